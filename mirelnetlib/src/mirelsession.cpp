@@ -1,0 +1,475 @@
+#include "mirelsession.h"
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <csignal>
+#include <chrono>
+#include <cstring>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <vector>
+
+namespace mirel {
+
+namespace {
+
+// One read takes at most this much from the socket.
+constexpr size_t kReceiveChunk = 256 * 1024;
+// After the shutdown message went out, replies that are already on their way
+// are still handled for this long (or until the server closes).
+constexpr int kDrainAfterShutdownMs = 200;
+// Disconnect waits this long for the receive loop to end.
+constexpr int kDisconnectWaitMs = 3000;
+// Without a server address the thread looks again this often.
+constexpr int kNoAddressPollMs = 500;
+
+thread_local const CMirelSession* t_receiveThreadOf = nullptr;
+
+int64_t NowMs()
+{
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+}  // namespace
+
+CMirelSession::CMirelSession(const SessionRole& role)
+    : m_role(role), m_decoder(role.magic, &CMirelSession::PlanThunk, this)
+{
+    m_wakeFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+}
+
+CMirelSession::~CMirelSession()
+{
+    Stop();
+    std::lock_guard<std::mutex> lock(m_txMutex);
+    CloseSocketLocked();
+    if (m_wakeFd >= 0)
+        ::close(m_wakeFd);
+}
+
+MessagePlan CMirelSession::PlanThunk(const PacketHeader& header, void* self)
+{
+    return static_cast<CMirelSession*>(self)->PlanMessage(header);
+}
+
+void CMirelSession::OnBody(const uint8_t*, size_t, bool) {}
+void CMirelSession::OnBodyAborted() {}
+
+bool CMirelSession::IniteIP(uint32_t ipv4, uint32_t timeoutMs)
+{
+    m_address.store(ipv4);
+    m_timeoutMs = timeoutMs > kMaxConnectTimeoutMs ? kMaxConnectTimeoutMs : timeoutMs;
+    return true;
+}
+
+bool CMirelSession::Run(void* owner)
+{
+    m_owner = owner;
+    return StartTransmit();
+}
+
+bool CMirelSession::StartTransmit()
+{
+    if (t_receiveThreadOf == this)
+        return false;   // a thread cannot replace itself
+    // The previous attempt's thread is at most lingering: cut it short.
+    if (!m_thread.Join(-1))
+        return false;
+    {
+        std::lock_guard<std::mutex> lock(m_txMutex);
+        m_listening.store(false);
+    }
+    m_exitRequested.store(false);
+    m_stopRequested.store(false);
+    m_shutdownSent.store(false);
+    m_loopDone.store(false);
+    m_threadFinished = false;
+    if (m_wakeFd >= 0) {
+        uint64_t drained;
+        while (::read(m_wakeFd, &drained, sizeof drained) > 0) {
+        }
+    }
+    return m_thread.Start(&CMirelSession::ThreadEntry, this, kThreadLingerMs, &m_threadFinished);
+}
+
+void CMirelSession::ThreadEntry(void* self)
+{
+    static_cast<CMirelSession*>(self)->ThreadBody();
+}
+
+bool CMirelSession::Stopping() const
+{
+    return m_stopRequested.load() || m_exitRequested.load();
+}
+
+void CMirelSession::Wake()
+{
+    if (m_wakeFd >= 0) {
+        const uint64_t one = 1;
+        ssize_t r = ::write(m_wakeFd, &one, sizeof one);
+        (void)r;
+    }
+}
+
+void CMirelSession::ThreadBody()
+{
+    t_receiveThreadOf = this;
+    bool attempted = false;
+    while (!attempted && !Stopping()) {
+        if (m_address.load() == 0) {
+            pollfd wake{m_wakeFd, POLLIN, 0};
+            ::poll(&wake, 1, kNoAddressPollMs);
+            continue;
+        }
+        attempted = true;
+        const int code = ConnectStep();
+        if (code == 0)
+            ReceiveLoop();
+        else if (code > 0 && !Stopping())
+            Report(code);
+        {
+            std::lock_guard<std::mutex> lock(m_txMutex);
+            m_listening.store(false);
+            CloseSocketLocked();
+        }
+        m_address.store(0);
+    }
+    if (m_decoder.bodyLeft() > 0)
+        OnBodyAborted();
+    m_decoder.reset();
+    m_threadFinished = true;
+    Report(kCodeThreadEnded);
+    {
+        std::lock_guard<std::mutex> lock(m_doneMutex);
+        m_loopDone.store(true);
+    }
+    m_doneCv.notify_all();
+    t_receiveThreadOf = nullptr;
+}
+
+int CMirelSession::ConnectStep()
+{
+    m_decoder.reset();
+    sSocket* sock = Socket_create();
+    if (!sock)
+        return kCodeNoSocketHandle;
+    {
+        std::lock_guard<std::mutex> lock(m_txMutex);
+        m_socket = sock;
+    }
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return kSocketNotCreated;
+    {
+        std::lock_guard<std::mutex> lock(m_txMutex);
+        sock->fd = fd;
+    }
+    int on = 1;
+    if (::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) != 0)
+        return kSocketReuseAddrRefused;
+    // Dead peers are noticed within seconds; failures here are harmless.
+    int idle = 5, interval = 2, count = 2;
+    ::setsockopt(fd, SOL_SOCKET, SO_KEEPALIVE, &on, sizeof on);
+    ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPIDLE, &idle, sizeof idle);
+    ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPINTVL, &interval, sizeof interval);
+    ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPCNT, &count, sizeof count);
+
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(m_role.port);
+    addr.sin_addr.s_addr = m_address.load();
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0)
+        return 0;
+    if (errno != EINPROGRESS && errno != EAGAIN)
+        return kSocketConnectRefused;
+
+    // Wait for the connection, or for Disconnect/Stop.
+    const int64_t deadline = NowMs() + m_timeoutMs;
+    for (;;) {
+        if (Stopping())
+            return -1;
+        const int64_t left = deadline - NowMs();
+        if (left <= 0)
+            return kSocketConnectTimeout;
+        pollfd fds[2] = {{fd, POLLOUT, 0}, {m_wakeFd, POLLIN, 0}};
+        const int r = ::poll(fds, 2, static_cast<int>(left));
+        if (r < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        if (r == 0)
+            return kSocketConnectTimeout;
+        if (fds[1].revents & POLLIN) {
+            uint64_t drained;
+            ssize_t n = ::read(m_wakeFd, &drained, sizeof drained);
+            (void)n;
+            continue;
+        }
+        // Writable counts as connected; a refusal shows at the first read.
+        if (fds[0].revents)
+            return 0;
+    }
+}
+
+void CMirelSession::ReceiveLoop()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_txMutex);
+        if (Stopping())
+            return;
+        m_listening.store(true);
+    }
+    const int fd = m_socket->fd;   // stays open until this thread closes it
+    std::vector<uint8_t> chunk(kReceiveChunk);
+    int64_t drainDeadline = -1;
+
+    for (;;) {
+        if (m_stopRequested.load())
+            return;
+        int timeout = -1;
+        if (!m_listening.load()) {
+            // Listening ended: at once, unless our shutdown message went out,
+            // after which the server's last words are still taken in.
+            if (!m_shutdownSent.load())
+                return;
+            if (drainDeadline < 0)
+                drainDeadline = NowMs() + kDrainAfterShutdownMs;
+            const int64_t left = drainDeadline - NowMs();
+            if (left <= 0)
+                return;
+            timeout = static_cast<int>(left);
+        }
+        pollfd fds[2] = {{fd, POLLIN, 0}, {m_wakeFd, POLLIN, 0}};
+        const int r = ::poll(fds, 2, timeout);
+        if (r < 0) {
+            if (errno == EINTR)
+                continue;
+            Report(kCodeWaitFailed);
+            return;
+        }
+        if (fds[1].revents & POLLIN) {
+            uint64_t drained;
+            ssize_t n = ::read(m_wakeFd, &drained, sizeof drained);
+            (void)n;
+        }
+        if (fds[0].revents & POLLNVAL) {
+            // The socket was closed under the loop (CloseClnSocket).
+            if (!Stopping())
+                Report(kCodeBroken);
+            return;
+        }
+        if (!(fds[0].revents & (POLLIN | POLLHUP | POLLERR)))
+            continue;
+
+        const ssize_t got = ::recv(fd, chunk.data(), chunk.size(), 0);
+        if (got == 0) {
+            if (!m_exitRequested.load() && !m_stopRequested.load())
+                Report(kCodeBroken);
+            return;
+        }
+        if (got < 0) {
+            const int err = errno;
+            if (err == EAGAIN || err == EWOULDBLOCK || err == EINTR)
+                continue;
+            if (Stopping())
+                return;
+            // Inside a message a failed read is a read error; between
+            // messages it is a broken connection.
+            Report(m_decoder.atBoundary() ? kCodeBroken : kCodeReadFailedBase + err);
+            return;
+        }
+
+        const uint8_t* p = chunk.data();
+        size_t left = static_cast<size_t>(got);
+        while (left > 0) {
+            const size_t used = m_decoder.feed(p, left);
+            p += used;
+            left -= used;
+            switch (m_decoder.event()) {
+            case MessageDecoder::Event::Message:
+                OnMessage(m_decoder);
+                break;
+            case MessageDecoder::Event::Body:
+                OnBody(m_decoder.bodyData(), m_decoder.bodySize(), m_decoder.bodyLeft() == 0);
+                break;
+            case MessageDecoder::Event::Error:
+                if (!m_stopRequested.load())
+                    Report(m_decoder.errorCode());
+                return;
+            case MessageDecoder::Event::NeedMore:
+                break;
+            }
+            if (m_stopRequested.load())
+                return;
+        }
+    }
+}
+
+void CMirelSession::CloseSocketLocked()
+{
+    if (m_socket) {
+        Socket_destroy(m_socket);
+        m_socket = nullptr;
+    }
+}
+
+bool CMirelSession::WriteLocked(const uint8_t* data, size_t n)
+{
+    if (!m_socket || m_socket->fd < 0)
+        return false;
+    while (n > 0) {
+        const int piece = n > 0x40000000 ? 0x40000000 : static_cast<int>(n);
+        if (Socket_write(m_socket, data, piece) != piece)
+            return false;
+        data += piece;
+        n -= static_cast<size_t>(piece);
+    }
+    return true;
+}
+
+bool CMirelSession::SendCommand(const char* data, int len)
+{
+    if (len < 1 || !data)
+        return false;
+    bool written;
+    {
+        std::lock_guard<std::mutex> lock(m_txMutex);
+        if (!m_listening.load())
+            return false;
+        written = WriteLocked(reinterpret_cast<const uint8_t*>(data), static_cast<size_t>(len));
+    }
+    if (!written)
+        Report(kCodeWriteFailed);
+    return written;
+}
+
+bool CMirelSession::SendShutdown()
+{
+    PacketHeader header;
+    header.magic = m_role.magic;
+    header.groupCommand = kGroupCommandShutdown;
+    uint8_t bytes[kPacketHeaderSize];
+    header.encode(bytes);
+    bool written;
+    {
+        std::lock_guard<std::mutex> lock(m_txMutex);
+        if (!m_listening.load())
+            return false;
+        written = WriteLocked(bytes, sizeof bytes);
+        if (written) {
+            // Nothing may follow the shutdown message on the wire.
+            m_shutdownSent.store(true);
+            m_listening.store(false);
+        }
+    }
+    if (!written)
+        Report(kCodeWriteFailed);
+    return written;
+}
+
+bool CMirelSession::Disconnect()
+{
+    const bool wasListening = m_listening.load();
+    m_exitRequested.store(true);
+    const bool sent = SendShutdown();
+    Wake();
+    if (!sent) {
+        Report(kCodeDisconnected);
+        return false;
+    }
+    if (t_receiveThreadOf != this) {
+        std::unique_lock<std::mutex> lock(m_doneMutex);
+        m_doneCv.wait_for(lock, std::chrono::milliseconds(kDisconnectWaitMs), [this] { return m_loopDone.load(); });
+    }
+    if (wasListening)
+        Report(kCodeDisconnected);
+    return wasListening;
+}
+
+void CMirelSession::Stop()
+{
+    m_stopRequested.store(true);
+    Wake();
+    if (t_receiveThreadOf != this)
+        m_thread.Join(-1);
+}
+
+bool CMirelSession::CloseClnSocket()
+{
+    std::lock_guard<std::mutex> lock(m_txMutex);
+    CloseSocketLocked();
+    return true;
+}
+
+bool CMirelSession::IniteWSA(char* flag)
+{
+    std::lock_guard<std::mutex> lock(m_txMutex);
+    if (flag)
+        *flag = 0;
+    ::signal(SIGPIPE, SIG_IGN);
+    return true;
+}
+
+bool CMirelSession::SetLasMsg(const std::string& text)
+{
+    SetLasMsgBytes(text.data(), text.size());
+    return true;
+}
+
+void CMirelSession::SetLasMsgBytes(const void* data, size_t n)
+{
+    std::lock_guard<std::mutex> lock(m_lastMsgMutex);
+    m_lastMsg.remove(0, m_lastMsg.size());
+    m_lastMsg.push(data, static_cast<uint32_t>(n));
+}
+
+bool CMirelSession::GetLasMsg(std::string& out)
+{
+    std::lock_guard<std::mutex> lock(m_lastMsgMutex);
+    out.append(reinterpret_cast<const char*>(m_lastMsg.data()), m_lastMsg.size());
+    return true;
+}
+
+UploadResult CMirelSession::StreamUpload(const uint8_t* head, size_t headLen, std::FILE* file, uint64_t fileSize)
+{
+    std::lock_guard<std::mutex> lock(m_txMutex);
+    if (!m_listening.load() || !m_socket)
+        return UploadResult::NotListening;
+
+    // Once the head is on its way the server reads the following bytes as
+    // file content: any failure from here on must end the connection.
+    auto endConnection = [this] {
+        m_listening.store(false);
+        if (m_socket && m_socket->fd >= 0)
+            ::shutdown(m_socket->fd, SHUT_RDWR);
+        Wake();
+    };
+    if (!WriteLocked(head, headLen)) {
+        endConnection();
+        return UploadResult::HeadFailed;
+    }
+    std::vector<uint8_t> block(kUploadBlock);
+    uint64_t left = fileSize;
+    while (left > 0) {
+        const size_t want = left < kUploadBlock ? static_cast<size_t>(left) : kUploadBlock;
+        const size_t got = std::fread(block.data(), 1, want, file);
+        if (got != want) {
+            endConnection();
+            return UploadResult::FileShort;
+        }
+        if (!WriteLocked(block.data(), got)) {
+            endConnection();
+            return UploadResult::WriteFailed;
+        }
+        left -= got;
+    }
+    return UploadResult::Sent;
+}
+
+}  // namespace mirel
