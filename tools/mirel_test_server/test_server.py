@@ -1,0 +1,457 @@
+#!/usr/bin/env python3
+"""Self-test of the test admin server: a small client speaks the admin protocol
+to it over loopback TCP. One case per run: test_server.py CASE --host 127.0.6.N"""
+
+import argparse
+import io
+import json
+import os
+import select
+import socket
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+import uuid
+import zipfile
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+SERVER = os.path.join(HERE, "mirel_test_server.py")
+HEADER = struct.Struct("<HHIiIQ")
+MAGIC = 0xAA07
+PORT = 62001
+
+
+class Failure(Exception):
+    pass
+
+
+def check(cond, what):
+    if not cond:
+        raise Failure(what)
+
+
+def field(text):
+    raw = text.encode("utf-8")[:240]
+    return raw + b"\0" * (240 - len(raw))
+
+
+def guid_le(text):
+    return uuid.UUID(text).bytes_le
+
+
+class ServerProcess:
+    def __init__(self, host, scenario="default", extra=()):
+        self.tmp = tempfile.mkdtemp(prefix="mirel_ts_")
+        self.record = os.path.join(self.tmp, "record.jsonl")
+        self.proc = subprocess.Popen(
+            [sys.executable, SERVER, "--host", host, "--port", str(PORT), "--scenario", scenario,
+             "--record", self.record, *extra],
+            stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+        deadline = time.monotonic() + 10
+        line = ""
+        while time.monotonic() < deadline and not line.endswith("\n"):
+            ready, _, _ = select.select([self.proc.stdout], [], [], 0.1)
+            if ready:
+                ch = self.proc.stdout.readline()
+                if not ch:
+                    break
+                line += ch
+        if not line.startswith("READY %s:%d" % (host, PORT)):
+            self.stop()
+            raise Failure("server did not get ready: %r %s" % (line, self.proc.stderr.read()))
+        self.host = host
+
+    def stop(self):
+        if self.proc.poll() is None:
+            self.proc.terminate()
+            try:
+                self.proc.wait(5)
+            except subprocess.TimeoutExpired:
+                self.proc.kill()
+                self.proc.wait()
+        return self.proc.returncode
+
+    def records(self):
+        if not os.path.exists(self.record):
+            return []
+        with open(self.record, encoding="utf-8") as f:
+            return [json.loads(line) for line in f if line.strip()]
+
+
+class Client:
+    def __init__(self, host):
+        self.sock = socket.create_connection((host, PORT), timeout=5)
+
+    def close(self):
+        self.sock.close()
+
+    def read(self, n):
+        data = b""
+        while len(data) < n:
+            chunk = self.sock.recv(n - len(data))
+            if not chunk:
+                raise EOFError("closed after %d of %d bytes" % (len(data), n))
+            data += chunk
+        return data
+
+    def message(self, body=None):
+        magic, gc, status, length, _, param = HEADER.unpack(self.read(24))
+        check(magic == MAGIC, "magic %04x" % magic)
+        payload = self.read(max(0, length))
+        extra = b""
+        if body is not None:
+            extra = self.read(body(payload))
+        return gc & 31, gc >> 5, status, payload, extra
+
+    def send(self, group, command, payload=b"", param=0, tail=b""):
+        self.sock.sendall(HEADER.pack(MAGIC, group | command << 5, 0, len(payload), 0, param) + payload + tail)
+
+    def request(self, group, command, payload=b"", param=0, tail=b"", body=None):
+        self.send(group, command, payload, param, tail)
+        return self.message(body)
+
+    def login(self, user, password, timeout=0):
+        u, p = user.encode() + b"\0", password.encode() + b"\0"
+        g, c, status, payload, _ = self.request(5, 0, struct.pack("<III", timeout, len(u), len(p)) + u + p)
+        check((g, c) == (5, 0), "log-in reply %d/%d" % (g, c))
+        off = 12 + len(u) + len(p)
+        check(len(payload) == off + 4 + 732 + 12, "log-in reply length %d" % len(payload))
+        result = struct.unpack_from("<I", payload, off)[0]
+        perm = payload[off + 4:off + 4 + 732]
+        name = perm[248:488].split(b"\0", 1)[0].decode()
+        rights = struct.unpack_from("<I", perm, 728)[0]
+        return status, result, name, rights
+
+
+# A small reader of the tree text: the same grammar the client parses.
+def parse_tree(text):
+    pos = 0
+    stack, root = [], None
+    while pos < len(text):
+        ch = text[pos]
+        if ch == "(":
+            check(text[pos + 1] == "|", "'(' not followed by '|' at %d" % pos)
+            end = text.index("|", pos + 2)
+            letter, record = text[pos + 2], text[pos + 4:end]
+            fields = record[1:-1].split("][")
+            node = {"type": letter, "id": int(fields[0]),
+                    "texts": [bytes.fromhex(f).decode() for f in fields[1:4]], "children": []}
+            if stack:
+                stack[-1]["children"].append(node)
+            elif root is None:
+                root = node
+            stack.append(node)
+            pos = end + 1
+        elif ch == ")":
+            stack.pop()
+            pos += 1
+        else:
+            pos += 1
+    check(not stack, "unclosed nodes")
+    return root
+
+
+def tree_of(message, start):
+    return parse_tree(message[start:].replace(b"\0", b" ").decode("ascii"))
+
+
+def catalog(client):
+    g, c, status, payload, _ = client.request(0, 0)
+    check((g, c, status) == (0, 0, 0), "catalog reply %d/%d status %d" % (g, c, status))
+    return parse_tree(payload.decode("ascii"))
+
+
+def find(node, letter, name):
+    for child in node["children"]:
+        if child["type"] == letter and child["texts"][0] == name:
+            return child
+    raise Failure("no %s node %r under %r" % (letter, name, node["texts"][0]))
+
+
+def navid(project, cset, guid=None):
+    return struct.pack("<III", 0, project, cset) + (guid_le(guid) if guid else b"\0" * 16)
+
+
+def rename_record(project, cset, guid, name, desc=""):
+    return navid(project, cset, guid) + field(name) + field(desc)
+
+
+def copy_record(sp, ss, guid, dp, ds, name, desc=""):
+    return struct.pack("<III", 0, sp, ss) + guid_le(guid) + struct.pack("<II", dp, ds) + field(name) + field(desc)
+
+
+# ------------------------------------------------------------------- the cases
+
+def case_login(host):
+    server = ServerProcess(host)
+    try:
+        client = Client(host)
+        check(client.message()[:3] == (3, 2, 0), "session message first")
+        # Before log-in everything but the log-in is refused with status 116.
+        g, c, status, payload, _ = client.request(0, 0)
+        check((g, c, status, payload) == (0, 0, 116, b""), "catalog before log-in")
+        for user, password, want in (("admin", "wrong", 4), ("nobody", "x", 3), ("blocked", "Blocked123", 1),
+                                     ("watcher", "Watch1234", 2), ("", "", 3)):
+            status, result, name, rights = client.login(user, password)
+            check((status, result, name, rights) == (0, want, "", 0), "log-in %s: %r" % (user, (result, name)))
+        status, result, name, rights = client.login("admin", "Admin123!", 120)
+        check((status, result, name, rights) == (0, 0, "Администратор", 31), "admin log-in %r" % ((result, name),))
+        # User list: passwords never travel back; a save keeps an empty password as it was.
+        g, c, status, payload, _ = client.request(5, 3, struct.pack("<16sIIIIIII", b"", 2, 0, 0, 0, 0, 0, 0))
+        count, last = struct.unpack_from("<II", payload, 28)
+        check((g, c, count, last, len(payload)) == (5, 3, 4, 5, 44 + 4 * 980), "user list %r" % ((count, last),))
+        records = [payload[44 + i * 980:44 + (i + 1) * 980] for i in range(count)]
+        check(all(r[248:488] == b"\0" * 240 for r in records), "passwords in the user list")
+        shift = bytearray(records[1])
+        shift[728:968] = field("Новое описание")
+        newbie = struct.pack("<B3xI", 0, 5) + field("newbie") + field("Newbie123") + field("Новый") + field("") \
+            + struct.pack("<III", 1, 1, 0x13)
+        body = records[0] + bytes(shift) + records[2] + records[3] + newbie
+        g, c, status, payload, _ = client.request(5, 4, struct.pack("<16sIIIIIII", b"", 2, 0, 0, 5, 6, 0, 0) + body)
+        check((g, c, status) == (5, 4, 0) and struct.unpack_from("<I", payload, 20)[0] == 0, "save user list")
+        dup = body + newbie
+        g, c, status, payload, _ = client.request(5, 4, struct.pack("<16sIIIIIII", b"", 2, 0, 0, 6, 7, 0, 0) + dup)
+        check(struct.unpack_from("<I", payload, 20)[0] == 12, "duplicate login refused")
+        client.send(3, 1)
+        client.close()
+        # A new connection sees the saved accounts; the old password of "shift" still works.
+        client = Client(host)
+        client.message()
+        check(client.login("shift", "Shift1234")[1] == 0, "kept password")
+        check(client.login("newbie", "Newbie123")[1:] == (0, "Новый", 0x13), "new account")
+        client.close()
+    finally:
+        server.stop()
+    saved = [r for r in server.records() if (r.get("group"), r.get("command")) == (5, 4)]
+    check(saved and saved[0]["fields"]["users"][4]["login"] == "newbie", "recorded user list")
+    check(saved[0]["fields"]["users"][4]["password_set"] and "Newbie123" not in json.dumps(server.records()),
+          "password left out of the record file")
+    logins = [r for r in server.records() if (r.get("group"), r.get("command")) == (5, 0)]
+    check(logins[5]["fields"]["user"] == "admin" and logins[5]["fields"]["timeout"] == 120, "recorded log-in")
+
+
+def case_login_refused(host):
+    server = ServerProcess(host, "login_refused")
+    try:
+        client = Client(host)
+        client.message()
+        check(client.login("admin", "Admin123!")[1] == 4, "scenario refuses the log-in")
+        g, c, status, _, _ = client.request(0, 0)
+        check(status == 116, "still not logged in")
+    finally:
+        server.stop()
+
+
+def case_tree(host):
+    server = ServerProcess(host)
+    try:
+        client = Client(host)
+        client.message()
+        client.login("admin", "Admin123!")
+        root = catalog(client)
+        check(root["type"] == "q" and root["texts"][0] == "Mirel test server", "root node")
+        check([(p["type"], p["id"]) for p in root["children"]] == [("w", 0), ("w", 1), ("w", 2)], "projects")
+        work = root["children"][0]["children"][0]
+        check((work["type"], work["id"]) == ("e", 0), "working set")
+        check([(c["id"], c["texts"][0]) for c in work["children"]] == [(0x10005, "Рабочая 1"), (6, "Рабочая 2")],
+              "working configurations")
+        north = find(root, "w", "Станция Север")
+        check(north["texts"][1:] == ["Основной узел", "{10000000-0000-4000-8000-000000000001}"], "project texts")
+        base = find(north, "e", "Базовый набор")
+        check([c["id"] for c in base["children"]] == [0x10001, 2], "set configurations")
+        # The working-set request answers with the working set alone.
+        g, c, status, payload, _ = client.request(0, 24)
+        wroot = parse_tree(payload.decode("ascii"))
+        check((g, c) == (0, 24) and [p["id"] for p in wroot["children"]] == [0], "working-set tree")
+        # Long texts are cut so that every node record stays inside its field bounds.
+        long_name = "Я" * 120
+        g, c, status, payload, _ = client.request(0, 27, struct.pack("<IIIII", 0, 119, 1, 0, 0) + b"\0" * 16
+                                                  + field(long_name))
+        text = payload[276:].decode("ascii")
+        node = find(parse_tree(text), "w", "Станция Север")
+        check(node["texts"][1] == "Я" * 96, "description cut at a whole character: %d" % len(node["texts"][1]))
+        start = text.index("(|w [         1]")
+        record = text[start + 4:text.index("|", start + 4)]
+        closes = [i for i, ch in enumerate(record) if ch == "]"]
+        check(closes[1] < 226 and closes[2] < 452 and closes[3] < 678, "object bounds %r" % closes)
+    finally:
+        server.stop()
+
+
+def case_repository(host):
+    server = ServerProcess(host)
+    try:
+        client = Client(host)
+        client.message()
+        client.login("admin", "Admin123!")
+        # Add a project: echo, tree from offset 504, result in the last four bytes.
+        g, c, status, payload, _ = client.request(0, 1, field("Станция Восток") + field("Новая"))
+        message = HEADER.pack(MAGIC, 32, 0, len(payload), 0, 0) + payload
+        check(struct.unpack_from("<I", message, len(message) - 4)[0] == 0, "add project result")
+        east = find(tree_of(message[:-4], 504), "w", "Станция Восток")
+        check(east["id"] == 3 and east["texts"][1] == "Новая", "new project %r" % east)
+        g, c, status, payload, _ = client.request(0, 1, field("Станция Восток") + field(""))
+        check(struct.unpack_from("<I", payload, len(payload) - 4)[0] == 113, "duplicate project name")
+        # Add a set to it, then copy a repository configuration into that set.
+        g, c, status, payload, _ = client.request(0, 2, struct.pack("<II12x", 0, 3) + field("Новый набор") + field(""))
+        check(struct.unpack_from("<I", payload)[0] == 0, "add set")
+        new_set = find(find(tree_of(b"\0" * 24 + payload, 524), "w", "Станция Восток"), "e", "Новый набор")
+        g, c, status, payload, _ = client.request(0, 47, copy_record(1, 1, "{30000000-0000-4000-8000-000000000002}",
+                                                                      3, new_set["id"], "Копия"))
+        check(struct.unpack_from("<I", payload)[0] == 0, "copy into another set")
+        copied = find(find(find(tree_of(b"\0" * 24 + payload, 540), "w", "Станция Восток"), "e", "Новый набор"),
+                      "r", "Копия")
+        # To the working set and active there; the old active one may then be deleted.
+        guid = copied["texts"][2]
+        g, c, status, payload, _ = client.request(0, 26, copy_record(3, new_set["id"], guid, 0, 0, "В работу"))
+        work = tree_of(b"\0" * 24 + payload, 540)["children"][0]["children"][0]
+        in_work = find(work, "r", "В работу")
+        check(in_work["id"] < 0x10000, "copy is not active")
+        g, c, status, payload, _ = client.request(0, 4, navid(0, 0, "{30000000-0000-4000-8000-000000000005}"))
+        check(struct.unpack_from("<I", payload)[0] == 10, "active configuration not deleted")
+        client.request(0, 25, rename_record(0, 0, in_work["texts"][2], ""))
+        g, c, status, payload, _ = client.request(0, 4, navid(0, 0, "{30000000-0000-4000-8000-000000000005}"))
+        work = tree_of(b"\0" * 24 + payload, 52)["children"][0]["children"][0]
+        check(struct.unpack_from("<I", payload)[0] == 0 and [x["texts"][0] for x in work["children"]]
+              == ["Рабочая 2", "В работу"] and work["children"][1]["id"] >= 0x10000, "delete after making current")
+        # Rename rules: a name over 20 characters, then a good one.
+        g, c, status, payload, _ = client.request(0, 5, rename_record(1, 1, "{30000000-0000-4000-8000-000000000002}",
+                                                                      "Очень длинное имя конфигурации"))
+        check(struct.unpack_from("<I", payload)[0] == 8, "name too long")
+        g, c, status, payload, _ = client.request(0, 5, rename_record(1, 1, "{30000000-0000-4000-8000-000000000002}",
+                                                                      "Запасная"))
+        base = find(find(tree_of(b"\0" * 24 + payload, 532), "w", "Станция Север"), "e", "Базовый набор")
+        check([x["texts"][0] for x in base["children"]] == ["Основная", "Запасная"], "renamed")
+        # Address lists of a set: read, save, read back; a malformed list is refused.
+        g, c, status, payload, _ = client.request(0, 41, navid(1, 1))
+        check(payload[28:] == b"192.0.2.20;\0", "log list %r" % payload[28:])
+        g, c, status, payload, _ = client.request(0, 44, navid(1, 1) + b"192.0.2.30;192.0.2.31;\0")
+        check(struct.unpack_from("<I", payload)[0] == 0, "notify list saved")
+        g, c, status, payload, _ = client.request(0, 44, navid(1, 1) + b"300.1.1.1;\0")
+        check(struct.unpack_from("<I", payload)[0] == 124, "malformed list refused")
+        g, c, status, payload, _ = client.request(0, 43, navid(1, 1))
+        check(payload[28:] == b"192.0.2.30;192.0.2.31;\0", "notify list read back")
+    finally:
+        server.stop()
+    recorded = [r for r in server.records() if r.get("command") == 47 and r.get("group") == 0]
+    check(recorded and recorded[0]["fields"]["dst_project_id"] == 3 and recorded[0]["fields"]["name"] == "Копия",
+          "recorded copy request")
+
+
+def export_body(payload):
+    return struct.unpack_from("<Q", payload, 28)[0] if struct.unpack_from("<I", payload)[0] == 0 else 0
+
+
+def case_zip(host):
+    buf = io.BytesIO()
+    with zipfile.ZipFile(buf, "w") as z:
+        z.writestr("config.xml", "<config>" + "x" * 70000 + "</config>")
+    body = buf.getvalue() + os.urandom(140000)
+    server = ServerProcess(host)
+    try:
+        client = Client(host)
+        client.message()
+        client.login("admin", "Admin123!")
+        record = struct.pack("<III", 0, 1, 2) + field("Импорт") + field("Из файла")
+        client.send(0, 48, record + struct.pack("<Q", len(body)), tail=body)
+        g, c, status, payload, _ = client.message()
+        check((g, c, struct.unpack_from("<I", payload)[0]) == (0, 48, 0), "import accepted")
+        night = find(find(tree_of(b"\0" * 24 + payload, 524), "w", "Станция Север"), "e", "Ночной режим")
+        imported = find(night, "r", "Импорт")
+        g, c, status, payload, data = client.request(0, 50, navid(1, 2, imported["texts"][2]) + b"\0" * 8,
+                                                     param=77, body=export_body)
+        check(len(payload) == 36 and struct.unpack_from("<Q", payload, 28)[0] == len(body) and data == body,
+              "export returns the imported bytes")
+        # A set without a stored body exports a zip made on the fly.
+        g, c, status, payload, data = client.request(0, 51, navid(1, 1, "{20000000-0000-4000-8000-000000000001}")
+                                                     + b"\0" * 8, body=export_body)
+        manifest = json.loads(zipfile.ZipFile(io.BytesIO(data)).read("manifest.json"))
+        check(manifest["name"] == "Базовый набор" and len(manifest["configurations"]) == 2, "set manifest")
+        # Not a zip, then an unknown object: refused, no body follows.
+        client.send(0, 49, struct.pack("<II", 0, 1) + field("Плохой") + field("") + struct.pack("<Q", 5), tail=b"hello")
+        g, c, status, payload, _ = client.message()
+        check(struct.unpack_from("<I", payload)[0] == 119, "not a zip")
+        g, c, status, payload, data = client.request(0, 50, navid(1, 2, "{30000000-0000-4000-8000-0000000000ff}")
+                                                     + b"\0" * 8, body=export_body)
+        check(struct.unpack_from("<IQ", payload[:4] + payload[28:]) == (4, 0) and data == b"", "unknown export")
+        check(client.request(0, 0)[:3] == (0, 0, 0), "stream still in step")
+    finally:
+        server.stop()
+    imports = [r for r in server.records() if (r.get("group"), r.get("command")) == (0, 48)]
+    check(imports[0]["fields"]["zip_size"] == len(body) and imports[0]["fields"]["set_id"] == 2, "recorded import")
+    exports = [r for r in server.records() if (r.get("group"), r.get("command")) == (0, 50)]
+    check(exports[0]["param"] == 77 and exports[0]["length"] == 36, "recorded export")
+
+
+def case_faults(host):
+    server = ServerProcess(host, "malformed_replies")
+    try:
+        client = Client(host)
+        client.message()
+        client.login("admin", "Admin123!")
+        g, c, status, payload, _ = client.request(0, 0)
+        check(payload.startswith(b"(|q") and payload.count(b"(") == 3 and b")" not in payload, "broken tree text")
+        check(catalog(client)["type"] == "q", "second catalog is whole (times 1)")
+        g, c, status, payload, _ = client.request(5, 3, struct.pack("<16sIIIIIII", b"", 2, 0, 0, 0, 0, 0, 0))
+        check(struct.unpack_from("<I", payload, 28)[0] == 1000 and len(payload) == 44 + 4 * 980, "bad count")
+        g, c, status, payload, _ = client.request(0, 41, navid(1, 1))
+        check(len(payload) == 20, "short payload")
+        g, c, status, payload, _ = client.request(0, 50, navid(1, 1, "{30000000-0000-4000-8000-000000000001}")
+                                                  + b"\0" * 8)
+        check(struct.unpack_from("<Q", payload, 28)[0] == 100000, "announced body")
+        try:
+            client.read(1)
+            raise Failure("body sent or connection left open")
+        except EOFError:
+            pass
+    finally:
+        server.stop()
+    # A connection broken in the middle of a reply; the next one works.
+    server = ServerProcess(host, "broken_connection")
+    try:
+        client = Client(host)
+        client.message()
+        client.login("admin", "Admin123!")
+        client.send(0, 0)
+        try:
+            client.message()
+            raise Failure("whole reply on the first connection")
+        except EOFError:
+            pass
+        client = Client(host)
+        client.message()
+        client.login("admin", "Admin123!")
+        check(catalog(client)["type"] == "q", "second connection answered")
+    finally:
+        server.stop()
+
+
+def case_cli(host):
+    del host
+    # Refused before any socket is made: nothing is sent anywhere.
+    proc = subprocess.run([sys.executable, SERVER, "--host", "192.0.2.1"], capture_output=True, text=True, timeout=10)
+    check(proc.returncode == 2 and "loopback" in proc.stderr and "READY" not in proc.stdout, "non-loopback host")
+
+
+CASES = {"login": case_login, "login_refused": case_login_refused, "tree": case_tree,
+         "repository": case_repository, "zip": case_zip, "faults": case_faults, "cli": case_cli}
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("case", choices=sorted(CASES))
+    ap.add_argument("--host", default="127.0.6.1")
+    args = ap.parse_args()
+    try:
+        CASES[args.case](args.host)
+    except (Failure, EOFError, OSError) as e:
+        print("FAIL %s: %s" % (args.case, e))
+        return 1
+    print("PASS %s" % args.case)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
