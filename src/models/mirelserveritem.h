@@ -1,0 +1,165 @@
+// One item of the repository tree and of the working-set table: a project, a
+// configuration set or a configuration, with its identity (kind, ids, GUID),
+// its two texts and its children.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include <QString>
+#include <QVariant>
+
+#include "types.h"
+
+// The kind of an item. Values from 4 up are leaves without children.
+enum MSIType : int {
+    MSI_ROOT = 0,
+    MSI_PROJECT = 1,
+    MSI_SET = 2,
+    MSI_CONFIG = 3,
+};
+
+// Result of looking a received item up among existing children.
+enum MSIFind : int {
+    MSIF_NOT_FOUND = 0,
+    MSIF_EQUAL = 1,     // found; names and active mark already copied over
+    MSIF_NAMES = 2,     // found with other names (never returned by the searches)
+    MSIF_CHILDREN = 3,  // found, but the children differ
+};
+
+// Result of MirelServerItem::IsEqual.
+enum MSIEqual : int {
+    MSIE_DIFFERENT = 0,   // other identity
+    MSIE_SAME = 1,
+    MSIE_NAMES = 2,       // same identity, other name or description
+    MSIE_ACTIVE = 4,      // same identity, other active mark
+};
+
+// The identity of an item, in the order of MirelServerItem's first fields.
+struct MSIDetails {
+    MSIType kind = MSI_ROOT;
+    uint32_t projectId = 0;
+    uint32_t setId = 0;
+    uint32_t configId = 0;
+    uint32_t reserved = 0;
+    _GUID guid{};
+};
+
+// Header texts of the repository tree and the working-set table.
+extern const QString c_hdrName;
+extern const QString c_hdrDesc;
+
+// The identity of an item as a hashable value: two items are identical when
+// kind, the four ids and all 16 GUID bytes are equal.
+struct MSIKey {
+    int32_t type;
+    uint32_t ids[4];
+    uint8_t guid[16];
+    bool operator==(const MSIKey& o) const;
+};
+struct MSIKeyHash {
+    size_t operator()(const MSIKey& k) const;
+};
+
+class MirelServerItem {
+public:
+    using Owned = std::unique_ptr<MirelServerItem>;
+
+    // The item is not yet among the parent's children: InsertChild,
+    // appendChild or AdoptChild put it there.
+    MirelServerItem(MSIType type, MirelServerItem* parent);
+    ~MirelServerItem();
+    MirelServerItem(const MirelServerItem&) = delete;
+    MirelServerItem& operator=(const MirelServerItem&) = delete;
+
+    // Identity and texts. The identity must not change once the item is a
+    // child: the parent indexes its children by it.
+    MSIType type;
+    uint32_t projectId = 0;
+    uint32_t setId = 0;
+    uint32_t configId = 0;
+    uint32_t reserved = 0;
+    _GUID guid{};
+    // UTF-8, zero-filled; a text that fills all 240 bytes has no NUL.
+    char name[kTextFieldSize]{};
+    char description[kTextFieldSize]{};
+    bool active = false;
+    // Confirmed by the running refresh.
+    bool seen = true;
+
+    MirelServerItem* child(int row) const;
+    int childCount() const { return static_cast<int>(children_.size()); }
+    int columnCount() const { return 2; }
+    MirelServerItem* parentItem() const { return parent_; }
+    // Index among the parent's children; 0 without a parent, -1 when the
+    // parent does not hold the item.
+    int row() const;
+    // Column 0 the name, column 1 the description; otherwise invalid.
+    QVariant data(int column) const;
+
+    QString Name() const;
+    QString Description() const;
+    // Stores UTF-8 text, cut at the last whole character within 240 bytes.
+    void SetName(std::string_view text);
+    void SetDescription(std::string_view text);
+
+    MSIKey Key() const;
+    MSIDetails Details() const;
+    bool IsIdentical(const MirelServerItem& other) const;
+    bool SameTexts(const MirelServerItem& other) const;
+
+    // MSIE_DIFFERENT, MSIE_ACTIVE, MSIE_NAMES or MSIE_SAME, in that order of
+    // precedence.
+    int IsEqual(const MirelServerItem& other) const;
+    // Clears seen here and in the whole subtree.
+    void BeginUpdate();
+    void UpdateNames(const MirelServerItem& other);
+    void UpdateActive(const MirelServerItem& other);
+    // Takes over both texts and the active mark; true when anything differed.
+    bool TakeOver(const MirelServerItem& other);
+
+    // Looks the received item up among the children (see the .cpp).
+    MSIFind Find(const MirelServerItem& received, int& row, bool& changed);
+    // Row of the first child identical to item, or -1. hint is the row to try
+    // first (the merges walk children in order, so it is nearly always right).
+    int FindChild(const MirelServerItem& item, int hint = -1) const;
+
+    // Removes and destroys the child at row; an invalid row does nothing.
+    void RemoveChild(int row);
+    // Removes and destroys the children in rows first..last; an invalid range
+    // does nothing.
+    void RemoveChildren(int first, int last);
+    // Inserts at row (0..childCount) and takes ownership; the item's parent
+    // must already be this item. On an invalid row the item is destroyed and
+    // false returned.
+    bool InsertChild(Owned item, int row);
+    // When an identical child exists, it takes over the item's GUID, active
+    // mark and texts, and the item stays with the caller; the result is 0 when
+    // nothing differed and 1 otherwise. Otherwise the item is adopted (the
+    // pointer is moved from) and the result is 1.
+    int appendChild(Owned& item);
+    // Appends without looking for an identical child.
+    void AdoptChild(Owned item);
+    // Detaches every child and hands them to the caller.
+    std::vector<Owned> TakeChildren();
+    // Destroys all children.
+    void Clear();
+
+    // True when item is this one or lies below it.
+    bool Contains(const MirelServerItem* item) const;
+
+private:
+    void InvalidateIndex() const;
+
+    MirelServerItem* parent_;
+    std::vector<Owned> children_;
+    // Built on demand for items with many children; appends keep it, any
+    // other change of the children drops it.
+    mutable std::unordered_map<MSIKey, int, MSIKeyHash> index_;
+    mutable bool indexValid_ = false;
+    mutable int misses_ = 0;
+    mutable int rowHint_ = 0;
+};

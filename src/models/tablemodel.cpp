@@ -1,0 +1,149 @@
+#include "tablemodel.h"
+
+#include <QDebug>
+
+TableModel::TableModel(QObject* parent) : QAbstractListModel(parent) {}
+
+TableModel::~TableModel() = default;
+
+int TableModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : rows_.childCount();
+}
+
+int TableModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : 2;
+}
+
+QVariant TableModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid()) {
+        qDebug() << "invalid index" << index.row() << index.column();
+        return QVariant();
+    }
+    const MirelServerItem* item = rows_.child(index.row());
+    if (!item)
+        return QVariant();
+    switch (role) {
+    case Qt::DisplayRole: return item->data(index.column());
+    case Qt::DecorationRole: return item->active;
+    default: return QVariant();
+    }
+}
+
+QVariant TableModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        return QVariant();
+    return section == 0 ? c_hdrName : c_hdrDesc;
+}
+
+Qt::ItemFlags TableModel::flags(const QModelIndex& index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+}
+
+void TableModel::SetSelectedItem(int row)
+{
+    if (MirelServerItem* item = rows_.child(row))
+        selected_ = item;
+}
+
+int TableModel::CanDeleteConfig() const
+{
+    if (!selected_)
+        return 1;
+    return selected_->active ? 2 : 0;
+}
+
+int TableModel::CanSetActive() const { return CanDeleteConfig(); }
+int TableModel::CanCopyToRep() const { return selected_ ? 0 : 1; }
+QString TableModel::GetSelectedItemName() const { return selected_ ? selected_->Name() : QString(); }
+QString TableModel::GetSelectedItemDesc() const { return selected_ ? selected_->Description() : QString(); }
+_GUID TableModel::GetSelectedConfigGUID() const { return selected_ ? selected_->guid : _GUID{}; }
+
+int TableModel::GetSelectedItemFullDetails(MSIDetails& out) const
+{
+    if (!selected_)
+        return 1;
+    out = selected_->Details();
+    return 0;
+}
+
+MSIFind TableModel::Find(const MirelServerItem& received, int& row)
+{
+    bool changed = false;
+    return rows_.Find(received, row, changed);
+}
+
+void TableModel::AddItems(MirelServerItem::Owned received)
+{
+    if (!received)
+        return;
+    std::vector<MirelServerItem::Owned> incoming = received->TakeChildren();
+    for (int i = 0; i < rows_.childCount(); ++i)
+        rows_.child(i)->seen = false;
+
+    int runFirst = -1, runLast = -1;
+    auto flush = [&] {
+        if (runFirst >= 0)
+            emit dataChanged(index(runFirst, 0), index(runLast, 1));
+        runFirst = runLast = -1;
+    };
+
+    int hint = 0;
+    for (auto& x : incoming) {
+        const int m = rows_.FindChild(*x, hint);
+        if (m >= 0) {
+            hint = m + 1;
+            MirelServerItem* c = rows_.child(m);
+            if (c->TakeOver(*x)) {
+                if (runFirst >= 0 && m == runLast + 1) {
+                    runLast = m;
+                } else {
+                    flush();
+                    runFirst = runLast = m;
+                }
+            }
+            c->seen = true;
+        } else {
+            flush();
+            const int n = rows_.childCount();
+            beginInsertRows(QModelIndex(), n, n);
+            x->seen = true;
+            // A working-set configuration is a leaf of the table.
+            x->Clear();
+            rows_.AdoptChild(std::move(x));
+            endInsertRows();
+            hint = n + 1;
+        }
+    }
+    flush();
+
+    for (int i = 0; i < rows_.childCount();) {
+        if (rows_.child(i)->seen) {
+            ++i;
+            continue;
+        }
+        int last = i;
+        while (last + 1 < rows_.childCount() && !rows_.child(last + 1)->seen)
+            ++last;
+        beginRemoveRows(QModelIndex(), i, last);
+        for (int r = i; r <= last; ++r)
+            if (selected_ == rows_.child(r))
+                selected_ = nullptr;
+        rows_.RemoveChildren(i, last);
+        endRemoveRows();
+    }
+}
+
+void TableModel::Clear()
+{
+    beginResetModel();
+    selected_ = nullptr;
+    rows_.Clear();
+    endResetModel();
+}
