@@ -1,0 +1,216 @@
+#include "mireltestserver.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace tarvik_test {
+
+namespace {
+
+RecordedRequest toRequest(const QVariantMap& m)
+{
+    RecordedRequest r;
+    r.seq = m.value("seq").toInt();
+    r.conn = m.value("conn").toInt();
+    r.group = m.value("group").toInt();
+    r.command = m.value("command").toInt();
+    r.status = m.value("status").toUInt();
+    r.length = m.value("length").toInt();
+    r.param = m.value("param").toULongLong();
+    r.payload = QByteArray::fromHex(m.value("payload_hex").toString().toLatin1());
+    r.fields = m.value("fields").toMap();
+    return r;
+}
+
+}  // namespace
+
+MirelTestServer::MirelTestServer(const QString& host, const QString& scenario)
+    : m_host(host), m_scenario(scenario), m_dir(std::make_unique<QTemporaryDir>())
+{
+}
+
+MirelTestServer::~MirelTestServer()
+{
+    stop();
+}
+
+void MirelTestServer::setScenario(const QString& nameOrPath)
+{
+    m_scenario = nameOrPath;
+    m_scenarioJson.clear();
+}
+
+void MirelTestServer::setScenarioJson(const QByteArray& json)
+{
+    m_scenarioJson = json;
+}
+
+void MirelTestServer::setPort(quint16 port) { m_port = port; }
+void MirelTestServer::setOnce(bool once) { m_once = once; }
+void MirelTestServer::setRecordSecrets(bool keep) { m_recordSecrets = keep; }
+void MirelTestServer::setExtraArguments(const QStringList& args) { m_extraArgs = args; }
+
+QString MirelTestServer::pythonPath() { return QStringLiteral(TARVIK_PYTHON3_EXECUTABLE); }
+QString MirelTestServer::scriptPath() { return QStringLiteral(TARVIK_TEST_SERVER_SCRIPT); }
+
+QString MirelTestServer::scenarioPath(const QString& name)
+{
+    const QString dir = QFileInfo(scriptPath()).absolutePath() + QStringLiteral("/scenarios/");
+    return dir + (name.endsWith(QLatin1String(".json")) ? name : name + QStringLiteral(".json"));
+}
+
+QString MirelTestServer::recordPath() const
+{
+    return m_dir->filePath(QStringLiteral("requests.jsonl"));
+}
+
+bool MirelTestServer::isRunning() const
+{
+    return m_process && m_process->state() != QProcess::NotRunning;
+}
+
+bool MirelTestServer::start(int timeoutMs)
+{
+    stop();
+    m_error.clear();
+    if (!m_dir->isValid()) {
+        m_error = QStringLiteral("no temporary directory");
+        return false;
+    }
+    QString scenario;
+    if (!m_scenarioJson.isEmpty()) {
+        scenario = m_dir->filePath(QStringLiteral("scenario.json"));
+        QFile f(scenario);
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(m_scenarioJson) != m_scenarioJson.size()) {
+            m_error = QStringLiteral("cannot write the scenario file");
+            return false;
+        }
+    } else {
+        const QString name = m_scenario.isEmpty() ? QStringLiteral("default") : m_scenario;
+        scenario = QFileInfo::exists(name) ? name : scenarioPath(name);
+    }
+
+    QStringList args{scriptPath(),         QStringLiteral("--host"),   m_host,
+                     QStringLiteral("--port"), QString::number(m_port), QStringLiteral("--scenario"),
+                     scenario,             QStringLiteral("--record"), recordPath()};
+    if (m_once)
+        args << QStringLiteral("--once");
+    if (m_recordSecrets)
+        args << QStringLiteral("--record-secrets");
+    args << m_extraArgs;
+
+    m_process = std::make_unique<QProcess>();
+    // The server's own complaints go straight to the test's stderr.
+    m_process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_process->start(pythonPath(), args, QIODevice::ReadOnly);
+    if (!m_process->waitForStarted(timeoutMs)) {
+        m_error = QStringLiteral("cannot start %1: %2").arg(pythonPath(), m_process->errorString());
+        m_process.reset();
+        return false;
+    }
+
+    const QByteArray prefix = "READY ";
+    QDeadlineTimer deadline(timeoutMs);
+    QByteArray line;
+    while (!deadline.hasExpired()) {
+        if (m_process->canReadLine()) {
+            line = m_process->readLine().trimmed();
+            if (line.startsWith(prefix))
+                break;
+            continue;
+        }
+        if (m_process->state() == QProcess::NotRunning)
+            break;
+        m_process->waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime())));
+    }
+    if (!line.startsWith(prefix)) {
+        m_error = m_process->state() == QProcess::NotRunning
+                      ? QStringLiteral("the server exited with code %1 before listening").arg(m_process->exitCode())
+                      : QStringLiteral("the server did not report READY within %1 ms").arg(timeoutMs);
+        stop();
+        return false;
+    }
+    const QByteArray where = line.mid(prefix.size());
+    m_port = quint16(where.mid(where.lastIndexOf(':') + 1).toUInt());
+    return true;
+}
+
+bool MirelTestServer::stop(int timeoutMs)
+{
+    if (!m_process)
+        return true;
+    if (m_process->state() != QProcess::NotRunning) {
+        m_process->terminate();
+        if (!m_process->waitForFinished(timeoutMs)) {
+            m_process->kill();
+            m_process->waitForFinished(timeoutMs);
+        }
+    }
+    m_process.reset();
+    return true;
+}
+
+QList<QVariantMap> MirelTestServer::recordedMaps() const
+{
+    QList<QVariantMap> out;
+    QFile f(recordPath());
+    if (!f.open(QIODevice::ReadOnly))
+        return out;
+    while (!f.atEnd()) {
+        const QByteArray line = f.readLine();
+        if (!line.endsWith('\n'))
+            break;  // the server is still writing this line
+        const QJsonDocument doc = QJsonDocument::fromJson(line);
+        if (doc.isObject())
+            out.append(doc.object().toVariantMap());
+    }
+    return out;
+}
+
+QList<RecordedRequest> MirelTestServer::requests() const
+{
+    QList<RecordedRequest> out;
+    for (const QVariantMap& m : recordedMaps()) {
+        // Lines without a group are the server's notes on a broken stream, not requests.
+        if (m.contains(QStringLiteral("group")))
+            out.append(toRequest(m));
+    }
+    return out;
+}
+
+QList<RecordedRequest> MirelTestServer::requests(int group, int command) const
+{
+    QList<RecordedRequest> out;
+    for (const RecordedRequest& r : requests()) {
+        if (r.group == group && r.command == command)
+            out.append(r);
+    }
+    return out;
+}
+
+bool MirelTestServer::waitForRequests(int group, int command, int count, int timeoutMs)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    for (;;) {
+        if (requests(group, command).size() >= count)
+            return true;
+        if (deadline.hasExpired())
+            return false;
+        QTest::qWait(10);
+    }
+}
+
+void MirelTestServer::clearRecords()
+{
+    QFile f(recordPath());
+    if (f.exists())
+        f.resize(0);
+}
+
+}  // namespace tarvik_test
