@@ -141,6 +141,17 @@ bool MIRELThread::IsRunning() const
     return control->state == State::Running;
 }
 
+bool MIRELThread::IsAlive() const
+{
+    std::shared_ptr<Control> control;
+    {
+        std::lock_guard<std::mutex> guard(m_joinMutex);
+        control = m_control;
+    }
+    std::lock_guard<std::mutex> lock(control->mutex);
+    return control->state == State::Running || control->state == State::Lingering;
+}
+
 void MIRELThread::SetWorked()
 {
     std::lock_guard<MIRELMutex> guard(m_workedMutex);

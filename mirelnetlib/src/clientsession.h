@@ -102,6 +102,8 @@ public:
 
     // True while a started function has not yet returned.
     bool IsRunning() const;
+    // True from Start until the thread has ended, linger included.
+    bool IsAlive() const;
 
     void SetWorked();
     void SetFree();
