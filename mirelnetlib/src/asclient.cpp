@@ -1,0 +1,242 @@
+// CASClient: construction, state, registry, connect, log-in, keep-alive,
+// shutdown and the guarded raw send. Requests: asclientrequests.cpp;
+// reply handlers: asclientreplies.cpp.
+#include "asclient.h"
+
+#include <arpa/inet.h>
+#include <cstring>
+#include <string.h>
+
+#include "dirnavigatorfactory.h"
+
+CASClient::CASClient()
+{
+    TypeFactoryInit();
+}
+
+CASClient::~CASClient()
+{
+    // Stops and joins the receive thread before anything it uses goes away.
+    delete m_session;
+    m_session = nullptr;
+}
+
+// --- state -----------------------------------------------------------------
+
+void CASClient::SetDisconnect()
+{
+    std::lock_guard<MIRELMutex> lock(m_stateMutex);
+    m_state = kClientDisconnected;
+}
+
+void CASClient::SetProcConnect()
+{
+    std::lock_guard<MIRELMutex> lock(m_stateMutex);
+    m_state = kClientConnecting;
+}
+
+void CASClient::SetConnect()
+{
+    std::lock_guard<MIRELMutex> lock(m_stateMutex);
+    m_state = kClientConnected;
+}
+
+void CASClient::SetProcDisconnect()
+{
+    std::lock_guard<MIRELMutex> lock(m_stateMutex);
+    m_state = kClientDisconnecting;
+}
+
+bool CASClient::IsDisconnected()
+{
+    std::lock_guard<MIRELMutex> lock(m_stateMutex);
+    return m_state == kClientDisconnected;
+}
+
+bool CASClient::IsConnected()
+{
+    std::lock_guard<MIRELMutex> lock(m_stateMutex);
+    return m_state == kClientConnected;
+}
+
+int CASClient::State()
+{
+    std::lock_guard<MIRELMutex> lock(m_stateMutex);
+    return m_state;
+}
+
+// --- registry --------------------------------------------------------------
+
+template <typename F>
+CASClient::Registration<F> CASClient::Get(const Registration<F>& r)
+{
+    std::lock_guard<std::mutex> lock(m_registryMutex);
+    return r;
+}
+
+template <typename F>
+void CASClient::Put(Registration<F>& r, F f, void* userData)
+{
+    std::lock_guard<std::mutex> lock(m_registryMutex);
+    r.function = f;
+    r.userData = userData;
+}
+
+void CASClient::SetCallbackConnect(ConnectCallback f, void* u) { Put(m_connect, f, u); }
+void CASClient::SetCallbackLogin(AdminLoginCallback f, void* u) { Put(m_login, f, u); }
+void CASClient::SetCallbackLogout(LogoutCallback f, void* u) { Put(m_logout, f, u); }
+void CASClient::SetCallbackNavigator(NavigatorCallback f, void* u) { Put(m_navigator, f, u); }
+void CASClient::SetCallbackNameSpace(AdminNameSpaceCallback f, void* u) { Put(m_nameSpace, f, u); }
+void CASClient::SetCallbackDevicesState(DevicesStateCallback f, void* u) { Put(m_devicesState, f, u); }
+void CASClient::SetCallbackDeviceSetStateOn(DeviceSetStateCallback f, void* u) { Put(m_deviceSetStateOn, f, u); }
+void CASClient::SetCallbackRepository(RepositoryCallback f, void* u) { Put(m_repository, f, u); }
+void CASClient::SetCallbackWorkConfigSet(NavigatorCallback f, void* u) { Put(m_workConfigSet, f, u); }
+void CASClient::SetCallbackOpenAccessMng(OpenAccessMngCallback f, void* u) { Put(m_openAccessMng, f, u); }
+void CASClient::SetCallbackUserProfilesList(UserProfilesListCallback f, void* u) { Put(m_userProfilesList, f, u); }
+void CASClient::SetCallbackUserList(UserListReplyCallback f, void* u) { Put(m_userList, f, u); }
+void CASClient::SetCallbackAccessList(AccessListCallback f, void* u) { Put(m_accessList, f, u); }
+void CASClient::SetCallbackSaveUserList(SaveUserListReplyCallback f, void* u) { Put(m_saveUserList, f, u); }
+void CASClient::SetCallbackSaveGroupAndRefLists(SaveGroupAndRefListsCallback f, void* u)
+{
+    Put(m_saveGroupAndRefLists, f, u);
+}
+void CASClient::SetCallbackSessionList(SessionListCallback f, void* u) { Put(m_sessionList, f, u); }
+void CASClient::SetCallbackPTCMode(PTCModeReportCallback f, void* u) { Put(m_ptcMode, f, u); }
+void CASClient::SetCallbackServerState(ServerStateCallback f, void* u) { Put(m_serverState, f, u); }
+void CASClient::SetCallbackNeedUpdate(NeedUpdateCallback f, void* u) { Put(m_needUpdate, f, u); }
+void CASClient::SetCallbackCloseAccessMng(CloseAccessMngCallback f, void* u) { Put(m_closeAccessMng, f, u); }
+void CASClient::SetCallbackExportCfg(ExportCfgCallback f, void* u) { Put(m_exportCfg, f, u); }
+void CASClient::SetCallbackExportCfgSet(ExportCfgCallback f, void* u) { Put(m_exportCfgSet, f, u); }
+
+void CASClient::IniteCallbackCfgSet(CfgSetCallback logCallback, CfgSetCallback notifyCallback, void* userData)
+{
+    std::lock_guard<std::mutex> lock(m_registryMutex);
+    m_logListCallback = logCallback;
+    m_notifyListCallback = notifyCallback;
+    m_cfgSetUserData = userData;
+}
+
+// --- connection ------------------------------------------------------------
+
+bool CASClient::Connect1(uint32_t address, uint32_t timeoutMs, char*)
+{
+    return Connect(address, timeoutMs);
+}
+
+bool CASClient::Connect2(const char* text, uint32_t timeoutMs, char*)
+{
+    in_addr addr{};
+    // A text that is no dotted quad gives the all-ones address, as the
+    // classic conversion does; that connect then fails locally.
+    const uint32_t address = (text && ::inet_pton(AF_INET, text, &addr) == 1) ? addr.s_addr : 0xFFFFFFFFu;
+    return Connect(address, timeoutMs);
+}
+
+bool CASClient::Connect(uint32_t address, uint32_t timeoutMs)
+{
+    {
+        // Check and set in one step: two callers never both start.
+        std::lock_guard<MIRELMutex> lock(m_stateMutex);
+        if (m_state != kClientDisconnected)
+            return false;
+        m_state = kClientConnecting;
+    }
+    if (!m_session)
+        m_session = new CASClientSession();
+    m_session->SetCallbackCommon(&AS_CommServConnetCallback, &AS_CommServGetRepositoryCallback,
+                                 &AS_CommServGetNavigCallback, &AS_CommServGetConfigCallback,
+                                 &AS_CommServGetObjectCallback, nullptr, &AS_CommServStatCallback,
+                                 &AS_CommServEnterCallback, &AS_CommServGetWorkConfigSetCallback,
+                                 &AS_CommRunAccessCallback, &AS_CommServPTCModeCallback, &AS_StateServerCallback,
+                                 &AS_ExportCallback, this);
+    m_session->IniteIP(address, timeoutMs);
+    m_running = m_session->Run(this);
+    if (!m_running)
+        SetDisconnect();   // no thread, so no -1 would ever come
+    return m_running;
+}
+
+bool CASClient::Login(std::string user, std::string password, uint32_t param)
+{
+    if (user.empty())
+        return false;
+    const uint64_t userLength = uint64_t(user.size()) + 1;
+    const uint64_t passwordLength = uint64_t(password.size()) + 1;
+    const uint64_t payload = 12 + userLength + passwordLength;
+    if (payload > INT32_MAX)
+        return false;
+
+    PacketHeader header;
+    header.magic = kMagicAdminServer;
+    header.setGroupCommand(5, 0);
+    header.length = static_cast<int32_t>(payload);
+    uint8_t head[kPacketHeaderSize + 12];
+    header.encode(head);
+    const uint32_t fields[3] = {param, static_cast<uint32_t>(userLength), static_cast<uint32_t>(passwordLength)};
+    std::memcpy(head + kPacketHeaderSize, fields, sizeof fields);
+
+    CMIRELBuffer buffer;
+    const char nul = 0;
+    bool sent = buffer.push(head, sizeof head) && buffer.push(user.data(), static_cast<uint32_t>(user.size())) &&
+                buffer.push(&nul, 1) && buffer.push(password.data(), static_cast<uint32_t>(password.size())) &&
+                buffer.push(&nul, 1);
+    if (sent)
+        sent = SendCommand(reinterpret_cast<char*>(buffer.data()), static_cast<int>(buffer.size()));
+    // The password does not stay in memory longer than needed.
+    ::explicit_bzero(buffer.data(), buffer.capacity());
+    ::explicit_bzero(&password[0], password.size());
+    return sent;
+}
+
+bool CASClient::ResetLogOutTimeSpane()
+{
+    return SendRecord(AdminRequest::KeepAlive, nullptr);
+}
+
+bool CASClient::Shutdown()
+{
+    if (!m_session)
+        return false;
+    return m_session->Disconnect();
+}
+
+bool CASClient::SendCommand(char* data, int length)
+{
+    if (!m_session || !IsConnected())
+        return false;
+    return m_session->SendCommand(data, length);
+}
+
+bool CASClient::SessionListening()
+{
+    return m_session && m_session->IsListening();
+}
+
+bool CASClient::GetLasMsg(std::string& out)
+{
+    return m_session && m_session->GetLasMsg(out);
+}
+
+// --- navigator tree --------------------------------------------------------
+
+void CASClient::TypeFactoryInit()
+{
+    RegisterNavigatorNodeCreators();
+}
+
+BaseHolder* CASClient::RestoreSerialazedTree(void* message, int start)
+{
+    if (!message)
+        return nullptr;
+    return RestoreNavigatorTree(*static_cast<CMIRELBuffer*>(message), start);
+}
+
+void CASClient::ScanPostOrderAndDeleteAll(void* node)
+{
+    ReleaseNavigatorTree(static_cast<BaseHolder*>(node));
+}
+
+int CASClient::FindNextControlSymbol(std::string text, int pos) const
+{
+    return ::FindNextControlSymbol(text, pos);
+}

@@ -1,0 +1,648 @@
+// The admin client's reply handlers: each takes a received message (header
+// copy and payload in the session's buffer), checks every length and count
+// from the server against the bytes that arrived, and calls the registered
+// callback. A reply that does not fit what it announces is a protocol error
+// (event 4) and reaches no data callback.
+#include <cstdio>
+#include <cstring>
+
+#include "asclient.h"
+#include "dirnavigatorfactory.h"
+
+namespace {
+
+// A received message seen through its header.
+struct Reply {
+    PacketHeader header;
+    uint8_t* payload = nullptr;
+    uint64_t size = 0;   // payload bytes that arrived
+    bool valid = false;
+
+    explicit Reply(void* message)
+    {
+        auto* buffer = static_cast<CMIRELBuffer*>(message);
+        if (!buffer || buffer->size() < kPacketHeaderSize)
+            return;
+        header = PacketHeader::decode(buffer->data());
+        payload = buffer->data() + kPacketHeaderSize;
+        size = buffer->size() - kPacketHeaderSize;
+        valid = true;
+    }
+    // Does [offset, offset + n) lie inside the payload? 64-bit arithmetic.
+    bool Has(uint64_t offset, uint64_t n) const { return offset <= size && n <= size - offset; }
+    uint32_t U32(uint64_t offset) const
+    {
+        uint32_t v = 0;
+        if (Has(offset, 4))
+            std::memcpy(&v, payload + offset, 4);
+        return v;
+    }
+    uint64_t U64(uint64_t offset) const
+    {
+        uint64_t v = 0;
+        if (Has(offset, 8))
+            std::memcpy(&v, payload + offset, 8);
+        return v;
+    }
+    template <typename T>
+    T* At(uint64_t offset) const
+    {
+        return reinterpret_cast<T*>(payload + offset);
+    }
+};
+
+const char* const kEventTexts[] = {
+    "Were connected to the server.",
+    "Were disconnected from the server",
+    "The server has finished work",
+    "The server has broken off connection",
+    "Error of the protocol of an exchange",
+    "Connection timeout",
+    "It is required to update a configuration",
+    "The request is denied. There is a process of updating of a configuration",
+    "Do not permission. The server has broken off connection",
+};
+
+// Where each navigator reply keeps its echo and where its tree text starts.
+enum class Echo { None, NavIdCS, NavId, NavIdEx, Rename, CopyTo, OpenConfig, Property, ImportCfg, ImportCfgSet };
+
+struct NavigatorLayout {
+    uint16_t first, last;
+    Echo echo;
+    uint32_t treeStart;   // from the start of the message
+};
+
+const NavigatorLayout kNavigatorLayouts[] = {
+    {1, 1, Echo::None, 504},
+    {2, 2, Echo::NavIdCS, 524},
+    {3, 3, Echo::NavIdCS, 44},
+    {4, 4, Echo::NavIdEx, 52},
+    {21, 22, Echo::NavId, 52},
+    {5, 5, Echo::Rename, 532},
+    {9, 9, Echo::Rename, 532},
+    {25, 25, Echo::Rename, 532},
+    {30, 31, Echo::Rename, 532},
+    {45, 45, Echo::Rename, 532},
+    {10, 10, Echo::OpenConfig, 1832},
+    {26, 26, Echo::CopyTo, 540},
+    {46, 47, Echo::CopyTo, 540},
+    {27, 27, Echo::Property, 300},
+    {41, 44, Echo::NavId, 0},   // address lists: no tree
+    {48, 48, Echo::ImportCfg, 524},
+    {49, 49, Echo::ImportCfgSet, 520},
+};
+
+NavigatorLayout LayoutOf(unsigned command)
+{
+    for (const NavigatorLayout& l : kNavigatorLayouts)
+        if (command >= l.first && command <= l.last)
+            return l;
+    return {0, 0, Echo::None, static_cast<uint32_t>(kPacketHeaderSize)};
+}
+
+// The summary field of an echo and its size.
+void* EchoField(_NavigHeaderASbyUTF8& s, Echo echo, size_t& size)
+{
+    switch (echo) {
+    case Echo::NavIdCS: size = sizeof s.navIdCS; return &s.navIdCS;
+    case Echo::NavId: size = sizeof s.navId; return &s.navId;
+    case Echo::NavIdEx: size = sizeof s.navIdEx; return &s.navIdEx;
+    case Echo::Rename: size = sizeof s.rename; return &s.rename;
+    case Echo::CopyTo: size = sizeof s.copyTo; return &s.copyTo;
+    case Echo::OpenConfig: size = sizeof s.openConfig; return s.openConfig;
+    case Echo::Property: size = sizeof s.property; return &s.property;
+    case Echo::ImportCfg: size = sizeof s.importCfg; return &s.importCfg;
+    case Echo::ImportCfgSet: size = sizeof s.importCfgSet; return &s.importCfgSet;
+    case Echo::None: break;
+    }
+    size = 0;
+    return nullptr;
+}
+
+constexpr uint32_t kAccessRecordSize = sizeof(_CurAccessRequest);
+constexpr uint32_t kNamePayloadMin = 28;        // _NavigIdGUID
+constexpr uint32_t kNamePayloadWithName = 268;  // + 240-byte name
+constexpr uint32_t kNamePayloadWithNodes = 932; // + one node
+constexpr uint32_t kUnitReplySize = kPacketHeaderSize + 44;
+constexpr uint32_t kPtcReplyLength = 48;
+constexpr uint32_t kPtcNoState = 7;
+constexpr uint32_t kAddressTextOffset = 28;
+constexpr uint32_t kAddressTextMinLength = 32;
+constexpr uint32_t kExportMinPayload = 36;
+
+}  // namespace
+
+// --- session slots ---------------------------------------------------------
+
+#define AS_CLIENT(context) static_cast<CASClient*>(context)
+
+bool CASClient::AS_CommServConnetCallback(int code, void* context)
+{
+    AS_CLIENT(context)->ASRunCommServConnect(code);
+    return true;
+}
+bool CASClient::AS_CommServGetRepositoryCallback(int status, void* message, void* context)
+{
+    AS_CLIENT(context)->ASRunGetRepositoryTree(status, message);
+    return true;
+}
+bool CASClient::AS_CommServGetNavigCallback(int status, void* message, void* context)
+{
+    AS_CLIENT(context)->ASRunGetNavigTree(status, message);
+    return true;
+}
+bool CASClient::AS_CommServGetConfigCallback(int status, void* message, void* context)
+{
+    AS_CLIENT(context)->ASRunGetConfigTree(status, message);
+    return true;
+}
+bool CASClient::AS_CommServGetObjectCallback(int status, void* message, void* context)
+{
+    AS_CLIENT(context)->ASRunDeviceFuncs(status, message);
+    return true;
+}
+bool CASClient::AS_CommServStatCallback(int status, void* message, void* context)
+{
+    AS_CLIENT(context)->ASRunServStatReport(status, message);
+    return true;
+}
+bool CASClient::AS_CommServEnterCallback(int status, void* message, void* context)
+{
+    AS_CLIENT(context)->ASRunCommServEnter(status, message);
+    return true;
+}
+bool CASClient::AS_CommServGetWorkConfigSetCallback(int status, void* message, void* context)
+{
+    AS_CLIENT(context)->ASRunGetWorkConfigSetTree(status, message);
+    return true;
+}
+bool CASClient::AS_CommRunAccessCallback(int status, void* message, void* context)
+{
+    AS_CLIENT(context)->ASRunAccess(status, message);
+    return true;
+}
+bool CASClient::AS_CommServPTCModeCallback(int status, void* message, void* context)
+{
+    AS_CLIENT(context)->ASRunPTCModeReport(status, message);
+    return true;
+}
+bool CASClient::AS_StateServerCallback(int status, void* message, void* context)
+{
+    AS_CLIENT(context)->ASStateServerReport(status, message);
+    return true;
+}
+bool CASClient::AS_ExportCallback(int status, void* message, long fileSize, std::string filePath, void* context)
+{
+    AS_CLIENT(context)->AExportReport(status, message, fileSize, std::move(filePath));
+    return true;
+}
+
+#undef AS_CLIENT
+
+// --- connection events and server errors -------------------------------------
+
+void CASClient::ASRunCommServConnect(int code)
+{
+    if (code == mirel::kCodeThreadEnded) {
+        SetDisconnect();
+        return;
+    }
+    const auto reg = Get(m_connect);
+    if (!reg.function || !reg.userData)
+        return;
+    char text[64];
+    const char* shown = text;
+    if (code >= 0 && code <= 8)
+        shown = kEventTexts[code];
+    else
+        std::snprintf(text, sizeof text, "Rupture of connection. Code = %d", code);
+    if (code == mirel::kCodeConnected)
+        SetConnect();
+    reg.function(code, shown, static_cast<int>(std::strlen(shown)), reg.userData);
+}
+
+void CASClient::ProcErrFromServer(int status)
+{
+    const bool denied = status == 116 || status == 122 || status == 123;
+    ASRunCommServConnect(denied ? mirel::kCodeNoPermission : mirel::kCodeProtocol);
+}
+
+void CASClient::ReportProtocolError()
+{
+    ASRunCommServConnect(mirel::kCodeProtocol);
+}
+
+// --- log-in and log-out ------------------------------------------------------
+
+void CASClient::ASRunCommServEnter(int status, void* message)
+{
+    if (status != 0) {
+        ProcErrFromServer(status);
+        return;
+    }
+    const Reply r(message);
+    if (!r.valid)
+        return;
+    if (r.header.command() == 0) {
+        const auto reg = Get(m_login);
+        if (!reg.function)
+            return;
+        // The echo of the request is variable: user and password lengths
+        // place the result; all of it must have arrived.
+        if (!r.Has(0, 12)) {
+            ReportProtocolError();
+            return;
+        }
+        const uint64_t resultAt = 12 + uint64_t(r.U32(4)) + uint64_t(r.U32(8));
+        if (!r.Has(resultAt, 4 + sizeof(_ACS_USER_PERMISSION_UTF8) + sizeof(_ServerStateAS))) {
+            ReportProtocolError();
+            return;
+        }
+        const unsigned result = r.U32(resultAt);
+        reg.function(0, result, r.At<_ACS_USER_PERMISSION_UTF8>(resultAt + 4),
+                     r.At<_ServerStateAS>(resultAt + 4 + sizeof(_ACS_USER_PERMISSION_UTF8)), reg.userData);
+    } else if (r.header.command() == 1) {
+        const auto reg = Get(m_logout);
+        if (reg.function)
+            reg.function(0, reg.userData);
+    }
+}
+
+// --- navigator and working set -------------------------------------------------
+
+void CASClient::ASRunGetNavigTree(int status, void* message)
+{
+    if (status != 0) {
+        ProcErrFromServer(status);
+        return;
+    }
+    const auto reg = Get(m_navigator);
+    if (!reg.function || !reg.userData)
+        return;
+    const Reply r(message);
+    if (!r.valid)
+        return;
+    const unsigned command = r.header.command();
+    const NavigatorLayout layout = LayoutOf(command);
+
+    _NavigHeaderASbyUTF8 summary;
+    std::memset(&summary, 0, sizeof summary);
+    std::memcpy(summary.header, static_cast<CMIRELBuffer*>(message)->data(), kPacketHeaderSize);
+    size_t echoSize = 0;
+    if (void* field = EchoField(summary, layout.echo, echoSize)) {
+        const uint64_t n = echoSize < r.size ? echoSize : r.size;
+        std::memcpy(field, r.payload, static_cast<size_t>(n));
+        summary.requestResult = r.U32(0);
+    } else if (command == 1) {
+        // The add-project reply carries its result as the message's last u32.
+        if (r.size < 4) {
+            ReportProtocolError();
+            return;
+        }
+        summary.requestResult = r.U32(r.size - 4);
+    }
+
+    if (command >= 41 && command <= 44) {
+        CfgSetCallback callback;
+        void* userData;
+        {
+            std::lock_guard<std::mutex> lock(m_registryMutex);
+            callback = command <= 42 ? m_logListCallback : m_notifyListCallback;
+            userData = m_cfgSetUserData;
+        }
+        if (!callback || !userData)
+            return;
+        unsigned length = 0;
+        unsigned char* text = nullptr;
+        if (r.size > kAddressTextMinLength) {
+            length = static_cast<unsigned>(r.size - kAddressTextOffset);
+            text = r.At<unsigned char>(kAddressTextOffset);
+            // Whatever the server sent, the text the callback sees ends in a
+            // NUL inside the buffer (not counted in length).
+            auto* buffer = static_cast<CMIRELBuffer*>(message);
+            const char nul = 0;
+            if (text[length - 1] != 0) {
+                if (!buffer->push(&nul, 1)) {
+                    ReportProtocolError();
+                    return;
+                }
+                text = buffer->data() + kPacketHeaderSize + kAddressTextOffset;
+            }
+        }
+        callback(&summary.navId, length, text, userData);
+        return;
+    }
+
+    BaseHolder* root = RestoreSerialazedTree(message, static_cast<int>(layout.treeStart));
+    if (!root) {
+        reg.function(-1, nullptr, nullptr, reg.userData);
+        return;
+    }
+    reg.function(static_cast<int>(r.header.status), &summary, root, reg.userData);
+    ScanPostOrderAndDeleteAll(root);
+}
+
+void CASClient::ASRunGetWorkConfigSetTree(int status, void* message)
+{
+    if (status != 0) {
+        ProcErrFromServer(status);
+        return;
+    }
+    const auto reg = Get(m_workConfigSet);
+    if (!reg.function || !reg.userData)
+        return;
+    const Reply r(message);
+    if (!r.valid)
+        return;
+    _NavigHeaderASbyUTF8 summary;
+    std::memset(&summary, 0, sizeof summary);
+    std::memcpy(summary.header, static_cast<CMIRELBuffer*>(message)->data(), kPacketHeaderSize);
+    BaseHolder* root = RestoreSerialazedTree(message, static_cast<int>(kPacketHeaderSize));
+    if (!root) {
+        reg.function(-1, nullptr, nullptr, reg.userData);
+        return;
+    }
+    reg.function(static_cast<int>(r.header.status), &summary, root, reg.userData);
+    ScanPostOrderAndDeleteAll(root);
+}
+
+void CASClient::ASRunGetRepositoryTree(int status, void* message)
+{
+    if (status != 0) {
+        ProcErrFromServer(status);
+        return;
+    }
+    const auto reg = Get(m_repository);
+    const Reply r(message);
+    if (!reg.function || !reg.userData || !r.valid)
+        return;
+    const int count = static_cast<int>(r.size / sizeof(_REPOSITORY_NODE));
+    reg.function(static_cast<int>(r.header.status), r.At<_REPOSITORY_NODE>(0), count, reg.userData);
+}
+
+// --- configurations and units ------------------------------------------------
+
+void CASClient::ASRunGetConfigTree(int status, void* message)
+{
+    if (status != 0) {
+        ProcErrFromServer(status);
+        return;
+    }
+    const auto reg = Get(m_nameSpace);
+    const Reply r(message);
+    if (!reg.function || !reg.userData || !r.valid || r.header.command() != 10)
+        return;
+    const uint64_t p = r.size;
+    if (p < kNamePayloadMin)
+        return;
+    unsigned char* name = nullptr;
+    _NS_CONFIG_NODE_UTF8* nodes = nullptr;
+    int count = 0;
+    if (p >= kNamePayloadWithName)
+        name = r.At<unsigned char>(kNamePayloadMin);
+    if (p >= kNamePayloadWithNodes) {
+        nodes = r.At<_NS_CONFIG_NODE_UTF8>(kNamePayloadWithName);
+        count = static_cast<int>((p - kNamePayloadWithName) / sizeof(_NS_CONFIG_NODE_UTF8));
+    }
+    reg.function(static_cast<int>(r.header.status), r.At<_NavigIdGUID>(0), name, nodes, count, reg.userData);
+}
+
+void CASClient::ASRunDeviceFuncs(int status, void* message)
+{
+    if (status != 0) {
+        ProcErrFromServer(status);
+        return;
+    }
+    const auto reg = Get(m_devicesState);
+    const Reply r(message);
+    if (!reg.function || !reg.userData || !r.valid || r.header.group() != 1)
+        return;
+    const unsigned command = r.header.command();
+    const unsigned long param = static_cast<unsigned long>(r.header.param);
+    if (command == 0 || command == 4) {
+        if (r.size % sizeof(_DEVICE_STATE) == 0)
+            reg.function(static_cast<int>(r.header.status), r.At<_DEVICE_STATE>(0),
+                         static_cast<int>(r.size / sizeof(_DEVICE_STATE)), param, reg.userData);
+        else
+            reg.function(-1, nullptr, 0, param, reg.userData);
+    } else if (command == 5) {
+        const auto set = Get(m_deviceSetStateOn);
+        if (!set.function)
+            return;
+        if (r.size + kPacketHeaderSize == kUnitReplySize)
+            set.function(static_cast<int>(r.header.status), r.U32(16), r.U32(20), r.U32(28), (r.U32(24) & 1) != 0,
+                         param, set.userData);
+        else
+            set.function(-1, 0, 0, 0, false, param, set.userData);
+    }
+}
+
+void CASClient::ASRunServStatReport(int status, void* message)
+{
+    if (status != 0) {
+        ProcErrFromServer(status);
+        return;
+    }
+    const auto reg = Get(m_sessionList);
+    const Reply r(message);
+    if (!reg.function || !reg.userData || !r.valid || r.size < 4)
+        return;
+    const unsigned count = r.U32(0);
+    reg.function(static_cast<int>(r.header.status), count,
+                 count != 0 ? r.At<_ACS_SESSION_DATA_UTF8>(4) : nullptr, reg.userData);
+}
+
+void CASClient::ASRunPTCModeReport(int status, void* message)
+{
+    if (status != 0) {
+        ProcErrFromServer(status);
+        return;
+    }
+    const Reply r(message);
+    const auto reg = Get(m_ptcMode);
+    if (!r.valid || !reg.function)
+        return;
+    _PTC_MODE_STATE state;
+    std::memset(&state, 0, sizeof state);
+    state.code = kPtcNoState;
+    if (r.size == kPtcReplyLength)
+        std::memcpy(&state, r.payload + 40, sizeof state);
+    reg.function(&state, static_cast<unsigned long>(r.header.param), reg.userData);
+}
+
+void CASClient::ASStateServerReport(int status, void* message)
+{
+    if (status != 0) {
+        ProcErrFromServer(status);
+        return;
+    }
+    const Reply r(message);
+    if (!r.valid)
+        return;
+    const unsigned command = r.header.command();
+    if (command == 5) {
+        const auto reg = Get(m_serverState);
+        if (!reg.function || !reg.userData)
+            return;
+        _ServerStateAS state;
+        std::memset(&state, 0, sizeof state);
+        if (r.size == sizeof state)
+            std::memcpy(&state, r.payload, sizeof state);
+        reg.function(status, &state, reg.userData);
+    } else if (command >= 7 && command <= 9) {
+        const auto reg = Get(m_needUpdate);
+        if (reg.function && reg.userData)
+            reg.function(status, command, reg.userData);
+    }
+}
+
+// --- access management ---------------------------------------------------------
+
+void CASClient::ASRunAccess(int status, void* message)
+{
+    if (status != 0) {
+        ProcErrFromServer(status);
+        return;
+    }
+    const Reply r(message);
+    if (!r.valid || r.header.group() != 5) {
+        ReportProtocolError();
+        return;
+    }
+    const unsigned command = r.header.command();
+    bool ok = false;
+    if (command == 2 || command == 3)
+        ok = ASReadAccessReturn(message, static_cast<unsigned long>(r.header.param), message);
+    else if (command == 4)
+        ok = ASRecordAccessReturn(message, static_cast<unsigned long>(r.header.param), message);
+    if (!ok)
+        ReportProtocolError();
+}
+
+bool CASClient::ASReadAccessReturn(void* message, unsigned long, void*)
+{
+    const Reply r(message);
+    if (!r.valid || !r.Has(0, kAccessRecordSize))
+        return false;
+    const int status = static_cast<int>(r.header.status);
+    _CurAccessRequest request;
+    std::memcpy(&request, r.payload, sizeof request);
+
+    switch (request.kind) {
+    case 0:
+    case 1: {
+        const auto reg = Get(m_openAccessMng);
+        if (reg.function && reg.userData)
+            reg.function(static_cast<unsigned>(status), &request, request.p1 != 0, reg.userData);
+        return true;
+    }
+    case 2: {
+        const uint64_t count = request.p1;
+        if (!r.Has(kAccessRecordSize, count * sizeof(_ACS_USER_DATA_UTF8)))
+            return false;
+        const auto reg = Get(m_userList);
+        if (reg.function)
+            reg.function(status, request.p2, request.p1,
+                         count ? r.At<_ACS_USER_DATA_UTF8>(kAccessRecordSize) : nullptr, reg.userData);
+        return true;
+    }
+    case 3: {
+        constexpr uint64_t kHead = 60;
+        if (!r.Has(0, kHead))
+            return false;
+        const uint64_t persons = r.U32(52), users = r.U32(56);
+        const uint64_t personBytes = persons * sizeof(_ACS_PERSONE_DATA);
+        if (!r.Has(kHead, personBytes + users * sizeof(_ACS_USER_DATA)))
+            return false;
+        const auto reg = Get(m_userProfilesList);
+        if (reg.function)
+            reg.function(status, r.U32(44), r.U32(48), static_cast<unsigned>(persons), static_cast<unsigned>(users),
+                         persons ? r.At<_ACS_PERSONE_DATA>(kHead) : nullptr,
+                         users ? r.At<_ACS_USER_DATA>(kHead + personBytes) : nullptr, reg.userData);
+        return true;
+    }
+    case 6: {
+        constexpr uint64_t kHead = 64;
+        if (!r.Has(0, kHead))
+            return false;
+        const uint64_t users = r.U32(52), groups = r.U32(56), refs = r.U32(60);
+        const uint64_t userBytes = users * sizeof(_ACS_USER_DATA);
+        const uint64_t groupBytes = groups * sizeof(_ACS_GROUP_DATA);
+        if (!r.Has(kHead, userBytes + groupBytes + refs * sizeof(_ACS_USERREF_DATA)))
+            return false;
+        const auto reg = Get(m_accessList);
+        if (reg.function)
+            reg.function(status, r.U32(44), r.U32(48), static_cast<unsigned>(users), static_cast<unsigned>(groups),
+                         static_cast<unsigned>(refs), users ? r.At<_ACS_USER_DATA>(kHead) : nullptr,
+                         groups ? r.At<_ACS_GROUP_DATA>(kHead + userBytes) : nullptr,
+                         refs ? r.At<_ACS_USERREF_DATA>(kHead + userBytes + groupBytes) : nullptr, reg.userData);
+        return true;
+    }
+    default:
+        return true;
+    }
+}
+
+bool CASClient::ASRecordAccessReturn(void* message, unsigned long, void*)
+{
+    const Reply r(message);
+    if (!r.valid || !r.Has(0, kAccessRecordSize))
+        return false;
+    auto* request = r.At<_CurAccessRequest>(0);
+    const uint32_t kind = r.U32(16), p1 = r.U32(28), p3 = r.U32(36);
+    if (kind == 2) {
+        if (!r.Has(kAccessRecordSize, uint64_t(p1) * sizeof(_ACS_USER_DATA_UTF8)))
+            return false;
+        const auto reg = Get(m_saveUserList);
+        if (reg.function)
+            reg.function(request, p1 ? r.At<_ACS_USER_DATA_UTF8>(kAccessRecordSize) : nullptr, reg.userData);
+    } else if (kind == 7) {
+        const uint64_t groupBytes = uint64_t(p1) * sizeof(_ACS_GROUP_DATA);
+        if (!r.Has(kAccessRecordSize, groupBytes + uint64_t(p3) * sizeof(_ACS_USERREF_DATA)))
+            return false;
+        const auto reg = Get(m_saveGroupAndRefLists);
+        if (reg.function)
+            reg.function(request, p1 ? r.At<_ACS_GROUP_DATA>(kAccessRecordSize) : nullptr,
+                         p3 ? r.At<_ACS_USERREF_DATA>(kAccessRecordSize + groupBytes) : nullptr, reg.userData);
+    }
+    return true;
+}
+
+bool CASClient::ASCloseAccessReturn(void* message, void*)
+{
+    const Reply r(message);
+    if (!r.valid || !r.Has(0, kAccessRecordSize))
+        return false;
+    const auto reg = Get(m_closeAccessMng);
+    if (reg.function && reg.userData) {
+        _CurAccessRequest request;
+        std::memcpy(&request, r.payload, sizeof request);
+        reg.function(r.header.status, &request, reg.userData);
+    }
+    return true;
+}
+
+// --- zip export ------------------------------------------------------------------
+
+void CASClient::AExportReport(int status, void* message, long, std::string filePath)
+{
+    if (status != 0) {
+        ProcErrFromServer(status);
+        return;
+    }
+    const Reply r(message);
+    if (!r.valid)
+        return;
+    const unsigned command = r.header.command();
+    if (command != 50 && command != 51)
+        return;
+    if (!r.Has(0, kExportMinPayload)) {
+        ReportProtocolError();
+        return;
+    }
+    const auto reg = Get(command == 50 ? m_exportCfg : m_exportCfgSet);
+    if (!reg.function || !reg.userData)
+        return;
+    reg.function(r.At<_NavigIdGUIDEX>(0), static_cast<long>(r.U64(28)), std::move(filePath),
+                 static_cast<unsigned long>(r.header.param), reg.userData);
+}
