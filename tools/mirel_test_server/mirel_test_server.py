@@ -362,6 +362,18 @@ def is_zip(body):
     return body[:4] in (b"PK\x03\x04", b"PK\x05\x06")
 
 
+def manifest_configs(body):
+    """Configuration names listed by a set zip that this server exported, else none."""
+    try:
+        with zipfile.ZipFile(io.BytesIO(body)) as z:
+            manifest = json.loads(z.read("manifest.json").decode("utf-8"))
+        if manifest.get("kind") != "configuration set":
+            return []
+        return [str(c["name"]) for c in manifest.get("configurations", [])][:1000]
+    except (zipfile.BadZipFile, KeyError, ValueError, TypeError, AttributeError, OSError):
+        return []
+
+
 def make_zip(manifest):
     buf = io.BytesIO()
     with zipfile.ZipFile(buf, "w", zipfile.ZIP_DEFLATED) as z:
@@ -621,6 +633,7 @@ class Connection:
         self.requests = 0
         self.sent = 0
         self.stalled = False
+        self.status_fault = False
         self.opened = time.monotonic()
         self.events = [dict(e) for e in server.scenario.get("events", []) if applies_to(e, server.conn_no)]
         settings = server.conn_settings
@@ -855,6 +868,7 @@ class Connection:
         forced = None
         if fault and ("result" in fault or "status" in fault):
             forced = int(fault.get("result", 0))
+        self.status_fault = bool(fault and "status" in fault)
         reply = handler(self, req, forced)
         if reply is not None:
             self.send_reply(req, reply, fault)
@@ -1212,8 +1226,12 @@ def h_import(conn, req, forced):
             project = repo.project(pid)
             repo.check_name(name)
             repo.check_unique(project.sets, name)
-            project.sets.append(ConfigSet(repo.next_set, repo.new_guid(), name, desc, body=body))
+            cs = ConfigSet(repo.next_set, repo.new_guid(), name, desc, body=body)
             repo.next_set += 1
+            for cname in manifest_configs(body):
+                if name_problem(cname, repo.max_name) == R_OK and all(c.name != cname for c in cs.configs):
+                    cs.configs.append(Config(repo.alloc_config_id(), repo.new_guid(), cname))
+            project.sets.append(cs)
     return conn.nav_reply(req, echo, conn.apply(forced, act))
 
 
@@ -1301,7 +1319,8 @@ def h_login(conn, req, forced):
         result = R_OK
     if forced is not None:
         result = forced
-    ok = result == R_OK
+    # A reply with an error status is no log-in, whatever its result says.
+    ok = result == R_OK and not conn.status_fault
     if ok and user is None:
         # A scenario forced success for an unknown name: let it in with no rights to users.
         user = {"id": 0, "login": login, "display_name": login, "admin_mask": 0x0F}
@@ -1364,7 +1383,7 @@ def h_access_save(conn, req, forced):
         result = ACCESS_DUPLICATE
     if forced is not None:
         result = forced
-    if result == R_OK:
+    if forced is None and result == R_OK:
         old = {int(u["id"]): u for u in conn.server.users}
         for u in incoming:
             if u["password"] == "" and u["id"] in old:
@@ -1420,7 +1439,7 @@ def main(argv=None):
     try:
         server = Server(args)
     except (OSError, ValueError, KeyError) as e:
-        print("mirel_test_server: cannot load scenario: %s" % e, file=sys.stderr)
+        print("mirel_test_server: cannot start: %s" % e, file=sys.stderr)
         return 2
     try:
         server.serve()

@@ -369,6 +369,12 @@ def case_zip(host):
                                                      + b"\0" * 8, body=export_body)
         manifest = json.loads(zipfile.ZipFile(io.BytesIO(data)).read("manifest.json"))
         check(manifest["name"] == "Базовый набор" and len(manifest["configurations"]) == 2, "set manifest")
+        # Imported again as a set, that zip brings its configurations back.
+        client.send(0, 49, struct.pack("<II", 0, 2) + field("Из архива") + field("") + struct.pack("<Q", len(data)),
+                    tail=data)
+        g, c, status, payload, _ = client.message()
+        again = find(find(tree_of(b"\0" * 24 + payload, 520), "w", "Станция Юг"), "e", "Из архива")
+        check([x["texts"][0] for x in again["children"]] == ["Основная", "Резервная"], "set import")
         # Not a zip, then an unknown object: refused, no body follows.
         client.send(0, 49, struct.pack("<II", 0, 1) + field("Плохой") + field("") + struct.pack("<Q", 5), tail=b"hello")
         g, c, status, payload, _ = client.message()
@@ -428,6 +434,40 @@ def case_faults(host):
         server.stop()
 
 
+def case_events(host):
+    # A header status refuses the command and leaves the data alone.
+    server = ServerProcess(host, "error_results")
+    try:
+        client = Client(host)
+        client.message()
+        client.login("admin", "Admin123!")
+        before = catalog(client)
+        g, c, status, payload, _ = client.request(0, 26, copy_record(1, 1, "{30000000-0000-4000-8000-000000000001}",
+                                                                      0, 0, "Копия"))
+        check((g, c, status, len(payload) > 540) == (0, 26, 122, True), "status fault %d" % status)
+        check(catalog(client) == before, "nothing changed")
+        g, c, status, payload, _ = client.request(0, 5, rename_record(1, 1, "{30000000-0000-4000-8000-000000000001}",
+                                                                      "Другая"))
+        check(status == 0 and struct.unpack_from("<I", payload)[0] == 126, "result fault")
+    finally:
+        server.stop()
+    # Server-side messages: the shutdown after the second request, then the end of the stream.
+    server = ServerProcess(host, "server_shutdown")
+    try:
+        client = Client(host)
+        client.message()
+        client.login("admin", "Admin123!")
+        check(client.request(0, 0)[:2] == (0, 0), "catalog")
+        check(client.message()[:2] == (3, 1), "shutdown message")
+        try:
+            client.read(1)
+            raise Failure("connection left open after the shutdown")
+        except EOFError:
+            pass
+    finally:
+        server.stop()
+
+
 def case_cli(host):
     del host
     # Refused before any socket is made: nothing is sent anywhere.
@@ -436,7 +476,8 @@ def case_cli(host):
 
 
 CASES = {"login": case_login, "login_refused": case_login_refused, "tree": case_tree,
-         "repository": case_repository, "zip": case_zip, "faults": case_faults, "cli": case_cli}
+         "repository": case_repository, "zip": case_zip, "faults": case_faults, "events": case_events,
+         "cli": case_cli}
 
 
 def main():
