@@ -1,7 +1,20 @@
 #include <QApplication>
 
+#include "mainwindow.h"
+
 int main(int argc, char *argv[])
 {
+    QApplication::setOrganizationName(QStringLiteral("Dolmir"));
+    QApplication::setOrganizationDomain(QStringLiteral("dolmir.ru"));
+    QApplication::setApplicationName(QStringLiteral("TarvikAdmin"));
+
     QApplication app(argc, argv);
-    return 0;
+    int result = 0;
+    {
+        MainWindow window;
+        window.show();
+        window.ConnectToMIRELServer();
+        result = app.exec();
+    }
+    return result;
 }

@@ -1,0 +1,234 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QModelIndex>
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "adminsettings.h"
+#include "asyncrequest.h"
+#include "asrecords.h"
+#include "connectionflow.h"
+#include "mirelserveritem.h"
+#include "navigatornodecopy.h"
+
+namespace Ui {
+class MainWindow;
+}
+
+class AboutForm;
+class ConnectForm;
+class ConnectionProcessForm;
+class ExerciseActionForm;
+class IPListForm;
+class LoginForm;
+class MessageBoxForm;
+class OneFieldForm;
+class QFileDialog;
+class QItemSelectionModel;
+class TableDelegate;
+class TableModel;
+class TreeDelegate;
+class TreeModel;
+class UserData;
+class UserTableModel;
+
+// The program's only window: the configuration page (repository tree and
+// working-set table), the users page, the connection and log-in life, zip
+// import and export and the address lists. Everything runs on the GUI thread;
+// replies arrive through the request bridge's queued signals.
+//
+// Ownership: the window owns every dialog (children), the models, the user
+// store and the delegates. The request bridge is a child too, but is destroyed
+// first by the destructor, so no reply can reach a model that is going away.
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+
+public:
+    explicit MainWindow(QWidget *parent = nullptr, Qt::WindowFlags flags = Qt::WindowFlags());
+    ~MainWindow() override;
+
+    // The navigator function handed to the bridge; context is the window.
+    static void AdminNavigator(const NavigatorNodeCopy &root, void *context);
+
+    // The Russian text for a server result (group 0 log-in, 1 repository, 2 users).
+    QString GetErrorString(int retCode, int errorCode, int group) const;
+
+    void LoadSettings();
+    bool GetNextConnectionPoint(unsigned long &index, std::string &ip, QString &name);
+    void EnableControls(bool enable);
+    void HideAllForms();
+    void EnableUserControls(bool enable);
+    void SetUserDataEnable(bool enable);
+    bool SendUserListToServer();
+    static void SetWidgetProperty(QWidget *widget, const char *name, unsigned value);
+
+public slots:
+    // Connection life.
+    void ConnectToMIRELServer();
+    void OnConnect();
+    void OnLogInResult(bool ok, int errorCode, QString userName, quint32 rights);
+    void OnLogout();
+    void OnDisconnect();
+    void OnStopConnect();
+    void OnConnectionSettings();
+
+    // Shell.
+    void OnWatchTimerTick();
+    void OnAbout();
+    void OnServerErrorCode(int retCode, int errorCode, int source);
+    void OnPanelSwitch();
+
+    // Configuration page.
+    void OnTreeClick(const QModelIndex &index);
+    void OnTableClick(const QModelIndex &index);
+    void OnRepositoryTreeRightClick(const QPoint &pos);
+    void OnWorkConfigTableRightClick(const QPoint &pos);
+    void OnAddProject();
+    void OnAddSet();
+    void OnDeleteRepItem();
+    void OnCopyRepToWork();
+    void OnRepSetCurrentCfg();
+    void OnCopyRepToRepStart();
+    void OnCopyRepToRepExecute();
+    void OnDeleteWorkConfig();
+    void OnSetCurrentCfg();
+    void OnCopyWorkToRep();
+    void OnCopyAllWorkToRep();
+    void OnCopyWorkToWork();
+
+    // Zip files and address lists.
+    void OnImportConfig();
+    void OnExportConfig();
+    void OnRSettings();
+    void OnWSSettings();
+    void OnNotifyList(QString text);
+    void OnLogList(QString text);
+
+    // Users page.
+    void OnGetAdminUserList(quint32 lastUserId, quint32 count, DataArr records);
+    void OnSetEditUserButtonsEnable(bool mayEdit);
+    void OnUserTableRowChanged(const QModelIndex &current, const QModelIndex &previous);
+    void OnAddUser();
+    void OnEditUser();
+    void OnDelUser();
+    void OnBlockUser();
+    void OnUnblockUser();
+    void OnSaveUser();
+    void OnCancelUser();
+    void OnPasswordChange(const QString &text);
+    void OnPasswordConfirmChange(const QString &text);
+    void OnEngeneerButtonsToggled(bool checked);
+
+private:
+    enum class RetryTarget { Connect, Settings };
+
+    // Navigator walk.
+    void nsAdminNavigator(const NavigatorNodeCopy &root);
+    void AdminScanConfigSets(const NavigatorNodeCopy &project, MirelServerItem *projectItem, unsigned &count);
+    void AdminScanConfigs(const NavigatorNodeCopy &set, MirelServerItem *setItem, unsigned &count);
+
+    // Connection life.
+    void Login();
+    void LoginAgainIfConnected();
+    void ScheduleRetry(RetryTarget target);
+    void OnRetryTimer();
+    void OnAttemptTimeout();
+    void ForgetSession();
+    void AttachLiveModels(bool live);
+
+    // Message box helpers: a refusal (one close button, error icon) and a
+    // question (yes/no, warning icon; true for yes).
+    int ShowBox(const QString &title, const QString &text, int style, bool warning);
+    void Refuse(const QString &title, const QString &text);
+    bool Confirm(const QString &title, const QString &text);
+    // A request that did not leave the client: the wait ends and the user is told.
+    void ReportNotSent();
+    bool CheckSent(bool sent);
+    // Controls back on after a request, unless nobody is logged in or an account
+    // is being edited.
+    void RestoreControls();
+
+    // Runs the repository action dialog; true when accepted.
+    bool RunAction(int action, const QString &name, const QString &desc);
+    bool TreeSelectionStill(const MSIDetails &before) const;
+    bool TableSelectionStill(const MSIDetails &before) const;
+    void RenameItem(const MSIDetails &item, const QString &name, const QString &desc, const QString &title);
+    void DescribeItem(const MSIDetails &item, const QString &name, const QString &desc);
+
+    void RequestAddressLists(const _NavigIdGUID &id, bool workingSet);
+    void OnNotifyLogList();
+
+    void EndUserEdit();
+    bool CurrentUserRowValid() const;
+    int CurrentUserRow() const;
+    void SelectUserRow(int row);
+
+    void Log(const char *area, const QString &text) const;
+
+    Ui::MainWindow *ui;
+
+    QPointer<AboutForm> m_about;
+    MessageBoxForm *m_messageBox = nullptr;
+    LoginForm *m_loginForm = nullptr;
+    ConnectForm *m_connectForm = nullptr;
+    OneFieldForm *m_renameForm = nullptr;
+    OneFieldForm *m_describeForm = nullptr;
+    IPListForm *m_ipListForm = nullptr;
+    ExerciseActionForm *m_actionForm = nullptr;
+    ConnectionProcessForm *m_progressForm = nullptr;
+
+    std::vector<_ACS_USER_DATA_UTF8> m_userRecords;
+    QFileDialog *m_fileDialog = nullptr;  // no parent; deleted by the destructor
+
+    QTimer *m_clock = nullptr;
+    QString m_shownTime;
+    int m_clockInterval = 200;
+
+    TreeModel *m_treeModel = nullptr;
+    TreeModel *m_emptyTreeModel = nullptr;
+    TableModel *m_tableModel = nullptr;
+    TableModel *m_emptyTableModel = nullptr;
+    UserTableModel *m_userTableModel = nullptr;
+    TableDelegate *m_workSetDelegate = nullptr;
+    TableDelegate *m_usersDelegate = nullptr;
+    TreeDelegate *m_treeDelegate = nullptr;
+    UserData *m_userData = nullptr;
+    QItemSelectionModel *m_userSelection = nullptr;
+
+    uint32_t m_rights = 0;
+    unsigned m_timeoutSeconds = AdminSettings::kDefaultTimeoutSeconds;
+    AsyncRequest *m_request = nullptr;
+
+    ServerRotation m_rotation;
+    unsigned long m_serverIndex = 0;
+
+    std::mutex m_flagsMutex;
+    ConnectionFlow m_flow;
+    QTimer m_retryTimer;
+    RetryTarget m_retryTarget = RetryTarget::Connect;
+    QTimer m_attemptTimer;
+    // Counts the connections and the closings done by HideAllForms, so that a
+    // dialog that returns can tell whether the world changed under it.
+    unsigned m_connectionSerial = 0;
+    unsigned m_hideSerial = 0;
+
+    bool m_addressTargetWorkSet = false;
+    _NavigIdGUID m_addressTarget{};
+    bool m_addingUser = false;
+    bool m_passwordLengthValid = false;
+    bool m_mayEditUsers = false;
+    bool m_editingUser = false;
+    bool m_statesListArrived = false;
+    bool m_soundListArrived = false;
+    QString m_statesList;
+    QString m_soundList;
+};
+
+// The GUID of a navigator node's text; a missing or malformed text gives zero.
+void StdStringToGuid(const std::string &text, _GUID *out);

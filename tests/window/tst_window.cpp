@@ -1,0 +1,791 @@
+// The real main window, driven through its widgets against the project's test
+// admin server on 127.0.5.x. Every case runs in its own temporary working
+// directory with its own settings file; modal dialogs are answered by the
+// WindowBot from the event loop.
+#include "mainwindow.h"
+#include "mireltestserver.h"
+#include "windowbot.h"
+
+#include <QAbstractItemModel>
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QMenu>
+#include <QPushButton>
+#include <QSettings>
+#include <QStackedWidget>
+#include <QTableView>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTreeView>
+#include <QtTest>
+
+using tarvik_test::MirelTestServer;
+using tarvik_test::RecordedRequest;
+
+namespace {
+
+const char kAdmin[] = "admin";
+const char kAdminPassword[] = "Admin123!";
+constexpr int kWait = 10000;
+
+QString U(const char *s)
+{
+    return QString::fromUtf8(s);
+}
+
+QModelIndex FindByName(const QAbstractItemModel *m, const QString &name, const QModelIndex &parent = QModelIndex())
+{
+    for (int r = 0; r < m->rowCount(parent); ++r) {
+        const QModelIndex i = m->index(r, 0, parent);
+        if (i.data(Qt::DisplayRole).toString() == name)
+            return i;
+        const QModelIndex below = FindByName(m, name, i);
+        if (below.isValid())
+            return below;
+    }
+    return QModelIndex();
+}
+
+int TableRowByName(const QAbstractItemModel *m, const QString &name)
+{
+    for (int r = 0; r < m->rowCount(); ++r)
+        if (m->index(r, 0).data(Qt::DisplayRole).toString() == name)
+            return r;
+    return -1;
+}
+
+} // namespace
+
+class WindowTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void startsDisabledOnConfigPage();
+    void noSettingsOpensDialogAndCancelQuits();
+    void refusingServersAlternate();
+    void secondServerWhenFirstIsDown();
+    void loginFillsViewsAndRefusalAsksAgain();
+    void repositoryCommandsReachServerAndRefresh();
+    void contextMenusRenameAndDescribe();
+    void serverErrorShowsItsMessage();
+    void lostConnectionEmptiesViewsAndTriesOtherServer();
+    void silentServerTimesOutToNextServer();
+    void stopThenFailureOpensSettings();
+    void logoutButtonAndServerLogout();
+    void usersPageWithEditRight();
+    void usersPageWithoutEditRight();
+    void zipExportWritesFileAndImportStreamsIt();
+    void addressListsRoundTrip();
+    void closingWhileConnectedSendsShutdown();
+
+private:
+    void WriteIni(const QString &ip1, const QString &ip2, unsigned timeout = 120);
+    MainWindow *Start();
+    void AnswerLogin(const QString &user, const QString &password, int times = 1);
+    bool LoggedIn() const;
+    bool RunUntilQuit(int ms);
+    template <class T> T *W(const char *name) const { return m_window->findChild<T *>(name); }
+    QTreeView *Tree() const { return W<QTreeView>("RepositoryTree"); }
+    QTableView *Table() const { return W<QTableView>("WorkConfigTable"); }
+    QTableView *Users() const { return W<QTableView>("UsersTable"); }
+    QPushButton *Button(const char *name) const { return W<QPushButton>(name); }
+    bool ClickTree(const QString &name);
+    bool ClickTable(int row);
+    void ClickUserRow(int row);
+    void AcceptAction(const QString &name = QString(), const QString &desc = QString());
+    bool WaitRequests(MirelTestServer &server, int group, int command, int count);
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<WindowBot> m_bot;
+    std::unique_ptr<MainWindow> m_window;
+};
+
+void WindowTest::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    QVERIFY(QDir::setCurrent(m_dir->path()));
+    m_bot = std::make_unique<WindowBot>();
+}
+
+void WindowTest::cleanup()
+{
+    m_window.reset();
+    m_bot.reset();
+    // A case that ended the program leaves the application quitting; a short
+    // exec() clears that for the next case.
+    QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+    QCoreApplication::exec();
+    QDir::setCurrent(QDir::tempPath());
+    m_dir.reset();
+}
+
+void WindowTest::WriteIni(const QString &ip1, const QString &ip2, unsigned timeout)
+{
+    QSettings s("tarvikadmin.ini", QSettings::IniFormat);
+    s.setIniCodec("utf-8");
+    s.setValue("admin_serverName1", "one");
+    s.setValue("admin_serverIp1", ip1);
+    s.setValue("admin_serverName2", "two");
+    s.setValue("admin_serverIp2", ip2);
+    s.setValue("admin_timeout", timeout);
+}
+
+MainWindow *WindowTest::Start()
+{
+    m_window = std::make_unique<MainWindow>();
+    m_window->show();
+    m_window->ConnectToMIRELServer();
+    return m_window.get();
+}
+
+void WindowTest::AnswerLogin(const QString &user, const QString &password, int times)
+{
+    m_bot->On("LoginForm", [user, password](QDialog *d) {
+        WindowBot::Type(d, "UserName", user);
+        WindowBot::Type(d, "Password", password);
+        WindowBot::Click(d, "okButton");
+    }, times);
+}
+
+bool WindowTest::LoggedIn() const
+{
+    return Tree()->model()->rowCount() > 0 && Button("RAddFolder")->isEnabled();
+}
+
+bool WindowTest::RunUntilQuit(int ms)
+{
+    QTimer::singleShot(ms, qApp, [] { QCoreApplication::exit(99); });
+    return QCoreApplication::exec() == 0;
+}
+
+bool WindowTest::ClickTree(const QString &name)
+{
+    Tree()->expandAll();
+    const QModelIndex i = FindByName(Tree()->model(), name);
+    if (!i.isValid())
+        return false;
+    Tree()->scrollTo(i);
+    QTest::mouseClick(Tree()->viewport(), Qt::LeftButton, Qt::NoModifier, Tree()->visualRect(i).center());
+    return Tree()->currentIndex() == i;
+}
+
+bool WindowTest::ClickTable(int row)
+{
+    const QModelIndex i = Table()->model()->index(row, 0);
+    if (!i.isValid())
+        return false;
+    QTest::mouseClick(Table()->viewport(), Qt::LeftButton, Qt::NoModifier, Table()->visualRect(i).center());
+    return true;
+}
+
+void WindowTest::ClickUserRow(int row)
+{
+    const QModelIndex i = Users()->model()->index(row, 0);
+    QTest::mouseClick(Users()->viewport(), Qt::LeftButton, Qt::NoModifier, Users()->visualRect(i).center());
+}
+
+void WindowTest::AcceptAction(const QString &name, const QString &desc)
+{
+    m_bot->On("ExerciseActionForm", [name, desc](QDialog *d) {
+        if (!name.isNull())
+            WindowBot::Type(d, "ExerciseName", name);
+        if (!desc.isNull())
+            WindowBot::Type(d, "ExerciseDesc", desc);
+        WindowBot::Click(d, "okButton");
+    }, 1);
+}
+
+bool WindowTest::WaitRequests(MirelTestServer &server, int group, int command, int count)
+{
+    return server.waitForRequests(group, command, count, kWait);
+}
+
+// ---------------------------------------------------------------------------
+
+void WindowTest::startsDisabledOnConfigPage()
+{
+    Start();
+    QCOMPARE(W<QStackedWidget>("stackedWidget")->currentIndex(), 0);
+    for (const char *b : {"RMove", "RSetCurrent", "RSettings", "RAddFolder", "RAddSet", "RCopy", "RPaste", "RDelete",
+                          "WSMove", "WSSetCurrent", "WSSettings", "WSCopy", "WSDelete", "WSMoveAll", "LoadButton",
+                          "SaveButton", "Logout", "PanelSwitch", "AddUser", "EditUser", "DeleteUser"})
+        QVERIFY2(!Button(b)->isEnabled(), b);
+    QVERIFY(!Users()->isEnabled());
+    QVERIFY(Tree()->isEnabled() && Table()->isEnabled());
+    QCOMPARE(m_window->windowTitle(), U("Tarvik Админ"));
+    QCOMPARE(m_window->size(), QSize(1000, 740));
+    QTRY_VERIFY_WITH_TIMEOUT(W<QLabel>("TimeLabel")->text() == QTime::currentTime().toString("HH:mm:ss"), 400);
+}
+
+void WindowTest::noSettingsOpensDialogAndCancelQuits()
+{
+    QString cancelText;
+    m_bot->On("ConnectForm", [&cancelText](QDialog *d) {
+        cancelText = d->findChild<QAbstractButton *>("cancelButton")->text();
+        WindowBot::Click(d, "cancelButton");
+    });
+    Start();
+    QVERIFY(RunUntilQuit(5000));
+    QCOMPARE(m_bot->Count("ConnectForm"), 1);
+    const qint64 at = m_bot->seen().first().atMs;
+    QVERIFY2(at >= 900 && at < 3000, qPrintable(QString::number(at)));
+    QCOMPARE(cancelText, U("Выход"));
+    QVERIFY(!QFile::exists("tarvikadmin.ini"));
+}
+
+void WindowTest::refusingServersAlternate()
+{
+    // Two listeners that take the TCP connection and drop it at once: every
+    // attempt fails, and the order of arrivals shows the rotation.
+    QStringList arrivals;
+    QTcpServer one, two;
+    QVERIFY(one.listen(QHostAddress("127.0.5.2"), 62001));
+    QVERIFY(two.listen(QHostAddress("127.0.5.3"), 62001));
+    for (QTcpServer *s : {&one, &two}) {
+        connect(s, &QTcpServer::newConnection, s, [s, &arrivals] {
+            while (QTcpSocket *c = s->nextPendingConnection()) {
+                arrivals << c->localAddress().toString();
+                c->abort();
+                c->deleteLater();
+            }
+        });
+    }
+    WriteIni("127.0.5.2", "127.0.5.3");
+    Start();
+    QTRY_VERIFY_WITH_TIMEOUT(arrivals.size() >= 4, 15000);
+    QCOMPARE(arrivals.mid(0, 4), (QStringList{"127.0.5.2", "127.0.5.3", "127.0.5.2", "127.0.5.3"}));
+    QCOMPARE(m_bot->Count("LoginForm"), 0);
+    QVERIFY(!Button("RAddFolder")->isEnabled());
+}
+
+void WindowTest::secondServerWhenFirstIsDown()
+{
+    MirelTestServer server("127.0.5.5");
+    QVERIFY2(server.start(), qPrintable(server.errorString()));
+    WriteIni("127.0.5.4", "127.0.5.5", 77);
+    AnswerLogin(kAdmin, kAdminPassword);
+    Start();
+    QTRY_VERIFY_WITH_TIMEOUT(LoggedIn(), kWait);
+    const QList<RecordedRequest> logins = server.requests(5, 0);
+    QCOMPARE(logins.size(), 1);
+    QCOMPARE(logins.first().fields.value("user").toString(), QString(kAdmin));
+    QCOMPARE(logins.first().fields.value("timeout").toUInt(), 77u);
+    QCOMPARE(W<QLabel>("CurrentUserLabel")->text(), U("Администратор"));
+}
+
+void WindowTest::loginFillsViewsAndRefusalAsksAgain()
+{
+    MirelTestServer server("127.0.5.6");
+    QVERIFY2(server.start(), qPrintable(server.errorString()));
+    WriteIni("127.0.5.6", "");
+    int logins = 0;
+    m_bot->On("LoginForm", [&logins](QDialog *d) {
+        ++logins;
+        WindowBot::Type(d, "UserName", kAdmin);
+        WindowBot::Type(d, "Password", logins == 1 ? "wrong" : kAdminPassword);
+        WindowBot::Click(d, "okButton");
+    });
+    m_bot->On("MessageBoxForm", [](QDialog *d) { WindowBot::Click(d, "cancelButton"); });
+    Start();
+    QTRY_VERIFY_WITH_TIMEOUT(LoggedIn(), kWait);
+    QCOMPARE(logins, 2);
+    QCOMPARE(m_bot->Messages(), QStringList{U("Неверный пароль")});
+    QCOMPARE(m_bot->seen().at(1).title, U("Ошибка аутентификации"));
+
+    // The default repository: two projects in the tree, the working set in the table.
+    QCOMPARE(Tree()->model()->rowCount(), 2);
+    QVERIFY(FindByName(Tree()->model(), U("Основная")).isValid());
+    QCOMPARE(Table()->model()->rowCount(), 2);
+    QCOMPARE(Table()->model()->index(0, 0).data().toString(), U("Рабочая 1"));
+    QCOMPARE(Table()->model()->index(0, 0).data(Qt::DecorationRole).toBool(), true);
+    QCOMPARE(Table()->model()->index(1, 0).data(Qt::DecorationRole).toBool(), false);
+    QVERIFY(!FindByName(Tree()->model(), U("Рабочий набор")).isValid());
+}
+
+void WindowTest::repositoryCommandsReachServerAndRefresh()
+{
+    MirelTestServer server("127.0.5.7");
+    QVERIFY2(server.start(), qPrintable(server.errorString()));
+    WriteIni("127.0.5.7", "");
+    AnswerLogin(kAdmin, kAdminPassword);
+    m_bot->On("MessageBoxForm", [](QDialog *d) { WindowBot::Click(d, "okButton"); });  // "Да" to questions
+    Start();
+    QTRY_VERIFY_WITH_TIMEOUT(LoggedIn(), kWait);
+    QAbstractItemModel *tree = Tree()->model();
+    QAbstractItemModel *table = Table()->model();
+
+    // Add a project.
+    AcceptAction(U("Новый проект"), U("создан тестом"));
+    Button("RAddFolder")->click();
+    QVERIFY(WaitRequests(server, 0, 1, 1));
+    QCOMPARE(server.requests(0, 1).last().fields.value("name").toString(), U("Новый проект"));
+    QTRY_VERIFY_WITH_TIMEOUT(FindByName(tree, U("Новый проект")).isValid() && Button("RAddSet")->isEnabled(),
+                             kWait);
+
+    // Add a set to it.
+    QVERIFY(ClickTree(U("Новый проект")));
+    AcceptAction(U("Новый набор"));
+    Button("RAddSet")->click();
+    QVERIFY(WaitRequests(server, 0, 2, 1));
+    QTRY_VERIFY_WITH_TIMEOUT(FindByName(tree, U("Новый набор")).isValid(), kWait);
+    QCOMPARE(FindByName(tree, U("Новый набор")).parent().data().toString(), U("Новый проект"));
+
+    // Copy a repository configuration into the working set.
+    QTRY_VERIFY_WITH_TIMEOUT(Button("RMove")->isEnabled(), kWait);
+    QVERIFY(ClickTree(U("Резервная")));
+    AcceptAction(U("Из репозитория"));
+    Button("RMove")->click();
+    QVERIFY(WaitRequests(server, 0, 26, 1));
+    QCOMPARE(server.requests(0, 26).last().fields.value("dst_project_id").toUInt(), 0u);
+    QTRY_COMPARE_WITH_TIMEOUT(table->rowCount(), 3, kWait);
+    QCOMPARE(table->index(2, 0).data().toString(), U("Из репозитория"));
+
+    // Paste a copy of that configuration into the new set; the preset name has
+    // "(копия)" right after the source name.
+    QTRY_VERIFY_WITH_TIMEOUT(Button("RCopy")->isEnabled(), kWait);
+    QVERIFY(ClickTree(U("Резервная")));
+    Button("RCopy")->click();
+    QVERIFY(ClickTree(U("Новый набор")));
+    QString preset;
+    m_bot->On("ExerciseActionForm", [&preset](QDialog *d) {
+        preset = d->findChild<QLineEdit *>("ExerciseName")->text();
+        WindowBot::Click(d, "okButton");
+    }, 1);
+    Button("RPaste")->click();
+    QVERIFY(WaitRequests(server, 0, 47, 1));
+    QCOMPARE(preset, U("Резервная(копия)"));
+    QTRY_VERIFY_WITH_TIMEOUT(FindByName(tree, U("Резервная(копия)")).isValid(), kWait);
+    QCOMPARE(FindByName(tree, U("Резервная(копия)")).parent().data().toString(), U("Новый набор"));
+
+    // Make the second working configuration active.
+    QTRY_VERIFY_WITH_TIMEOUT(Button("WSSetCurrent")->isEnabled(), kWait);
+    QVERIFY(ClickTable(1));
+    Button("WSSetCurrent")->click();
+    QVERIFY(WaitRequests(server, 0, 25, 1));
+    QTRY_VERIFY_WITH_TIMEOUT(table->index(1, 0).data(Qt::DecorationRole).toBool(), kWait);
+    QVERIFY(!table->index(0, 0).data(Qt::DecorationRole).toBool());
+
+    // Copy within the working set.
+    QTRY_VERIFY_WITH_TIMEOUT(Button("WSCopy")->isEnabled(), kWait);
+    QVERIFY(ClickTable(0));
+    AcceptAction();
+    Button("WSCopy")->click();
+    QVERIFY(WaitRequests(server, 0, 9, 1));
+    QTRY_VERIFY_WITH_TIMEOUT(TableRowByName(table, U("Рабочая 1(копия)")) >= 0, kWait);
+
+    // Copy a working configuration back into a repository set.
+    QTRY_VERIFY_WITH_TIMEOUT(Button("WSMove")->isEnabled(), kWait);
+    QVERIFY(ClickTree(U("Новый набор")));
+    QVERIFY(ClickTable(0));
+    AcceptAction(U("Обратно"));
+    Button("WSMove")->click();
+    QVERIFY(WaitRequests(server, 0, 26, 2));
+    QTRY_VERIFY_WITH_TIMEOUT(FindByName(tree, U("Обратно")).isValid(), kWait);
+
+    // Delete a working configuration that is not active.
+    QTRY_VERIFY_WITH_TIMEOUT(Button("WSDelete")->isEnabled(), kWait);
+    const int copyRow = TableRowByName(table, U("Рабочая 1(копия)"));
+    QVERIFY(ClickTable(copyRow));
+    Button("WSDelete")->click();
+    QVERIFY(WaitRequests(server, 0, 4, 1));
+    QTRY_COMPARE_WITH_TIMEOUT(TableRowByName(table, U("Рабочая 1(копия)")), -1, kWait);
+
+    // The active configuration cannot be deleted: refused locally, nothing sent.
+    QTRY_VERIFY_WITH_TIMEOUT(Button("WSDelete")->isEnabled(), kWait);
+    QVERIFY(ClickTable(1));
+    m_bot->On("MessageBoxForm", [](QDialog *d) { WindowBot::Click(d, "cancelButton"); });
+    Button("WSDelete")->click();
+    QCOMPARE(m_bot->Messages().last(), U("Невозможно удалить активную конфигурацию."));
+    QCOMPARE(server.requests(0, 4).size(), 1);
+
+    // Delete the new project after confirming.
+    m_bot->On("MessageBoxForm", [](QDialog *d) { WindowBot::Click(d, "okButton"); });
+    QVERIFY(ClickTree(U("Новый проект")));
+    Button("RDelete")->click();
+    QVERIFY(WaitRequests(server, 0, 22, 1));
+    QTRY_VERIFY_WITH_TIMEOUT(!FindByName(tree, U("Новый проект")).isValid(), kWait);
+    QCOMPARE(m_bot->Messages().last(), U("Вы действительно хотите удалить выбранный проект?"));
+    QTRY_VERIFY_WITH_TIMEOUT(Button("RAddFolder")->isEnabled(), kWait);
+
+    // Cancelling an action dialog sends nothing and leaves the controls enabled.
+    const int before = server.requests().size();
+    m_bot->On("ExerciseActionForm", [](QDialog *d) { WindowBot::Click(d, "cancelButton"); }, 1);
+    Button("RAddFolder")->click();
+    QTest::qWait(200);
+    QCOMPARE(server.requests().size(), before);
+    QVERIFY(Button("RAddFolder")->isEnabled());
+}
+
+void WindowTest::contextMenusRenameAndDescribe()
+{
+    MirelTestServer server("127.0.5.10");
+    QVERIFY2(server.start(), qPrintable(server.errorString()));
+    WriteIni("127.0.5.10", "");
+    AnswerLogin(kAdmin, kAdminPassword);
+    Start();
+    QTRY_VERIFY_WITH_TIMEOUT(LoggedIn(), kWait);
+
+    auto choose = [](const QString &entry) {
+        QTimer::singleShot(100, [entry] {
+            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            if (!menu)
+                return;
+            for (QAction *a : menu->actions())
+                if (a->text() == entry)
+                    a->trigger();
+            menu->close();
+        });
+    };
+
+    // Rename a set through the tree's menu.
+    Tree()->expandAll();
+    const QModelIndex set = FindByName(Tree()->model(), U("Базовый набор"));
+    QVERIFY(set.isValid());
+    m_bot->On("OneFieldForm", [](QDialog *d) {
+        WindowBot::Type(d, "Edit", U("Переименованный"));
+        WindowBot::Click(d, "okButton");
+    }, 1);
+    choose(U("Переименовать"));
+    emit Tree()->customContextMenuRequested(Tree()->visualRect(set).center());
+    QVERIFY(WaitRequests(server, 0, 31, 1));
+    QCOMPARE(server.requests(0, 31).last().fields.value("name").toString(), U("Переименованный"));
+    QCOMPARE(server.requests(0, 31).last().fields.value("description").toString(), U("Набор по умолчанию"));
+    QTRY_VERIFY_WITH_TIMEOUT(FindByName(Tree()->model(), U("Переименованный")).isValid(), kWait);
+
+    // Change a working configuration's description through the table's menu.
+    QTRY_VERIFY_WITH_TIMEOUT(Button("RAddFolder")->isEnabled(), kWait);
+    m_bot->On("OneFieldForm", [](QDialog *d) {
+        WindowBot::Type(d, "Edit", U("новое описание"));
+        WindowBot::Click(d, "okButton");
+    }, 1);
+    choose(U("Изменить описание"));
+    emit Table()->customContextMenuRequested(Table()->visualRect(Table()->model()->index(1, 0)).center());
+    QVERIFY(WaitRequests(server, 0, 27, 1));
+    const QVariantMap f = server.requests(0, 27).last().fields;
+    QCOMPARE(f.value("obj_type").toUInt(), 114u);
+    QCOMPARE(f.value("text").toString(), U("новое описание"));
+    QTRY_COMPARE_WITH_TIMEOUT(Table()->model()->index(1, 1).data().toString(), U("новое описание"), kWait);
+
+    // A right click on empty space drops the selection and shows no menu.
+    emit Tree()->customContextMenuRequested(QPoint(5, Tree()->viewport()->height() - 3));
+    QVERIFY(!QApplication::activePopupWidget());
+}
+
+void WindowTest::serverErrorShowsItsMessage()
+{
+    MirelTestServer server("127.0.5.11");
+    QVERIFY2(server.start(), qPrintable(server.errorString()));
+    WriteIni("127.0.5.11", "");
+    AnswerLogin(kAdmin, kAdminPassword);
+    m_bot->On("MessageBoxForm", [](QDialog *d) { WindowBot::Click(d, "cancelButton"); });
+    Start();
+    QTRY_VERIFY_WITH_TIMEOUT(LoggedIn(), kWait);
+    AcceptAction(U("Станция Север"));  // the name of an existing project
+    Button("RAddFolder")->click();
+    QVERIFY(WaitRequests(server, 0, 1, 1));
+    QTRY_COMPARE_WITH_TIMEOUT(m_bot->Messages(), QStringList{U("Объект с таким именем уже присутствует в системе.")},
+                              kWait);
+    QCOMPARE(m_bot->seen().last().title, U("Ошибка"));
+    QTRY_VERIFY_WITH_TIMEOUT(Button("RAddFolder")->isEnabled(), kWait);
+    QCOMPARE(Tree()->model()->rowCount(), 2);
+}
+
+void WindowTest::lostConnectionEmptiesViewsAndTriesOtherServer()
+{
+    MirelTestServer first("127.0.5.12"), second("127.0.5.13");
+    QVERIFY2(first.start(), qPrintable(first.errorString()));
+    QVERIFY2(second.start(), qPrintable(second.errorString()));
+    WriteIni("127.0.5.12", "127.0.5.13");
+    AnswerLogin(kAdmin, kAdminPassword, 2);
+    Start();
+    QTRY_VERIFY_WITH_TIMEOUT(LoggedIn(), kWait);
+    QCOMPARE(first.requests(5, 0).size(), 1);
+
+    first.stop();
+    QTRY_VERIFY_WITH_TIMEOUT(!Button("RAddFolder")->isEnabled(), kWait);
+    QTRY_VERIFY_WITH_TIMEOUT(second.requests(5, 0).size() == 1, kWait);
+    QTRY_VERIFY_WITH_TIMEOUT(LoggedIn(), kWait);
+    QCOMPARE(m_bot->Count("LoginForm"), 2);
+}
+
+void WindowTest::silentServerTimesOutToNextServer()
+{
+    // The first server takes the connection but never reports the session.
+    MirelTestServer silent("127.0.5.14", "no_session_message"), good("127.0.5.15");
+    QVERIFY2(silent.start(), qPrintable(silent.errorString()));
+    QVERIFY2(good.start(), qPrintable(good.errorString()));
+    WriteIni("127.0.5.14", "127.0.5.15");
+    AnswerLogin(kAdmin, kAdminPassword);
+    QElapsedTimer clock;
+    clock.start();
+    Start();
+    QTRY_VERIFY_WITH_TIMEOUT(LoggedIn(), 25000);
+    QVERIFY2(clock.elapsed() >= 14000, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(good.requests(5, 0).size(), 1);
+}
+
+void WindowTest::stopThenFailureOpensSettings()
+{
+    MirelTestServer silent("127.0.5.16", "no_session_message");
+    QVERIFY2(silent.start(), qPrintable(silent.errorString()));
+    WriteIni("127.0.5.16", "");
+    m_bot->On("ConnectionProcessForm", [](QDialog *d) { WindowBot::Click(d, "cancelButton"); }, 1);
+    QString cancelText;
+    m_bot->On("ConnectForm", [&cancelText](QDialog *d) {
+        cancelText = d->findChild<QAbstractButton *>("cancelButton")->text();
+        WindowBot::Click(d, "cancelButton");
+    });
+    QElapsedTimer clock;
+    clock.start();
+    Start();
+    QVERIFY(RunUntilQuit(10000));
+    // The stop ended the pending attempt instead of waiting for its time-out.
+    QVERIFY2(clock.elapsed() < 8000, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(m_bot->Count("ConnectForm"), 1);
+    QCOMPARE(cancelText, U("Выход"));
+}
+
+void WindowTest::logoutButtonAndServerLogout()
+{
+    MirelTestServer server("127.0.5.17");
+    QVERIFY2(server.start(), qPrintable(server.errorString()));
+    WriteIni("127.0.5.17", "", 2);
+    AnswerLogin(kAdmin, kAdminPassword, 1);
+    Start();
+    QTRY_VERIFY_WITH_TIMEOUT(LoggedIn(), kWait);
+
+    // The Logout button: nothing is sent for it, the views show the empty
+    // models, page 0, and the log-in dialog asks again on the same connection.
+    const int before = server.requests().size();
+    bool emptyWhileAsking = false;
+    m_bot->On("LoginForm", [this, &emptyWhileAsking](QDialog *d) {
+        emptyWhileAsking = Tree()->model()->rowCount() == 0 && Table()->model()->rowCount() == 0 &&
+                           !Button("RAddFolder")->isEnabled();
+        WindowBot::Type(d, "UserName", kAdmin);
+        WindowBot::Type(d, "Password", kAdminPassword);
+        WindowBot::Click(d, "okButton");
+    }, 1);
+    Button("Logout")->click();
+    QTRY_VERIFY_WITH_TIMEOUT(server.requests(5, 0).size() == 2, kWait);
+    QVERIFY(emptyWhileAsking);
+    for (int i = before; i < server.requests().size(); ++i) {
+        const RecordedRequest r = server.requests().at(i);
+        QVERIFY2(!(r.group == 5 && r.command == 1), "log-out must not be sent");
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(LoggedIn(), kWait);
+
+    // The server logs the user out after the 2 s of inactivity of the ini.
+    AnswerLogin(kAdmin, kAdminPassword, 1);
+    QTRY_VERIFY_WITH_TIMEOUT(server.requests(5, 0).size() == 3, 8000);
+    QCOMPARE(server.requests(5, 1).size(), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(LoggedIn(), kWait);
+}
+
+void WindowTest::usersPageWithEditRight()
+{
+    MirelTestServer server("127.0.5.18");
+    QVERIFY2(server.start(), qPrintable(server.errorString()));
+    WriteIni("127.0.5.18", "");
+    AnswerLogin(kAdmin, kAdminPassword);
+    m_bot->On("MessageBoxForm", [](QDialog *d) { WindowBot::Click(d, "okButton"); });
+    Start();
+    QTRY_VERIFY_WITH_TIMEOUT(LoggedIn(), kWait);
+
+    Button("PanelSwitch")->click();
+    QCOMPARE(W<QStackedWidget>("stackedWidget")->currentIndex(), 1);
+    QVERIFY(!Button("SaveButton")->isEnabled() && !Button("LoadButton")->isEnabled());
+    QTRY_COMPARE_WITH_TIMEOUT(Users()->model()->rowCount(), 4, kWait);
+    QTRY_VERIFY_WITH_TIMEOUT(Button("AddUser")->isEnabled(), kWait);
+
+    // Add an account: the panel opens, the rest of the window is disabled.
+    Button("AddUser")->click();
+    QCOMPARE(Users()->model()->rowCount(), 5);
+    QVERIFY(W<QLineEdit>("UserNameEdit")->isEnabled());
+    QVERIFY(!Button("PanelSwitch")->isEnabled() && !Button("AddUser")->isEnabled() && !Users()->isEnabled());
+    W<QLineEdit>("UserNameEdit")->setText(U("Новый"));
+    W<QLineEdit>("AuthLoginEdit")->setText("newbie");
+    W<QLineEdit>("AuthPasswordEdit")->setText("Abcdefgh1");
+    QCOMPARE(W<QLabel>("AuthPasswordCorrect")->property("correct").toUInt(), 0u);
+    // A confirmation that differs is refused at save.
+    W<QLineEdit>("AuthConfirmPasswordEdit")->setText("Abcdefgh2");
+    m_bot->On("MessageBoxForm", [](QDialog *d) { WindowBot::Click(d, "cancelButton"); });
+    Button("SaveUser")->click();
+    QCOMPARE(m_bot->Messages().last(), U("Пароли не совпадают."));
+    W<QLineEdit>("AuthConfirmPasswordEdit")->setText("Abcdefgh1");
+    QCOMPARE(W<QLabel>("AuthPasswordConfirm")->property("confirm").toUInt(), 0u);
+    Button("EngineerButton")->click();
+    QVERIFY(Button("WatcherButton")->isChecked());
+    Button("SaveUser")->click();
+    QVERIFY(WaitRequests(server, 5, 4, 1));
+    QVariantList users = server.requests(5, 4).last().fields.value("users").toList();
+    QCOMPARE(users.size(), 5);
+    QCOMPARE(users.last().toMap().value("login").toString(), QString("newbie"));
+    QCOMPARE(users.last().toMap().value("edit_mask").toUInt(), 3u);
+    QCOMPARE(users.last().toMap().value("watch_mask").toUInt(), 3u);
+    QVERIFY(Button("PanelSwitch")->isEnabled());
+    QTRY_COMPARE_WITH_TIMEOUT(Users()->model()->rowCount(), 5, kWait);
+
+    // Block and unblock the second account.
+    QTRY_VERIFY_WITH_TIMEOUT(Button("BlockUser")->isEnabled() && Users()->isEnabled(), kWait);
+    ClickUserRow(1);
+    Button("BlockUser")->click();
+    QVERIFY(WaitRequests(server, 5, 4, 2));
+    users = server.requests(5, 4).last().fields.value("users").toList();
+    QVERIFY(users.at(1).toMap().value("blocked").toBool());
+    Button("UnblockUser")->click();
+    QVERIFY(WaitRequests(server, 5, 4, 3));
+    users = server.requests(5, 4).last().fields.value("users").toList();
+    QVERIFY(!users.at(1).toMap().value("blocked").toBool());
+
+    // Edit without a new password: the record goes with an empty password,
+    // which the server reads as "unchanged".
+    QTRY_VERIFY_WITH_TIMEOUT(Button("EditUser")->isEnabled(), kWait);
+    ClickUserRow(2);
+    Button("EditUser")->click();
+    W<QLineEdit>("UserDescriptionEdit")->setText(U("изменено"));
+    Button("SaveUser")->click();
+    QVERIFY(WaitRequests(server, 5, 4, 4));
+    users = server.requests(5, 4).last().fields.value("users").toList();
+    QCOMPARE(users.at(2).toMap().value("description").toString(), U("изменено"));
+    QCOMPARE(users.at(2).toMap().value("password").toString(), QString());
+
+    // Delete the new account after the question.
+    m_bot->On("MessageBoxForm", [](QDialog *d) { WindowBot::Click(d, "okButton"); });
+    QTRY_VERIFY_WITH_TIMEOUT(Button("DeleteUser")->isEnabled() && Users()->model()->rowCount() == 5, kWait);
+    ClickUserRow(4);
+    Button("DeleteUser")->click();
+    QVERIFY(WaitRequests(server, 5, 4, 5));
+    users = server.requests(5, 4).last().fields.value("users").toList();
+    QCOMPARE(users.size(), 4);
+
+    // Back to the configuration page: zip buttons come back.
+    QTRY_VERIFY_WITH_TIMEOUT(Button("PanelSwitch")->isEnabled(), kWait);
+    Button("PanelSwitch")->click();
+    QCOMPARE(W<QStackedWidget>("stackedWidget")->currentIndex(), 0);
+    QVERIFY(Button("SaveButton")->isEnabled() && Button("LoadButton")->isEnabled());
+}
+
+void WindowTest::usersPageWithoutEditRight()
+{
+    MirelTestServer server("127.0.5.19");
+    QVERIFY2(server.start(), qPrintable(server.errorString()));
+    WriteIni("127.0.5.19", "");
+    AnswerLogin("shift", "Shift1234");
+    Start();
+    QTRY_VERIFY_WITH_TIMEOUT(LoggedIn(), kWait);
+    Button("PanelSwitch")->click();
+    // Opened for viewing only (kind 0): the list comes, the buttons stay off.
+    QVERIFY(server.waitForRequests(5, 2, 1, kWait) || server.waitForRequests(5, 3, 1, kWait));
+    QTest::qWait(300);
+    for (const char *b : {"AddUser", "EditUser", "DeleteUser", "BlockUser", "UnblockUser"})
+        QVERIFY2(!Button(b)->isEnabled(), b);
+}
+
+void WindowTest::zipExportWritesFileAndImportStreamsIt()
+{
+    MirelTestServer server("127.0.5.20");
+    QVERIFY2(server.start(), qPrintable(server.errorString()));
+    WriteIni("127.0.5.20", "");
+    AnswerLogin(kAdmin, kAdminPassword);
+    Start();
+    QTRY_VERIFY_WITH_TIMEOUT(LoggedIn(), kWait);
+
+    const QString exportDir = m_dir->filePath("exports");
+    QVERIFY(QDir().mkpath(exportDir));
+    const QString typed = exportDir + "/base_set";
+    m_bot->On("QFileDialog", [typed](QDialog *d) {
+        auto *f = static_cast<QFileDialog *>(d);
+        f->selectFile(typed);
+        f->accept();
+    }, 1);
+    QVERIFY(ClickTree(U("Базовый набор")));
+    Button("SaveButton")->click();
+    QVERIFY(WaitRequests(server, 0, 51, 1));
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(typed + ".zip").size() > 0, kWait);
+    QCOMPARE(AdminSettings::ReadSavePath(), exportDir);
+
+    // Import the file into a project as a new set.
+    const qint64 size = QFileInfo(typed + ".zip").size();
+    AcceptAction(U("Импорт"));
+    m_bot->On("QFileDialog", [typed](QDialog *d) {
+        auto *f = static_cast<QFileDialog *>(d);
+        f->selectFile(typed + ".zip");
+        f->accept();
+    }, 1);
+    QVERIFY(ClickTree(U("Станция Север")));
+    Button("LoadButton")->click();
+    QVERIFY(WaitRequests(server, 0, 49, 1));
+    QCOMPARE(server.requests(0, 49).last().fields.value("zip_size").toLongLong(), size);
+    QTRY_VERIFY_WITH_TIMEOUT(FindByName(Tree()->model(), U("Импорт")).isValid(), kWait);
+
+    // A file that cannot be read is refused with a message; nothing is sent.
+    m_bot->On("MessageBoxForm", [](QDialog *d) { WindowBot::Click(d, "cancelButton"); });
+    QFile unreadable(exportDir + "/locked.zip");
+    QVERIFY(unreadable.open(QIODevice::WriteOnly));
+    unreadable.write("PK");
+    unreadable.close();
+    unreadable.setPermissions(QFileDevice::Permissions());
+    if (!QFileInfo(unreadable.fileName()).isReadable()) {
+        AcceptAction(U("Недоступный"));
+        m_bot->On("QFileDialog", [&unreadable](QDialog *d) {
+            auto *f = static_cast<QFileDialog *>(d);
+            f->selectFile(unreadable.fileName());
+            f->accept();
+        }, 1);
+        QVERIFY(ClickTree(U("Станция Север")));
+        Button("LoadButton")->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!m_bot->Messages().isEmpty(), kWait);
+        QVERIFY(m_bot->Messages().last().contains(U("недоступен")));
+        QCOMPARE(server.requests(0, 49).size(), 1);
+    }
+}
+
+void WindowTest::addressListsRoundTrip()
+{
+    MirelTestServer server("127.0.5.21");
+    QVERIFY2(server.start(), qPrintable(server.errorString()));
+    WriteIni("127.0.5.21", "");
+    AnswerLogin(kAdmin, kAdminPassword);
+    Start();
+    QTRY_VERIFY_WITH_TIMEOUT(LoggedIn(), kWait);
+
+    m_bot->On("IPListForm", [](QDialog *d) { WindowBot::Click(d, "okButton"); }, 1);
+    QVERIFY(ClickTree(U("Базовый набор")));
+    Button("RSettings")->click();
+    QVERIFY(WaitRequests(server, 0, 42, 1));
+    QVERIFY(WaitRequests(server, 0, 44, 1));
+    const QVariantMap notify = server.requests(0, 44).last().fields;
+    const QVariantMap log = server.requests(0, 42).last().fields;
+    QCOMPARE(notify.value("list").toString(), QString("192.0.2.21;"));
+    QCOMPARE(log.value("list").toString(), QString("192.0.2.20;"));
+    QCOMPARE(notify.value("set_id").toUInt(), server.requests(0, 43).last().fields.value("set_id").toUInt());
+
+    // The working set's lists go back to project 0, set 0.
+    m_bot->On("IPListForm", [](QDialog *d) { WindowBot::Click(d, "okButton"); }, 1);
+    Button("WSSettings")->click();
+    QVERIFY(WaitRequests(server, 0, 44, 2));
+    QVERIFY(WaitRequests(server, 0, 42, 2));
+    QCOMPARE(server.requests(0, 44).last().fields.value("list").toString(), QString("192.0.2.11;192.0.2.12;"));
+    QCOMPARE(server.requests(0, 44).last().fields.value("set_id").toUInt(), 0u);
+    QCOMPARE(server.requests(0, 44).last().fields.value("project_id").toUInt(), 0u);
+}
+
+void WindowTest::closingWhileConnectedSendsShutdown()
+{
+    MirelTestServer server("127.0.5.22");
+    QVERIFY2(server.start(), qPrintable(server.errorString()));
+    WriteIni("127.0.5.22", "");
+    AnswerLogin(kAdmin, kAdminPassword);
+    Start();
+    QTRY_VERIFY_WITH_TIMEOUT(LoggedIn(), kWait);
+    m_window.reset();
+    QVERIFY(WaitRequests(server, 3, 1, 1));
+}
+
+QTEST_MAIN(WindowTest)
+#include "tst_window.moc"
