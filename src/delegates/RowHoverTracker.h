@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+
+class QAbstractItemView;
+
+// Remembers which row of a table view lies under the mouse, from the
+// viewport's own mouse events, and repaints only the rows whose state
+// changes. Painters read HoveredRow() and never ask the view to repaint
+// while painting (which would repaint for ever under a resting cursor).
+class RowHoverTracker : public QObject
+{
+    Q_OBJECT
+
+public:
+    // The tracker of the view, made on first use as a child of the view
+    // (so it lives as long as the view). Null for a null view.
+    static RowHoverTracker* For(QAbstractItemView* view);
+
+    // Row under the mouse, -1 when none.
+    int HoveredRow() const { return m_row; }
+
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    explicit RowHoverTracker(QAbstractItemView* view);
+
+    void Follow(const QPoint& viewportPos);
+    void FollowCursor();
+    void SetRow(int row);
+    void RepaintRow(int row);
+
+    QPointer<QAbstractItemView> m_view;
+    int m_row = -1;
+};
