@@ -53,7 +53,8 @@ Choices where the protocol leaves the server free (kept plain on purpose):
   a saved list must be dotted quads each followed by ";", at most 10.
 - Exports send the stored zip body of the object; an object without one gets
   a zip made on the fly that lists it (manifest.json).
-- Unknown requests are recorded and not answered. A request that does not fit
+- Requests without an answer of their own (keep-alive, group 1 command 20,
+  unknown ones) are recorded and not answered. A request that does not fit
   its record size, a wrong magic or an oversized length closes the connection.
 - With a log-in time-out (the log-in parameter, seconds) above 0 the server
   sends the log-out message (group 5 command 1) after that long without a
@@ -753,7 +754,8 @@ class Connection:
             for spec in self.server.scenario.get("on_connect", []):
                 self.send_named(spec)
             while True:
-                self.fire_events()
+                if not self.stalled:
+                    self.fire_events()
                 ready, _, _ = select.select([self.sock], [], [], 0.05)
                 if not ready:
                     continue
