@@ -51,6 +51,7 @@ bool CMIRELBuffer::reallocate(uint32_t newCapacity)
 bool CMIRELBuffer::push(const void* src, uint32_t n)
 {
     if (n == 0) return true;
+    if (!src) return false;
     const uint64_t need = static_cast<uint64_t>(m_size) + n;
     if (need > kMaxCapacity) return false;
     if (need > m_capacity && !reallocate(GrownCapacity(m_capacity, need))) return false;
@@ -63,6 +64,7 @@ bool CMIRELBuffer::insert(const void* src, uint32_t n, uint32_t pos)
 {
     if (n == 0) return true;
     if (pos > m_size) throw 1;
+    if (!src) return false;
     const uint64_t need = static_cast<uint64_t>(m_size) + n;
     if (need > kMaxCapacity) return false;
     if (need > m_capacity) {

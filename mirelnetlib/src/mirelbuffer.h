@@ -31,7 +31,7 @@ public:
     // Appends n bytes (n = 0 does nothing). The capacity grows by 20 % steps
     // until the bytes fit. Returns false, with nothing changed, when the
     // new size would pass 4 GiB - 1 or the storage cannot be had.
-    bool push(const void* src, uint32_t n);
+    bool push(const void* src, uint32_t n);  // a null src with n > 0 fails too
 
     // Inserts n bytes before pos (n = 0 does nothing); the bytes from pos on
     // move up by n. pos > size() throws the int 1 and changes nothing.

@@ -139,7 +139,7 @@ size_t WriteTextField(void* field, std::string_view text)
         while (cut > n - 3 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
         if ((static_cast<unsigned char>(text[cut]) & 0xC0) != 0x80) n = cut;
     }
-    std::memcpy(out, text.data(), n);
+    if (n) std::memcpy(out, text.data(), n);
     return n;
 }
 
