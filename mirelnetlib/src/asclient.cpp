@@ -67,21 +67,6 @@ int CASClient::State()
 
 // --- registry --------------------------------------------------------------
 
-template <typename F>
-CASClient::Registration<F> CASClient::Get(const Registration<F>& r)
-{
-    std::lock_guard<std::mutex> lock(m_registryMutex);
-    return r;
-}
-
-template <typename F>
-void CASClient::Put(Registration<F>& r, F f, void* userData)
-{
-    std::lock_guard<std::mutex> lock(m_registryMutex);
-    r.function = f;
-    r.userData = userData;
-}
-
 void CASClient::SetCallbackConnect(ConnectCallback f, void* u) { Put(m_connect, f, u); }
 void CASClient::SetCallbackLogin(AdminLoginCallback f, void* u) { Put(m_login, f, u); }
 void CASClient::SetCallbackLogout(LogoutCallback f, void* u) { Put(m_logout, f, u); }

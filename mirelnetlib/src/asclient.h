@@ -281,9 +281,18 @@ private:
     // Copies a registration under the registry lock, so the call happens
     // without it.
     template <typename F>
-    Registration<F> Get(const Registration<F>& r);
+    Registration<F> Get(const Registration<F>& r)
+    {
+        std::lock_guard<std::mutex> lock(m_registryMutex);
+        return r;
+    }
     template <typename F>
-    void Put(Registration<F>& r, F f, void* userData);
+    void Put(Registration<F>& r, F f, void* userData)
+    {
+        std::lock_guard<std::mutex> lock(m_registryMutex);
+        r.function = f;
+        r.userData = userData;
+    }
 
     bool Connect(uint32_t address, uint32_t timeoutMs);
     // Builds header + record and sends it under the request's rules.

@@ -1,0 +1,208 @@
+// CASClient over loopback TCP: state, connect, log-in, keep-alive, shutdown.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <iterator>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "asclient.h"
+#include "session_fixture.h"
+
+using namespace sessiontest;
+using mirel_test::ScriptedPeer;
+
+namespace {
+
+std::string Address(int host) { return "127.0.2." + std::to_string(host); }
+
+// Records what reaches the Connect callback.
+struct Events {
+    std::mutex mutex;
+    std::condition_variable cv;
+    std::vector<std::pair<int, std::string>> seen;
+
+    static bool OnConnect(int code, const char* text, int length, void* self)
+    {
+        auto* e = static_cast<Events*>(self);
+        std::lock_guard<std::mutex> lock(e->mutex);
+        e->seen.emplace_back(code, std::string(text, length));
+        e->cv.notify_all();
+        return true;
+    }
+    bool Wait(int code, std::chrono::milliseconds timeout = std::chrono::milliseconds(5000))
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        return cv.wait_for(lock, timeout, [&] {
+            for (auto& s : seen)
+                if (s.first == code)
+                    return true;
+            return false;
+        });
+    }
+};
+
+bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds timeout = std::chrono::milliseconds(5000))
+{
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
+Bytes LE32(uint32_t v)
+{
+    Bytes b;
+    mirel_test::AppendLE(b, v, 4);
+    return b;
+}
+
+}  // namespace
+
+TEST(AdminClient, LoginKeepAliveAndShutdownBytes)
+{
+    const std::string address = Address(60);
+    ScriptedPeer peer(address, 62001);
+    peer.Send(Established()).ReadMessage().ReadMessage().ReadMessage().Close();
+    ASSERT_TRUE(peer.Start()) << peer.Error();
+
+    Events events;
+    CASClient client;
+    client.SetCallbackConnect(&Events::OnConnect, &events);
+    EXPECT_FALSE(client.Login("admin", "", 600)) << "not connected";
+    ASSERT_TRUE(client.Connect2(address.c_str(), 3000, nullptr));
+    ASSERT_TRUE(events.Wait(0));
+    EXPECT_TRUE(client.IsConnected());
+    EXPECT_FALSE(client.Login("", "secret", 600)) << "empty user name";
+    ASSERT_TRUE(client.Login("admin", "", 600));
+    ASSERT_TRUE(client.ResetLogOutTimeSpane());
+    ASSERT_TRUE(client.Shutdown());
+    ASSERT_TRUE(peer.WaitFinished(std::chrono::seconds(5))) << peer.Error();
+
+    const Bytes login = Concat({Header(5, 0, 19), LE32(600), LE32(6), LE32(1),
+                                Bytes{'a', 'd', 'm', 'i', 'n', 0}, Bytes{0}});
+    EXPECT_EQ(peer.Received(), Concat({login, Message(3, 4), Message(3, 1)}));
+    EXPECT_TRUE(WaitFor([&] { return client.IsDisconnected(); }));
+    std::lock_guard<std::mutex> lock(events.mutex);
+    ASSERT_FALSE(events.seen.empty());
+    EXPECT_EQ(events.seen.front(), std::make_pair(0, std::string("Were connected to the server.")));
+    EXPECT_EQ(events.seen.back(), std::make_pair(1, std::string("Were disconnected from the server")));
+}
+
+TEST(AdminClient, PasswordTravelsAsGiven)
+{
+    const std::string address = Address(61);
+    ScriptedPeer peer(address, 62001);
+    peer.Send(Established()).ReadMessage().Close();
+    ASSERT_TRUE(peer.Start()) << peer.Error();
+    Events events;
+    CASClient client;
+    client.SetCallbackConnect(&Events::OnConnect, &events);
+    ASSERT_TRUE(client.Connect2(address.c_str(), 3000, nullptr));
+    ASSERT_TRUE(events.Wait(0));
+    ASSERT_TRUE(client.Login("инженер", "пароль 1", 0));
+    ASSERT_TRUE(peer.WaitFinished(std::chrono::seconds(5))) << peer.Error();
+    const std::string user = "инженер", password = "пароль 1";
+    Bytes body(user.begin(), user.end());
+    body.push_back(0);
+    body.insert(body.end(), password.begin(), password.end());
+    body.push_back(0);
+    const Bytes expected = Concat({Header(5, 0, static_cast<int32_t>(12 + body.size())), LE32(0),
+                                   LE32(static_cast<uint32_t>(user.size() + 1)),
+                                   LE32(static_cast<uint32_t>(password.size() + 1)), body});
+    EXPECT_EQ(peer.Received(), expected);
+}
+
+TEST(AdminClient, ConnectStateRules)
+{
+    const std::string address = Address(62);
+    ScriptedPeer peer(address, 62001);
+    peer.Send(Message(3, 3)).Delay(std::chrono::milliseconds(100)).Close().AcceptNext().Send(Established()).Stall();
+    ASSERT_TRUE(peer.Start()) << peer.Error();
+
+    Events events;
+    CASClient client;
+    client.SetCallbackConnect(&Events::OnConnect, &events);
+    EXPECT_FALSE(client.Shutdown()) << "no session yet";
+    EXPECT_FALSE(client.ResetLogOutTimeSpane());
+    ASSERT_TRUE(client.Connect1(Ip(address.c_str()), 60000, nullptr));
+    CASClientSession* first = client.Session();
+    EXPECT_EQ(first->ConnectTimeoutMs(), 15000u);
+    EXPECT_FALSE(client.Connect1(Ip(address.c_str()), 3000, nullptr)) << "still connecting";
+    ASSERT_TRUE(events.Wait(6));
+    EXPECT_EQ(client.State(), kClientConnecting) << "other events leave the state";
+    EXPECT_FALSE(client.ResetLogOutTimeSpane());
+    ASSERT_TRUE(WaitFor([&] { return client.IsDisconnected(); })) << "-1 ends the attempt";
+
+    ASSERT_TRUE(client.Connect2(address.c_str(), 3000, nullptr));
+    EXPECT_EQ(client.Session(), first) << "the session is reused";
+    ASSERT_TRUE(events.Wait(0));
+    EXPECT_TRUE(client.IsConnected());
+    EXPECT_TRUE(client.ResetLogOutTimeSpane());
+}
+
+TEST(AdminClient, EventZeroWithoutRegistrationLeavesConnecting)
+{
+    const std::string address = Address(63);
+    ScriptedPeer peer(address, 62001);
+    peer.Send(Established()).Stall();
+    ASSERT_TRUE(peer.Start()) << peer.Error();
+    CASClient client;
+    ASSERT_TRUE(client.Connect2(address.c_str(), 3000, nullptr));
+    ASSERT_TRUE(WaitFor([&] { return client.Session()->IsListening(); }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(client.State(), kClientConnecting);
+    EXPECT_FALSE(client.Login("admin", "x", 0));
+}
+
+TEST(AdminClient, DestroyWithoutShutdownSendsNothing)
+{
+    const std::string address = Address(64);
+    ScriptedPeer peer(address, 62001);
+    peer.Send(Established()).WaitClientClose();
+    ASSERT_TRUE(peer.Start()) << peer.Error();
+    {
+        Events events;
+        CASClient client;
+        client.SetCallbackConnect(&Events::OnConnect, &events);
+        ASSERT_TRUE(client.Connect2(address.c_str(), 3000, nullptr));
+        ASSERT_TRUE(events.Wait(0));
+    }
+    ASSERT_TRUE(peer.WaitFinished(std::chrono::seconds(5))) << peer.Error();
+    EXPECT_TRUE(peer.Received().empty());
+}
+
+TEST(AdminClient, EventTexts)
+{
+    CASClient client;
+    Events events;
+    client.SetCallbackConnect(&Events::OnConnect, &events);
+    const std::pair<int, const char*> cases[] = {
+        {2, "The server has finished work"},
+        {3, "The server has broken off connection"},
+        {4, "Error of the protocol of an exchange"},
+        {5, "Connection timeout"},
+        {7, "The request is denied. There is a process of updating of a configuration"},
+        {8, "Do not permission. The server has broken off connection"},
+        {7001, "Rupture of connection. Code = 7001"},
+        {60001, "Rupture of connection. Code = 60001"},
+    };
+    for (const auto& c : cases)
+        client.ASRunCommServConnect(c.first);
+    client.ProcErrFromServer(122);
+    client.ProcErrFromServer(5);
+    client.ASRunCommServConnect(-1);
+    ASSERT_EQ(events.seen.size(), std::size(cases) + 2);
+    for (size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(events.seen[i], std::make_pair(cases[i].first, std::string(cases[i].second)));
+    EXPECT_EQ(events.seen[std::size(cases)].first, 8);
+    EXPECT_EQ(events.seen[std::size(cases) + 1].first, 4);
+    EXPECT_EQ(events.seen[6].second.size(), 34u);
+}

@@ -1,0 +1,148 @@
+// Shared pieces of the session tests: message builders and a recorder that
+// stands in for the client behind the thirteen session slots.
+#pragma once
+
+#include <arpa/inet.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "asclientsession.h"
+#include "scripted_peer.h"
+
+namespace sessiontest {
+
+using mirel_test::Bytes;
+using namespace std::chrono_literals;
+
+inline Bytes Header(unsigned group, unsigned command, int32_t length, uint32_t status = 0, uint64_t param = 0,
+                    uint16_t magic = kMagicAdminServer)
+{
+    PacketHeader h;
+    h.magic = magic;
+    h.setGroupCommand(group, command);
+    h.length = length;
+    h.status = status;
+    h.param = param;
+    Bytes out(kPacketHeaderSize);
+    h.encode(out.data());
+    return out;
+}
+
+inline Bytes Message(unsigned group, unsigned command, const Bytes& payload = {}, uint32_t status = 0,
+                     uint64_t param = 0)
+{
+    Bytes out = Header(group, command, static_cast<int32_t>(payload.size()), status, param);
+    out.insert(out.end(), payload.begin(), payload.end());
+    return out;
+}
+
+inline Bytes Established() { return Message(3, 2); }
+
+inline Bytes Concat(std::initializer_list<Bytes> parts)
+{
+    Bytes out;
+    for (const Bytes& p : parts)
+        out.insert(out.end(), p.begin(), p.end());
+    return out;
+}
+
+inline Bytes Pattern(size_t n, uint8_t seed = 1)
+{
+    Bytes b(n);
+    for (size_t i = 0; i < n; ++i)
+        b[i] = static_cast<uint8_t>(seed + i * 13);
+    return b;
+}
+
+inline uint32_t Ip(const char* text)
+{
+    in_addr a{};
+    inet_pton(AF_INET, text, &a);
+    return a.s_addr;
+}
+
+// What reached the slots.
+struct Delivered {
+    int slot;
+    int status;
+    Bytes message;
+    long fileSize = 0;
+    std::string path;
+};
+
+class Recorder {
+public:
+    void Attach(CASClientSession& s)
+    {
+        s.SetCallbackCommon(&Connect, &Slot<2>, &Slot<3>, &Slot<4>, &Slot<5>, nullptr, &Slot<7>, &Slot<8>, &Slot<9>,
+                            &Slot<10>, &Slot<11>, &Slot<12>, &Export, this);
+    }
+
+    bool WaitCode(int code, std::chrono::milliseconds timeout = 5000ms)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        return m_cv.wait_for(lock, timeout, [&] {
+            for (int c : m_codes)
+                if (c == code)
+                    return true;
+            return false;
+        });
+    }
+    bool WaitDelivered(size_t n, std::chrono::milliseconds timeout = 5000ms)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        return m_cv.wait_for(lock, timeout, [&] { return m_delivered.size() >= n; });
+    }
+    std::vector<int> Codes()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_codes;
+    }
+    std::vector<Delivered> DeliveredMessages()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_delivered;
+    }
+
+private:
+    static bool Connect(int code, void* context)
+    {
+        auto* self = static_cast<Recorder*>(context);
+        std::lock_guard<std::mutex> lock(self->m_mutex);
+        self->m_codes.push_back(code);
+        self->m_cv.notify_all();
+        return true;
+    }
+    template <int N>
+    static bool Slot(int status, void* message, void* context)
+    {
+        auto* self = static_cast<Recorder*>(context);
+        auto* buffer = static_cast<CMIRELBuffer*>(message);
+        std::lock_guard<std::mutex> lock(self->m_mutex);
+        self->m_delivered.push_back({N, status, Bytes(buffer->data(), buffer->data() + buffer->size()), 0, {}});
+        self->m_cv.notify_all();
+        return true;
+    }
+    static bool Export(int status, void* message, long fileSize, std::string path, void* context)
+    {
+        auto* self = static_cast<Recorder*>(context);
+        auto* buffer = static_cast<CMIRELBuffer*>(message);
+        std::lock_guard<std::mutex> lock(self->m_mutex);
+        self->m_delivered.push_back(
+            {13, status, Bytes(buffer->data(), buffer->data() + buffer->size()), fileSize, path});
+        self->m_cv.notify_all();
+        return true;
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_cv;
+    std::vector<int> m_codes;
+    std::vector<Delivered> m_delivered;
+};
+
+}  // namespace sessiontest

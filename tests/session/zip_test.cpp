@@ -1,0 +1,226 @@
+// Zip import (streamed upload) and export (body streamed to a file) over
+// loopback TCP.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <mutex>
+#include <string>
+#include <dirent.h>
+#include <thread>
+#include <unistd.h>
+
+#include "asclient.h"
+#include "session_fixture.h"
+
+using namespace sessiontest;
+using mirel_test::ScriptedPeer;
+
+namespace {
+
+std::string Address(int host) { return "127.0.2." + std::to_string(host); }
+
+class TempDir {
+public:
+    TempDir()
+    {
+        char name[] = "/tmp/adminzipXXXXXX";
+        m_path = ::mkdtemp(name);
+    }
+    ~TempDir() { std::system(("rm -rf '" + m_path + "'").c_str()); }
+    std::string File(const std::string& name) const { return m_path + "/" + name; }
+    size_t Entries() const
+    {
+        size_t n = 0;
+        if (DIR* d = ::opendir(m_path.c_str())) {
+            while (dirent* e = ::readdir(d))
+                if (std::string(e->d_name) != "." && std::string(e->d_name) != "..")
+                    ++n;
+            ::closedir(d);
+        }
+        return n;
+    }
+
+private:
+    std::string m_path;
+};
+
+void WriteFile(const std::string& path, const Bytes& content)
+{
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(content.data()), static_cast<std::streamsize>(content.size()));
+}
+
+Bytes ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+bool OnConnect(int, const char*, int, void*) { return true; }
+
+// A connected client against a peer that first sends the session message.
+struct Connected {
+    CASClient client;
+    bool Start(const std::string& address)
+    {
+        client.SetCallbackConnect(&OnConnect, this);
+        if (!client.Connect2(address.c_str(), 3000, nullptr))
+            return false;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!client.IsConnected() && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        return client.IsConnected();
+    }
+};
+
+_NavigIdImportCfgUTF8 ImportRecord()
+{
+    _NavigIdImportCfgUTF8 rec{};
+    rec.projectId = 3;
+    rec.setId = 4;
+    WriteTextField(rec.name, "Конфигурация");
+    return rec;
+}
+
+}  // namespace
+
+TEST(ZipImport, StreamsTheFileAfterTheRequest)
+{
+    TempDir dir;
+    const Bytes big = Pattern(2 * 65535 + 100, 7);
+    struct Case {
+        const char* name;
+        Bytes content;
+    } cases[] = {{"empty file", {}}, {"three blocks", big}};
+    int host = 80;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string address = Address(host++);
+        const std::string path = dir.File(std::string("in") + std::to_string(host) + ".zip");
+        WriteFile(path, c.content);
+        ScriptedPeer peer(address, 62001);
+        peer.Send(Established()).ReadMessage();
+        if (!c.content.empty())
+            peer.Read(c.content.size());
+        peer.Delay(std::chrono::milliseconds(100)).Close();
+        ASSERT_TRUE(peer.Start()) << peer.Error();
+        Connected conn;
+        ASSERT_TRUE(conn.Start(address));
+        _NavigIdImportCfgUTF8 rec = ImportRecord();
+        ASSERT_TRUE(conn.client.SendImportConfigByZip(&rec, reinterpret_cast<const uint8_t*>(path.c_str()),
+                                                      path.size(), 0));
+        std::string last;
+        conn.client.GetLasMsg(last);
+        EXPECT_TRUE(last.empty());
+        ASSERT_TRUE(peer.WaitFinished(std::chrono::seconds(5))) << peer.Error();
+        Bytes size;
+        mirel_test::AppendLE(size, c.content.size(), 8);
+        const Bytes recBytes(reinterpret_cast<const uint8_t*>(&rec), reinterpret_cast<const uint8_t*>(&rec) + sizeof rec);
+        EXPECT_EQ(peer.Received(), Concat({Header(0, 48, 500), recBytes, size, c.content}));
+        EXPECT_EQ(peer.Received().size(), 524 + c.content.size());
+    }
+}
+
+TEST(ZipImport, RefusalsAndErrorTexts)
+{
+    TempDir dir;
+    const std::string address = Address(85);
+    ScriptedPeer peer(address, 62001);
+    peer.Send(Established()).Stall();
+    ASSERT_TRUE(peer.Start()) << peer.Error();
+    CASClient idle;
+    _NavigIdImportCfgUTF8 rec = ImportRecord();
+    const std::string missing = dir.File("missing.zip");
+    const auto* p = reinterpret_cast<const uint8_t*>(missing.c_str());
+    EXPECT_FALSE(idle.SendImportConfigByZip(&rec, p, missing.size(), 0)) << "no session";
+
+    Connected conn;
+    ASSERT_TRUE(conn.Start(address));
+    EXPECT_FALSE(conn.client.SendImportConfigByZip(&rec, p, 2, 0)) << "path of 2 bytes";
+    EXPECT_FALSE(conn.client.SendImportConfigByZip(nullptr, p, missing.size(), 0));
+    std::string last;
+    conn.client.GetLasMsg(last);
+    EXPECT_TRUE(last.empty()) << "refusals leave the text unchanged";
+
+    EXPECT_FALSE(conn.client.SendImportConfigByZip(&rec, p, missing.size(), 0));
+    last.clear();
+    conn.client.GetLasMsg(last);
+    EXPECT_EQ(last, std::string("ERR_FOPEN_RB", 13));
+    EXPECT_TRUE(conn.client.Session()->IsListening()) << "the session stays connected";
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_TRUE(peer.Received().empty());
+
+    conn.client.Shutdown();
+    EXPECT_FALSE(conn.client.SendImportConfigByZip(&rec, p, missing.size(), 0));
+    last.clear();
+    conn.client.GetLasMsg(last);
+    EXPECT_EQ(last, "DONT CONNECTED");
+}
+
+TEST(ZipExport, BodyReplacesTargetOnlyWhenComplete)
+{
+    TempDir dir;
+    const Bytes body = Pattern(10000, 5);
+    Bytes payload(36, 0);
+    payload[4] = 2;   // project id echoed
+    Bytes size;
+    mirel_test::AppendLE(size, body.size(), 8);
+    std::copy(size.begin(), size.end(), payload.begin() + 28);
+    const Bytes reply = Message(0, 50, payload);
+    const Bytes next = Message(0, 23, Pattern(4));
+
+    struct Case {
+        const char* name;
+        std::string target;
+        Bytes stream;
+        bool close;
+        bool expectFile;
+        bool expectNext;
+    } cases[] = {
+        {"complete", dir.File("a.zip"), Concat({reply, body, next}), true, true, true},
+        {"target not creatable", dir.File("no/such/dir.zip"), Concat({reply, body, next}), true, false, true},
+        {"close mid-body", dir.File("c.zip"), Concat({reply, Bytes(body.begin(), body.begin() + 4000)}), true, false,
+         false},
+        {"status 5", dir.File("d.zip"), Message(0, 50, payload, 5), true, false, false},
+    };
+    int host = 90;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string address = Address(host++);
+        const Bytes old = {'o', 'l', 'd'};
+        if (c.target.find("/no/") == std::string::npos)
+            WriteFile(c.target, old);
+        ScriptedPeer peer(address, 62001);
+        peer.Send(Established()).Send(c.stream).Delay(std::chrono::milliseconds(100)).Close();
+        ASSERT_TRUE(peer.Start()) << peer.Error();
+        CASClientSession session;
+        Recorder recorder;
+        recorder.Attach(session);
+        session.SetFolderPathForExportZip(reinterpret_cast<const uint8_t*>(c.target.c_str()), c.target.size());
+        session.IniteIP(Ip(address.c_str()), 3000);
+        ASSERT_TRUE(session.Run(nullptr));
+        ASSERT_TRUE(recorder.WaitCode(-1));
+        const auto delivered = recorder.DeliveredMessages();
+        ASSERT_GE(delivered.size(), 1u);
+        EXPECT_EQ(delivered[0].slot, 13);
+        EXPECT_EQ(delivered[0].fileSize, static_cast<long>(body.size()));
+        if (c.expectFile) {
+            EXPECT_EQ(delivered[0].path, c.target);
+            EXPECT_EQ(ReadFile(c.target), body);
+        } else {
+            EXPECT_EQ(delivered[0].path, "");
+            if (c.target.find("/no/") == std::string::npos) {
+                EXPECT_EQ(ReadFile(c.target), old) << "an existing file stays untouched";
+            }
+        }
+        EXPECT_EQ(delivered.size(), c.expectNext ? 2u : 1u);
+        if (c.expectNext && delivered.size() == 2) {
+            EXPECT_EQ(delivered[1].message, next) << "the stream stayed in step";
+        }
+        std::remove(c.target.c_str());
+    }
+    EXPECT_EQ(dir.Entries(), 0u) << "no temporary file is left behind";
+}
