@@ -173,15 +173,15 @@ TEST(Thread, DestructorWaitsForTheFunction)
 }
 
 struct SelfOwned {
-    MIRELThread* thread = nullptr;
+    std::atomic<MIRELThread*> thread{nullptr};
     std::atomic<bool> done{false};
 };
 
 void DeleteOwnThread(void* arg)
 {
     auto* s = static_cast<SelfOwned*>(arg);
-    while (!s->thread) std::this_thread::yield();
-    delete s->thread;  // the wrapper goes away under its own thread
+    while (!s->thread.load()) std::this_thread::yield();
+    delete s->thread.load();  // the wrapper goes away under its own thread
     s->done = true;
 }
 
