@@ -148,7 +148,7 @@ void ShellTest::styleSheetUrlsLoad()
     QVERIFY(urls >= 16);
 
     const auto* about = forms[5]->findChild<QLabel*>(QStringLiteral("DolmirLabel"));
-    QVERIFY(about->pixmap() && !about->pixmap()->isNull());
+    QVERIFY(!about->pixmap(Qt::ReturnByValue).isNull());
 }
 
 void ShellTest::titleBarDrag()

@@ -135,7 +135,7 @@ public:
         tree->setColumnWidth(0, 275);
         tree->setStyleSheet(QStringLiteral("QTreeView { background-color: rgb(160, 185, 225); }"));
         tree->expandAll();
-        tree->setCurrentIndex(model->index(0, 0).child(0, 0).child(1, 0));
+        tree->setCurrentIndex(model->index(1, 0, model->index(0, 0, model->index(0, 0))));
         layout->addWidget(tree);
     }
 };

@@ -2,10 +2,7 @@
 
 #include "TitleWidget.h"
 
-#if __has_include("AsyncRequest.h")
-#include "AsyncRequest.h"
-#define TARVIK_HAVE_ASYNC_REQUEST 1
-#endif
+#include "asyncrequest.h"
 
 #include <QDialog>
 #include <QRegularExpression>
@@ -24,11 +21,10 @@ TitleWidget* InstallTitleBar(QDialog* dialog, QVBoxLayout* layout, const QString
 
 void ResetServerTimeOut(AsyncRequest* requester)
 {
-    if (!requester)
-        return;
-#ifdef TARVIK_HAVE_ASYNC_REQUEST
-    requester->ResetTimeOut();
-#endif
+    // Only whether the message was sent comes back; a lost connection is
+    // reported through the bridge's own signals.
+    if (requester)
+        requester->ResetTimeOut();
 }
 
 QString CheckObjectName(const QString& name)
