@@ -64,11 +64,6 @@ _NavigIdGUID IdOf(const MSIDetails &d)
     return id;
 }
 
-QString GuidText(const _GUID &g)
-{
-    return QString::fromStdString(UuidToStdString(g));
-}
-
 uint32_t ObjectTypeOf(MSIType kind)
 {
     switch (kind) {
