@@ -1,6 +1,7 @@
 #include "baseholder.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <utility>
@@ -19,9 +20,18 @@ struct Text {
 // field's start.
 constexpr size_t kNumberWindow = 255;
 
+// The characters that end a field value; a table, as the value scans are the
+// inner loop of every tree parse.
+constexpr std::array<bool, 256> kDelimiters = [] {
+    std::array<bool, 256> table{};
+    for (unsigned char c : {'[', ']', '(', ')'})
+        table[c] = true;
+    return table;
+}();
+
 bool IsDelimiter(char c)
 {
-    return c == '[' || c == ']' || c == '(' || c == ')';
+    return kDelimiters[static_cast<unsigned char>(c)];
 }
 
 bool IsSpace(char c)
@@ -98,7 +108,10 @@ bool ReadNumber(Text text, size_t bound, std::string_view key, size_t start, siz
     return true;
 }
 
-bool ReadString(Text text, size_t bound, std::string_view key, size_t start, size_t* next, std::string* value)
+// The text field after key: [*begin, *end) up to its delimiter, which must
+// lie below bound.
+bool FindTextField(Text text, size_t bound, std::string_view key, size_t start, size_t* next, size_t* begin,
+                   size_t* end)
 {
     size_t v = 0;
     if (!FindKey(text, bound, key, start, &v))
@@ -106,13 +119,14 @@ bool ReadString(Text text, size_t bound, std::string_view key, size_t start, siz
     if (v == bound)
         return false;
     const size_t limit = std::min(text.size, bound);
-    size_t end = v;
-    while (end < limit && !IsDelimiter(text.data[end]))
-        ++end;
-    if (end == limit)
+    size_t e = v;
+    while (e < limit && !IsDelimiter(text.data[e]))
+        ++e;
+    if (e == limit)
         return false;
-    value->append(text.data + v, end - v);
-    *next = end + 1;
+    *begin = v;
+    *end = e;
+    *next = e + 1;
     return true;
 }
 
@@ -145,15 +159,16 @@ bool ProcGetParamStringUTF8(const char* text, unsigned bound, const char* key, u
         return false;
     const std::string_view k(key);
     const Text t{text, strnlen(text, size_t{bound} + k.size())};
-    size_t n = 0;
-    if (!ReadString(t, bound, k, start, &n, &value))
+    size_t n = 0, begin = 0, end = 0;
+    if (!FindTextField(t, bound, k, start, &n, &begin, &end))
         return false;
+    value.append(text + begin, end - begin);
     if (next != nullptr)
         *next = static_cast<unsigned>(n);
     return true;
 }
 
-std::string ProcPackCharToHex(const std::string& text)
+std::string ProcPackCharToHex(std::string_view text)
 {
     static constexpr char kDigits[] = "0123456789ABCDEF";
     std::string hex;
@@ -181,7 +196,7 @@ unsigned HexDigitValue(char c)
 
 }  // namespace
 
-std::string ProcUnPackHexToChar(const std::string& hex)
+std::string ProcUnPackHexToChar(std::string_view hex)
 {
     std::string text;
     text.reserve(hex.size() / 2);
@@ -193,6 +208,22 @@ std::string ProcUnPackHexToChar(const std::string& hex)
     return text;
 }
 
+NodeRecordFields::NodeRecordFields(uint32_t id_, std::string_view desc, std::string_view descEx,
+                                   std::string_view guid, uint32_t slot_)
+    : id(id_), slot(slot_)
+{
+    setTexts(desc, descEx, guid);
+}
+
+void NodeRecordFields::setTexts(std::string_view desc, std::string_view descEx, std::string_view guid)
+{
+    m_texts.clear();
+    m_texts.reserve(desc.size() + descEx.size() + guid.size());
+    m_texts.append(desc).append(descEx).append(guid);
+    m_descEnd = static_cast<uint32_t>(desc.size());
+    m_descExEnd = static_cast<uint32_t>(desc.size() + descEx.size());
+}
+
 bool ReadNodeRecord(std::string_view record, const NodeRecordBounds& bounds, NodeRecordFields* fields)
 {
     // The record ends at its first NUL, as a C text would.
@@ -200,33 +231,39 @@ bool ReadNodeRecord(std::string_view record, const NodeRecordBounds& bounds, Nod
     const Text text{record.data(), nul == std::string_view::npos ? record.size() : nul};
     constexpr std::string_view kKey = "[";
 
-    NodeRecordFields read;
+    uint32_t id = 0, slot = kNodeFailureMark;
     size_t next = 0;
-    bool ok = ReadNumber(text, bounds.id, kKey, 0, &next, &read.id) &&
-              ReadString(text, bounds.desc, kKey, next, &next, &read.desc) &&
-              ReadString(text, bounds.descEx, kKey, next, &next, &read.descEx) &&
-              ReadString(text, bounds.guid, kKey, next, &next, &read.guid);
+    size_t begin[3] = {}, end[3] = {};
+    bool ok = ReadNumber(text, bounds.id, kKey, 0, &next, &id) &&
+              FindTextField(text, bounds.desc, kKey, next, &next, &begin[0], &end[0]) &&
+              FindTextField(text, bounds.descEx, kKey, next, &next, &begin[1], &end[1]) &&
+              FindTextField(text, bounds.guid, kKey, next, &next, &begin[2], &end[2]);
     if (ok && bounds.slot != 0)
-        ok = ReadNumber(text, bounds.slot, kKey, next, &next, &read.slot);
+        ok = ReadNumber(text, bounds.slot, kKey, next, &next, &slot);
 
     if (!ok) {
-        read = NodeRecordFields{};
-        read.id = kNodeFailureMark;
+        fields->id = kNodeFailureMark;
+        fields->slot = kNodeFailureMark;
+        fields->setTexts({}, {}, {});
+        return false;
     }
-    *fields = std::move(read);
-    return ok;
+    const auto field = [&](int i) { return record.substr(begin[i], end[i] - begin[i]); };
+    fields->id = id;
+    fields->slot = slot;
+    fields->setTexts(field(0), field(1), field(2));
+    return true;
 }
 
 std::string WriteNodeRecord(const NodeRecordFields& fields, bool withSlot)
 {
     char number[16];
     std::string record;
-    record.reserve(2 * 12 + fields.desc.size() + fields.descEx.size() + fields.guid.size() + 6);
+    record.reserve(12 + 6 + fields.desc().size() + fields.descEx().size() + fields.guid().size() + 12);
     std::snprintf(number, sizeof number, "[%10u]", static_cast<unsigned>(fields.id));
     record += number;
-    for (const std::string* text : {&fields.desc, &fields.descEx, &fields.guid}) {
+    for (const std::string_view text : {fields.desc(), fields.descEx(), fields.guid()}) {
         record += '[';
-        record += *text;
+        record += text;
         record += ']';
     }
     if (withSlot) {

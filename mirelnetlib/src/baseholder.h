@@ -92,10 +92,10 @@ bool ProcGetParamStringUTF8(const char* text, unsigned bound, const char* key, u
                             std::string& value);
 
 // Upper-case hex digits of every byte, high nibble first.
-std::string ProcPackCharToHex(const std::string& text);
+std::string ProcPackCharToHex(std::string_view text);
 // Decodes pairs of hex digits (either case; any other character counts as 0).
 // A pair that gives the byte 0 adds nothing; an odd last digit is dropped.
-std::string ProcUnPackHexToChar(const std::string& hex);
+std::string ProcUnPackHexToChar(std::string_view hex);
 
 // ---------------------------------------------------------------------------
 // Whole node records, as the node classes read and write them.
@@ -119,13 +119,26 @@ inline constexpr NodeRecordBounds kControllerRecordBounds{256, 226, 452, 678, 74
 constexpr size_t kNodeRecordReach = 1024;
 static_assert(kControllerRecordBounds.slot + 1 + 255 <= kNodeRecordReach, "a record field lies beyond the reach");
 
-// The fields of one record; the texts in their hex form.
-struct NodeRecordFields {
+// The fields of one record. The three texts, in their hex form, lie end to
+// end in one string: a tree holds one of these per node.
+class NodeRecordFields {
+public:
+    NodeRecordFields() = default;
+    NodeRecordFields(uint32_t id, std::string_view desc, std::string_view descEx, std::string_view guid,
+                     uint32_t slot = kNodeFailureMark);
+
     uint32_t id = 0;
-    std::string desc;
-    std::string descEx;
-    std::string guid;
     uint32_t slot = kNodeFailureMark;
+
+    std::string_view desc() const { return std::string_view(m_texts).substr(0, m_descEnd); }
+    std::string_view descEx() const { return std::string_view(m_texts).substr(m_descEnd, m_descExEnd - m_descEnd); }
+    std::string_view guid() const { return std::string_view(m_texts).substr(m_descExEnd); }
+    void setTexts(std::string_view desc, std::string_view descEx, std::string_view guid);
+
+private:
+    std::string m_texts;
+    uint32_t m_descEnd = 0;
+    uint32_t m_descExEnd = 0;
 };
 
 // Reads "[id][desc][descEx][guid]" (and "[slot]" when bounds.slot is set).
@@ -134,5 +147,6 @@ struct NodeRecordFields {
 // returns false.
 bool ReadNodeRecord(std::string_view record, const NodeRecordBounds& bounds, NodeRecordFields* fields);
 
-// "[%10u][%s][%s][%s]", plus "[%u]" for the slot when withSlot.
+// "[%10u][%s][%s][%s]", plus "[%u]" for the slot when withSlot. The record
+// grows with its texts; there is no length limit.
 std::string WriteNodeRecord(const NodeRecordFields& fields, bool withSlot);

@@ -53,23 +53,18 @@ static_assert(sizeof kNodeKinds / sizeof kNodeKinds[0] == 21, "one entry per nod
 
 std::mutex g_registrationMutex;
 
-// The record of one node, NULs read as blanks. Only the part that the
-// record readers can reach is kept.
-std::string RecordText(std::string_view data)
-{
-    std::string record(data.substr(0, kNodeRecordReach));
-    for (char& c : record) {
-        if (c == '\0')
-            c = ' ';
-    }
-    return record;
-}
-
 BaseHolder* CreateNode(char letter, std::string_view data)
 {
     // A NUL letter reads as a blank, which names no node kind either way.
     const auto type = static_cast<ObjType>(static_cast<unsigned char>(letter));
-    return g_factoryAS.create(type, RecordText(data));
+    // Only the part of the record that its readers can reach matters.
+    data = data.substr(0, kNodeRecordReach);
+    if (data.find('\0') == std::string_view::npos)
+        return g_factoryAS.createFromRecord(type, data);
+    // NULs inside a record read as blanks.
+    std::string record(data);
+    std::replace(record.begin(), record.end(), '\0', ' ');
+    return g_factoryAS.create(type, std::move(record));
 }
 
 // Frees a tree and the detached subtrees. Used when memory runs out mid-parse.

@@ -39,6 +39,8 @@ public:
     virtual Base* create() const = 0;
     // From a node record text.
     virtual Base* create(std::string record) const = 0;
+    // The same without a copy of the record.
+    virtual Base* createFromRecord(std::string_view record) const = 0;
     // From the node id and the three plain texts.
     virtual Base* create(unsigned id, std::string desc, std::string descEx, std::string guid) const = 0;
 };
@@ -48,7 +50,8 @@ template <class X, class Base>
 class Creator final : public AbstractCreator<Base> {
 public:
     Base* create() const override { return new X(); }
-    Base* create(std::string record) const override { return new X(record); }
+    Base* create(std::string record) const override { return new X(std::string_view(record)); }
+    Base* createFromRecord(std::string_view record) const override { return new X(record); }
     Base* create(unsigned id, std::string desc, std::string descEx, std::string guid) const override
     {
         return new X(id, desc, descEx, guid);
@@ -95,6 +98,15 @@ public:
         if (it == m_creators.end())
             return ErrorPolicy<Base, Key>::OnUnknownType(type);
         return it->second->create(std::move(record));
+    }
+
+    // The same from a record that the caller keeps.
+    Base* createFromRecord(const Key& type, std::string_view record) const
+    {
+        const auto it = m_creators.find(type);
+        if (it == m_creators.end())
+            return ErrorPolicy<Base, Key>::OnUnknownType(type);
+        return it->second->createFromRecord(record);
     }
 
 private:

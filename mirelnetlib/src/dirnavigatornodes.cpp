@@ -1,6 +1,6 @@
 #include "dirnavigatornodes.h"
 
-NavigatorNodeHolder::NavigatorNodeHolder(const std::string& record, const NodeRecordBounds& bounds)
+NavigatorNodeHolder::NavigatorNodeHolder(std::string_view record, const NodeRecordBounds& bounds)
 {
     ReadNodeRecord(record, bounds, &m_fields);
 }
@@ -9,9 +9,7 @@ NavigatorNodeHolder::NavigatorNodeHolder(unsigned id, const std::string& desc, c
                                          const std::string& guid)
 {
     m_fields.id = id;
-    m_fields.desc = ProcPackCharToHex(desc);
-    m_fields.descEx = ProcPackCharToHex(descEx);
-    m_fields.guid = ProcPackCharToHex(guid);
+    m_fields.setTexts(ProcPackCharToHex(desc), ProcPackCharToHex(descEx), ProcPackCharToHex(guid));
 }
 
 std::string NavigatorNodeHolder::GetNodeKeyDataAsString() const

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 // The sets of record field bounds.
 enum class NodeRecordLayout { Folder, Object, Controller };
@@ -32,16 +33,16 @@ public:
     // kNodeFailureMark when the node's record did not read.
     unsigned GetNodeId() const { return m_fields.id; }
     // The texts decoded from their hex form (UTF-8).
-    std::string GetNodeDesc() const { return ProcUnPackHexToChar(m_fields.desc); }
-    std::string GetNodeDescEx() const { return ProcUnPackHexToChar(m_fields.descEx); }
-    std::string GetNodeGuid() const { return ProcUnPackHexToChar(m_fields.guid); }
+    std::string GetNodeDesc() const { return ProcUnPackHexToChar(m_fields.desc()); }
+    std::string GetNodeDescEx() const { return ProcUnPackHexToChar(m_fields.descEx()); }
+    std::string GetNodeGuid() const { return ProcUnPackHexToChar(m_fields.guid()); }
 
 protected:
     // Id 0 and three empty texts.
     NavigatorNodeHolder() = default;
-    // From a node record text; a record that does not read leaves the failure
-    // mark as id and three empty texts.
-    NavigatorNodeHolder(const std::string& record, const NodeRecordBounds& bounds);
+    // From a node record text (up to its first NUL); a record that does not
+    // read leaves the failure mark as id and three empty texts.
+    NavigatorNodeHolder(std::string_view record, const NodeRecordBounds& bounds);
     // From plain texts, which are stored hex-coded.
     NavigatorNodeHolder(unsigned id, const std::string& desc, const std::string& descEx, const std::string& guid);
 
@@ -55,7 +56,7 @@ public:
     static constexpr ObjType kType = Type;
 
     NavigatorNodeKind() = default;
-    explicit NavigatorNodeKind(const std::string& record) : NavigatorNodeHolder(record, RecordBoundsOf(Layout)) {}
+    explicit NavigatorNodeKind(std::string_view record) : NavigatorNodeHolder(record, RecordBoundsOf(Layout)) {}
     NavigatorNodeKind(unsigned id, const std::string& desc, const std::string& descEx, const std::string& guid)
         : NavigatorNodeHolder(id, desc, descEx, guid)
     {
