@@ -163,6 +163,14 @@ TEST_F(LoggerFiles, WithoutRulesNothingIsLoggedAndNoFileIsMade)
     }
 }
 
+TEST_F(LoggerFiles, ProcessWideHelperWithoutRulesHandsOutNothing)
+{
+    EXPECT_EQ(nullptr, FileLoggerHelper::GetLoggerStatic("mirelnetlib"));
+    EXPECT_EQ(&FileLoggerHelper::Instance(), &FileLoggerHelper::Instance());
+    EXPECT_FALSE(Logger::LoggerCheck(-1, "lib_connect"));
+    EXPECT_FALSE(Exists(FileLogger::FileName("mirelnetlib")));
+}
+
 TEST_F(LoggerFiles, RulesSelectLevelAndAreaCaseInsensitively)
 {
     WriteRules("  Lib_Connect\t\n1:server\n2; request\ncallback\r\n" + std::string(110, 'x') + "_long_area\n# x\nlast");
