@@ -64,6 +64,8 @@ void IPListForm::SetUpTable(QTableView* table, IPModel* model, SimpleDelegate* n
     header->setSectionResizeMode(0, QHeaderView::Fixed);
     header->resizeSection(0, 22);
     header->setSectionResizeMode(1, QHeaderView::Stretch);
+    header->setHighlightSections(false);
+    header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     table->verticalHeader()->setDefaultSectionSize(20);
     table->verticalHeader()->setMinimumSectionSize(20);
     table->setEditTriggers(QAbstractItemView::DoubleClicked);
