@@ -469,10 +469,25 @@ def case_events(host):
 
 
 def case_cli(host):
-    del host
     # Refused before any socket is made: nothing is sent anywhere.
     proc = subprocess.run([sys.executable, SERVER, "--host", "192.0.2.1"], capture_output=True, text=True, timeout=10)
     check(proc.returncode == 2 and "loopback" in proc.stderr and "READY" not in proc.stdout, "non-loopback host")
+    # --once: the process ends with the first connection.
+    server = ServerProcess(host, extra=("--once",))
+    try:
+        Client(host).close()
+        server.proc.wait(5)
+        check(server.proc.returncode == 0, "--once exit code %r" % server.proc.returncode)
+    except subprocess.TimeoutExpired:
+        raise Failure("--once server still running")
+    finally:
+        server.stop()
+    # SIGTERM while a client is connected ends the server cleanly.
+    server = ServerProcess(host)
+    client = Client(host)
+    client.message()
+    check(server.stop() == 0, "SIGTERM exit code")
+    client.close()
 
 
 CASES = {"login": case_login, "login_refused": case_login_refused, "tree": case_tree,
