@@ -41,3 +41,12 @@ Q_DECLARE_METATYPE(NavigatorTree)
 // each received tree and the context given to the bridge. The tree is valid
 // for the duration of the call.
 using AdminNavigatorHandler = void (*)(const NavigatorNodeCopy& root, void* context);
+
+class BaseHolder;
+
+// Copies the navigator levels below root: root, its project children, their
+// configuration-set children, their configuration children, in tree order;
+// other nodes and their subtrees are left out. Texts and ids are those the
+// admin node readers give (empty, and id 0, where a reader refuses the node).
+// Runs on the admin receive thread while the holder tree is alive.
+NavigatorTree CopyNavigatorTree(const BaseHolder* root);

@@ -1,0 +1,717 @@
+#include "asyncrequest.h"
+
+#include <cstring>
+
+#include <QMetaMethod>
+#include <QTimer>
+
+#include "FileLogger.h"
+#include "asclientextern.h"
+#include "baseholder.h"
+
+namespace {
+
+#ifdef _WIN32
+const char* const kAppLogger = "Admin";
+#else
+const char* const kAppLogger = "Pult";
+#endif
+
+void Log(const char* area, const QString& text)
+{
+    if (auto log = FileLoggerHelper::GetLoggerStatic(kAppLogger))
+        log->SaveMessage(-1, area, text.toUtf8().constData());
+}
+
+void LogRequest(const QString& text) { Log("request", text); }
+void LogCallback(const QString& text) { Log("callback", text); }
+
+// Text fields go out zero-filled, cut at the last whole UTF-8 character that
+// fits in 240 bytes.
+template <size_t N>
+void PutText(char (&field)[N], const std::string& text)
+{
+    static_assert(N == kTextFieldSize, "a text field of the protocol");
+    WriteTextField(field, text);
+}
+
+_NavigIdGUIDCopyToUTF8 CopyRecord(uint32_t srcProject, uint32_t srcSet, const _GUID& guid, uint32_t dstProject,
+                                  uint32_t dstSet, const std::string& name, const std::string& description)
+{
+    _NavigIdGUIDCopyToUTF8 r{};
+    r.srcProjectId = srcProject;
+    r.srcSetId = srcSet;
+    r.guid = guid;
+    r.dstProjectId = dstProject;
+    r.dstSetId = dstSet;
+    PutText(r.name, name);
+    PutText(r.description, description);
+    return r;
+}
+
+_NavigIdGUIDRenameUTF8 RenameRecord(uint32_t project, uint32_t set, const _GUID& guid, const std::string& name,
+                                    const std::string& description)
+{
+    _NavigIdGUIDRenameUTF8 r{};
+    r.id.projectId = project;
+    r.id.setId = set;
+    r.id.guid = guid;
+    PutText(r.name, name);
+    PutText(r.description, description);
+    return r;
+}
+
+_NavigIdGUIDEX IdRecord(uint32_t project, uint32_t set, const _GUID& guid)
+{
+    _NavigIdGUIDEX r{};
+    r.projectId = project;
+    r.setId = set;
+    r.guid = guid;
+    return r;
+}
+
+// The window's slot for each window signal, connected when the parent has it.
+struct WindowLink {
+    const char* signal;
+    const char* slot;
+};
+const WindowLink kWindowLinks[] = {
+    {SIGNAL(serverErrorCode(int, int, int)), SLOT(OnServerErrorCode(int, int, int))},
+    {SIGNAL(setEditUserButtonsEnable(bool)), SLOT(OnSetEditUserButtonsEnable(bool))},
+    {SIGNAL(connected()), SLOT(OnConnect())},
+    {SIGNAL(disconnected()), SLOT(OnDisconnect())},
+    {SIGNAL(logInResult(bool, int, QString, quint32)), SLOT(OnLogInResult(bool, int, QString, quint32))},
+    {SIGNAL(getLogList(QString)), SLOT(OnLogList(QString))},
+    {SIGNAL(getNotifyList(QString)), SLOT(OnNotifyList(QString))},
+    {SIGNAL(DoGetUserData(quint32, quint32, DataArr)), SLOT(OnGetAdminUserList(quint32, quint32, DataArr))},
+    {SIGNAL(logout()), SLOT(OnLogout())},
+};
+
+bool HasSlot(const QObject* object, const char* slot)
+{
+    // SLOT() prefixes the signature with its method code.
+    const QByteArray signature = QMetaObject::normalizedSignature(slot + 1);
+    return object->metaObject()->indexOfSlot(signature.constData()) >= 0;
+}
+
+}  // namespace
+
+AsyncRequest::AsyncRequest(QObject* parent, AdminNavigatorHandler nav)
+    : QObject(nullptr), mainWindow(parent), navigator(nav)
+{
+    setParent(parent);
+
+    qRegisterMetaType<NavigatorTree>("NavigatorTree");
+    qRegisterMetaType<DataArr>("DataArr");
+
+    ACreateAdminClient();
+    // Editor and console roles: their clients are created here.
+
+    // Signals emitted on a receive thread are queued to the window; those
+    // emitted by the bridge's own slots, already on the GUI thread, reach it
+    // at once, so each reply's tree and its error code arrive together and
+    // replies stay in the order they came.
+    if (parent) {
+        for (const WindowLink& link : kWindowLinks)
+            if (HasSlot(parent, link.slot))
+                connect(this, link.signal, parent, link.slot, Qt::AutoConnection);
+    }
+    connect(this, &AsyncRequest::internalDisconnected, this, &AsyncRequest::InternalOnDisconnect,
+            Qt::QueuedConnection);
+    connect(this, &AsyncRequest::internalConnected, this, &AsyncRequest::InternalOnConnected, Qt::QueuedConnection);
+    connect(this, &AsyncRequest::internalGetNames, this, &AsyncRequest::InternalOnGetNames, Qt::QueuedConnection);
+    connect(this, &AsyncRequest::internalNavigator, this, &AsyncRequest::InternalOnNavigator, Qt::QueuedConnection);
+    connect(this, &AsyncRequest::internalSessionEnded, this, &AsyncRequest::InternalOnSessionEnded,
+            Qt::QueuedConnection);
+
+    AIniteCallbackConnect(&AsyncRequest::CallbackAdminConnect, this);
+    AIniteCallbackLogIn(&AsyncRequest::CallbackAdminLogin, this);
+    AIniteCallbackNavigator(&AsyncRequest::CallbackAdminNavigator, this);
+    AIniteCallbackPTCMode(&AsyncRequest::CallbackAdminPTCMode, this);
+    AIniteCallbacksCfgSet(&AsyncRequest::CallbackAdminSetLog, &AsyncRequest::CallbackAdminSetNotify, this);
+    AIniteCallbackOpenAccessMng(&AsyncRequest::CallbackAdminOpenAccesMng, this);
+    AIniteCallbackUserList(&AsyncRequest::CallbackAdminGetUserList, this);
+    AIniteCallbackSaveUserList(&AsyncRequest::CallbackAdminSaveUserList, this);
+    AIniteCallbackLogOut(&AsyncRequest::CallbackAdminLogOut, this);
+    AIniteCallbackExportCfg(&AsyncRequest::CallbackAdminExportCfg, this);
+    AIniteCallbackExportCfgSet(&AsyncRequest::CallbackAdminExportCfgSet, this);
+}
+
+AsyncRequest::~AsyncRequest()
+{
+    // The close joins the receive thread; callbacks still running until then
+    // see closing_ and emit nothing. Only then do the members go.
+    closing_ = true;
+    // Editor and console roles: the command thread is stopped and the console
+    // client closed before the admin client, the editor client after it.
+    ACloseAdminClient();
+}
+
+AsyncRequest* AsyncRequest::FromUserData(void* userData)
+{
+    auto* self = static_cast<AsyncRequest*>(userData);
+    return self && !self->closing_.load() ? self : nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// Connection and log-in
+
+bool AsyncRequest::Connect(const std::string& ip, unsigned timeoutMs, int r)
+{
+    LogRequest(QString("Request to connect to '%1'. Previous progress state %2")
+                   .arg(QString::fromStdString(ip))
+                   .arg(inProgress.load() ? 1 : 0));
+    // Editor and console roles: the time-out is recorded for them here.
+    // The flag is set before the attempt starts, so that an end reported at
+    // once by the receive thread is never lost.
+    if (inProgress.exchange(true))
+        return false;
+    role = r;
+    bool sent = false;
+    if (role == AR_ROLE_ADMIN) {
+        sent = AConnectToMIRELByCharIP(ip.c_str(), timeoutMs, nullptr);
+    } else {
+        // Editor and console roles connect their clients here.
+        LogRequest("Unknown connection role");
+        inProgress = false;
+        return false;
+    }
+    if (sent) {
+        LogRequest("Request to connect as admin sent");
+        attemptOpen_ = true;
+        return true;
+    }
+    LogRequest("Request 'ConnectToMirelByCharIP' return error");
+    inProgress = false;
+    // A client still busy with the old connection refuses a new one: shut it
+    // down so the next attempt can start, and report the end once.
+    if (connected_.load())
+        emit internalDisconnected();
+    return false;
+}
+
+void AsyncRequest::Disconnect()
+{
+    LogRequest("Request to disconnect");
+    emit internalDisconnected();
+}
+
+void AsyncRequest::Reconnect()
+{
+    LogRequest("Request to reconnect");
+    if (!inProgress.load())
+        emit internalDisconnected();
+}
+
+bool AsyncRequest::LogIn(const std::string& user, const std::string& password, unsigned timeout)
+{
+    LogRequest(QString("Request to log in as '%1'").arg(QString::fromStdString(user)));
+    bool sent = false;
+    if (role == AR_ROLE_ADMIN) {
+        sent = ALogIn(user, password, timeout);
+    } else {
+        // Editor and console roles log in here.
+        LogRequest("Unknown connection role");
+        return false;
+    }
+    LogRequest(sent ? "Log in as admin sent" : "Request 'LogIn' return error");
+    return sent;
+}
+
+void AsyncRequest::ReportDisconnected()
+{
+    if (!attemptOpen_)
+        return;
+    attemptOpen_ = false;
+    emit disconnected();
+}
+
+void AsyncRequest::InternalOnDisconnect()
+{
+    LogRequest("internal request to disconnect");
+    connected_ = false;
+    if (role == AR_ROLE_ADMIN)
+        AShutdown();
+    // Editor and console roles shut their clients down here.
+    ReportDisconnected();
+    LogRequest("internal request return from disconnect");
+}
+
+void AsyncRequest::InternalOnSessionEnded() { ReportDisconnected(); }
+
+void AsyncRequest::InternalOnConnected()
+{
+    LogRequest("internal call: connected");
+    emit connected();
+    InternalOnGetNames();
+}
+
+void AsyncRequest::InternalOnGetNames()
+{
+    LogRequest("internal call: get names");
+    // The admin role has no name request; the editor and console roles send
+    // theirs here.
+}
+
+void AsyncRequest::InternalOnNavigator(NavigatorTree tree, int status, int requestResult)
+{
+    if (tree && navigator)
+        navigator(*tree, mainWindow);
+    tree.reset();
+    emit serverErrorCode(status, requestResult, 1);
+}
+
+// ---------------------------------------------------------------------------
+// Callbacks
+
+bool AsyncRequest::CallbackAdminConnect(int code, const char* text, int textLength, void* userData)
+{
+    QByteArray reason;
+    if (text && textLength > 0) {
+        const void* nul = std::memchr(text, 0, static_cast<size_t>(textLength));
+        reason = QByteArray(text, nul ? static_cast<int>(static_cast<const char*>(nul) - text) : textLength);
+    }
+    LogCallback(QString("Callback: Connect as admin return code: %1. Reason '%2'")
+                    .arg(code)
+                    .arg(QString::fromUtf8(reason)));
+    AsyncRequest* self = FromUserData(userData);
+    if (!self)
+        return false;
+    switch (code) {
+    case 0:
+        self->inProgress = false;
+        self->connected_ = true;
+        emit self->internalConnected();
+        break;
+    case 1:
+        self->inProgress = false;
+        // Ends the attempt or the connection; reported once on the GUI
+        // thread, whichever of this and a shutdown comes first.
+        self->connected_ = false;
+        emit self->internalSessionEnded();
+        break;
+    case 6:
+        emit self->internalGetNames();
+        break;
+    case 7:
+        // The retry is timed on the GUI thread.
+        QMetaObject::invokeMethod(
+            self, [self] { QTimer::singleShot(1000, self, &AsyncRequest::InternalOnGetNames); },
+            Qt::QueuedConnection);
+        break;
+    default:
+        emit self->internalDisconnected();
+        break;
+    }
+    return true;
+}
+
+bool AsyncRequest::CallbackAdminLogin(int status, unsigned result, _ACS_USER_PERMISSION_UTF8* permission,
+                                      _ServerStateAS*, void* userData)
+{
+    LogCallback(QString("Callback: Admin login return code: %1, error code: %2").arg(result).arg(status));
+    AsyncRequest* self = FromUserData(userData);
+    if (!self)
+        return true;
+    const bool ok = status == 0 && result == 0;
+    QString name;
+    quint32 rights = 0;
+    if (permission) {
+        name = QString::fromStdString(ReadTextField(permission->userName));
+        rights = permission->rights;
+    }
+    emit self->logInResult(ok, static_cast<int>(result), name, rights);
+    if (ok)
+        AGetFullNameSpace();
+    return true;
+}
+
+bool AsyncRequest::CallbackAdminNavigator(int status, void* header, void* root, void* userData)
+{
+    AsyncRequest* self = FromUserData(userData);
+    if (status != 0) {
+        if (self)
+            emit self->internalNavigator(nullptr, status, 0);
+        return true;
+    }
+    const int requestResult =
+        header ? static_cast<int>(static_cast<const _NavigHeaderASbyUTF8*>(header)->requestResult) : 0;
+    LogCallback(QString("Callback: Admin navigator return code: %1. Request return code: %2")
+                    .arg(0)
+                    .arg(requestResult));
+    if (!self)
+        return true;
+    // The holder tree is freed when this returns: copy it now.
+    emit self->internalNavigator(CopyNavigatorTree(static_cast<const BaseHolder*>(root)), 0, requestResult);
+    return true;
+}
+
+void AsyncRequest::CallbackAdminPTCMode(_PTC_MODE_STATE* state, unsigned long, void*)
+{
+    LogCallback(QString("Callback: Admin set PTC mode result: %1. Mode: %2")
+                    .arg(state ? state->code : 0)
+                    .arg(state ? state->editMode : 0));
+}
+
+bool AsyncRequest::CopyAddressList(bool wanted, unsigned length, const unsigned char* list, QString& text) const
+{
+    if (!wanted)
+        return false;
+    if (!list) {
+        text.clear();
+        return true;
+    }
+    // A length of all ones stands for "up to the NUL"; an address list is a
+    // few hundred bytes at most.
+    constexpr size_t kMaxUnsizedList = 4096;
+    size_t n = length;
+    if (length == 0xFFFFFFFFu)
+        n = strnlen(reinterpret_cast<const char*>(list), kMaxUnsizedList);
+    else if (const void* nul = std::memchr(list, 0, n))
+        n = static_cast<size_t>(static_cast<const unsigned char*>(nul) - list);
+    text = QString::fromUtf8(reinterpret_cast<const char*>(list), static_cast<int>(n));
+    return true;
+}
+
+bool AsyncRequest::CallbackAdminSetLog(_NavigIdGUID* id, unsigned length, unsigned char* list, void* userData)
+{
+    LogCallback(QString("Callback: Set Log list: %1").arg(id ? id->result : 0));
+    AsyncRequest* self = FromUserData(userData);
+    QString text;
+    if (self && self->CopyAddressList(self->wantLogList.load(), length, list, text))
+        emit self->getLogList(text);
+    return true;
+}
+
+bool AsyncRequest::CallbackAdminSetNotify(_NavigIdGUID* id, unsigned length, unsigned char* list, void* userData)
+{
+    LogCallback(QString("Callback: Set Notify list: %1").arg(id ? id->result : 0));
+    AsyncRequest* self = FromUserData(userData);
+    QString text;
+    if (self && self->CopyAddressList(self->wantNotifyList.load(), length, list, text))
+        emit self->getNotifyList(text);
+    return true;
+}
+
+bool AsyncRequest::CallbackAdminOpenAccesMng(unsigned status, _CurAccessRequest* request, bool edit, void* userData)
+{
+    LogCallback(QString("Callback: Get User list: %1").arg(status));
+    AsyncRequest* self = FromUserData(userData);
+    if (!self)
+        return false;
+    if (status != 0) {
+        emit self->serverErrorCode(static_cast<int>(status), 0, 2);
+        return false;
+    }
+    if (request && request->result != 0)
+        emit self->serverErrorCode(0, static_cast<int>(request->result), 2);
+    AOpenUserList(edit);
+    emit self->setEditUserButtonsEnable(edit);
+    return true;
+}
+
+bool AsyncRequest::CallbackAdminGetUserList(int status, unsigned lastUserId, unsigned count,
+                                            _ACS_USER_DATA_UTF8* records, void* userData)
+{
+    LogCallback(QString("Callback: Get User list: %1").arg(status));
+    AsyncRequest* self = FromUserData(userData);
+    if (!self || status != 0)
+        return true;
+    // The records live in the session's receive buffer: the signal carries a
+    // copy.
+    DataArr copy;
+    if (records && count > 0)
+        copy.assign(records, records + count);
+    emit self->DoGetUserData(lastUserId, static_cast<quint32>(copy.size()), copy);
+    return true;
+}
+
+bool AsyncRequest::CallbackAdminSaveUserList(_CurAccessRequest* request, _ACS_USER_DATA_UTF8*, void* userData)
+{
+    AsyncRequest* self = FromUserData(userData);
+    if (!self)
+        return true;
+    // The server's refusal, as the access manager's, goes to the user-list
+    // messages; a reply without its record cannot be taken as success.
+    if (!request)
+        emit self->serverErrorCode(kLocalFailure, 0, 2);
+    else if (request->result != 0)
+        emit self->serverErrorCode(0, static_cast<int>(request->result), 2);
+    return true;
+}
+
+bool AsyncRequest::CallbackAdminLogOut(int code, void* userData)
+{
+    LogCallback(QString("Callback: Admin logout return code: %1").arg(code));
+    if (AsyncRequest* self = FromUserData(userData))
+        emit self->logout();
+    return true;
+}
+
+void AsyncRequest::ExportReply(const _NavigIdGUIDEX* id, const std::string& filePath)
+{
+    if (id && id->result != 0)
+        emit serverErrorCode(0, static_cast<int>(id->result), 1);
+    else if (!id || filePath.empty())
+        // The server agreed, but no file was written.
+        emit serverErrorCode(kLocalFailure, 0, 1);
+}
+
+bool AsyncRequest::CallbackAdminExportCfg(_NavigIdGUIDEX* id, long, std::string filePath, unsigned long,
+                                          void* userData)
+{
+    if (AsyncRequest* self = FromUserData(userData))
+        self->ExportReply(id, filePath);
+    return true;
+}
+
+bool AsyncRequest::CallbackAdminExportCfgSet(_NavigIdGUIDEX* id, long, std::string filePath, unsigned long,
+                                             void* userData)
+{
+    if (AsyncRequest* self = FromUserData(userData))
+        self->ExportReply(id, filePath);
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Repository and working set
+
+bool AsyncRequest::AddRepositoryFolder(const std::string& name, const std::string& description)
+{
+    _ConfigNameCSUTF8 n{}, d{};
+    PutText(n.text, name);
+    PutText(d.text, description);
+    return AInsertProjectFolder(&n, &d);
+}
+
+bool AsyncRequest::AddRepositorySet(uint32_t projectId, const std::string& name, const std::string& description)
+{
+    _NavigIdCS parent{};
+    parent.projectId = projectId;
+    _ConfigNameCSUTF8 n{}, d{};
+    PutText(n.text, name);
+    PutText(d.text, description);
+    return AInsertConfigSetFolder(&parent, &n, &d);
+}
+
+bool AsyncRequest::CopyConfigRepToWork(uint32_t projectId, uint32_t setId, const _GUID& guid,
+                                       const std::string& name, const std::string& description)
+{
+    auto r = CopyRecord(projectId, setId, guid, 0, 0, name, description);
+    return ACopyConfigToWorkSet(&r);
+}
+
+bool AsyncRequest::CopySetRepToWork(uint32_t projectId, uint32_t setId, const _GUID& guid, const std::string& name,
+                                    const std::string& description)
+{
+    auto r = CopyRecord(projectId, setId, guid, 0, 0, name, description);
+    return ACopyAsConfigSetFolder(&r);
+}
+
+bool AsyncRequest::CopyConfigFromWorkToRep(uint32_t projectId, uint32_t setId, const _GUID& guid,
+                                           const std::string& name, const std::string& description)
+{
+    auto r = CopyRecord(0, 0, guid, projectId, setId, name, description);
+    return ACopyConfigToRepository(&r);
+}
+
+bool AsyncRequest::CopySetFromWorkToRep(uint32_t projectId, uint32_t setId, const _GUID& guid,
+                                        const std::string& name, const std::string& description)
+{
+    auto r = CopyRecord(0, 0, guid, projectId, setId, name, description);
+    return ACopyAsConfigSetFolder(&r);
+}
+
+bool AsyncRequest::CopyFromWorkToWork(const _GUID& guid, const std::string& name, const std::string& description)
+{
+    auto r = RenameRecord(0, 0, guid, name, description);
+    return ACopyAsConfig(&r);
+}
+
+bool AsyncRequest::CopyConfigRepToRep(const MSIDetails& target, const MSIDetails& source, const std::string& name,
+                                      const std::string& description)
+{
+    if (source.kind != MSI_CONFIG)
+        return false;
+    auto r = CopyRecord(source.projectId, source.setId, source.guid, target.projectId, target.setId, name,
+                        description);
+    return ACopyAsConfigToOtherSetFolder(&r);
+}
+
+bool AsyncRequest::CopySetRepToRep(const MSIDetails& target, const MSIDetails& source, const std::string& name,
+                                   const std::string& description)
+{
+    if (source.kind != MSI_SET)
+        return false;
+    auto r = CopyRecord(source.projectId, source.setId, source.guid, target.projectId, target.setId, name,
+                        description);
+    return ACopyAsConfigSetFolder(&r);
+}
+
+bool AsyncRequest::CopyProjectRepToRep(const MSIDetails& source, const std::string& name,
+                                       const std::string& description)
+{
+    if (source.kind != MSI_PROJECT)
+        return false;
+    auto r = RenameRecord(source.projectId, source.setId, source.guid, name, description);
+    return ACopyAsProjectFolder(&r);
+}
+
+bool AsyncRequest::SetObjectDescription(_NavigIdGUIDPropertyUTF8* record, MSIType kind)
+{
+    switch (kind) {
+    case MSI_PROJECT: return ASetDescriptionProjectFolder(record);
+    case MSI_SET: return ASetDescriptionConfigSetFolder(record);
+    case MSI_CONFIG: return ASetDescriptionConfig(record);
+    default: return false;
+    }
+}
+
+bool AsyncRequest::SetCurrentRepConfig(uint32_t projectId, uint32_t setId, const _GUID& guid,
+                                       const std::string& name, const std::string& description)
+{
+    auto r = RenameRecord(projectId, setId, guid, name, description);
+    return ASetConfigAsCurrent(&r);
+}
+
+bool AsyncRequest::SetCurrentConfiguration(const _GUID& guid)
+{
+    LogRequest("set current config");
+    if (role == AR_ROLE_ADMIN) {
+        auto r = RenameRecord(0, 0, guid, std::string(), std::string());
+        return ASetConfigAsCurrent(&r);
+    }
+    // The console role queues its command here.
+    return false;
+}
+
+bool AsyncRequest::DeleteWorkConfig(const _GUID& guid)
+{
+    LogRequest("Request: delete config from working set");
+    auto r = IdRecord(0, 0, guid);
+    return ADeleteConfig(&r);
+}
+
+bool AsyncRequest::DeleteRepositoryItem(const _NavigIdGUID& id, MSIType kind)
+{
+    _NavigIdGUID given = id;
+    switch (kind) {
+    case MSI_PROJECT:
+        LogRequest("Request: delete project from repository");
+        return ADeleteProjectFolder(&given);
+    case MSI_SET:
+        LogRequest("Request: delete config set from repository");
+        return ADeleteConfigSetFolder(&given);
+    case MSI_CONFIG: {
+        LogRequest("Request: delete config from repository");
+        auto r = IdRecord(id.projectId, id.setId, id.guid);
+        return ADeleteConfig(&r);
+    }
+    default:
+        LogRequest("Request: delete UNKNOWN ENTITY from repository");
+        return false;
+    }
+}
+
+bool AsyncRequest::RenameObject(_NavigIdGUIDRenameUTF8* record, MSIType kind)
+{
+    switch (kind) {
+    case MSI_PROJECT:
+        LogRequest("Request: rename project");
+        return ARenameProjectFolder(record);
+    case MSI_SET:
+        LogRequest("Request: rename set");
+        return ARenameConfigSetFolder(record);
+    case MSI_CONFIG:
+        LogRequest("Request: rename config");
+        return ARenameConfig(record);
+    default:
+        return false;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// User accounts, zip transfers, keep-alive
+
+bool AsyncRequest::SendUserList(_ACS_USER_DATA_UTF8* records, uint32_t count, uint32_t lastUserId)
+{
+    return ASendUserList(records, count, lastUserId);
+}
+
+bool AsyncRequest::GetUserList() { return AOpenAccesMngToEdit(); }
+bool AsyncRequest::OpenUserToView() { return AOpenAccesMngToView(); }
+
+bool AsyncRequest::ImportConfig(uint32_t projectId, uint32_t setId, const std::string& name,
+                                const std::string& description, const unsigned char* path, uint32_t pathLength)
+{
+    _NavigIdImportCfgUTF8 r{};
+    r.projectId = projectId;
+    r.setId = setId;
+    PutText(r.name, name);
+    PutText(r.description, description);
+    return ASendImportConfigByZip(&r, path, pathLength, 0);
+}
+
+bool AsyncRequest::ImportConfigSet(uint32_t projectId, const std::string& name, const std::string& description,
+                                   const unsigned char* path, uint32_t pathLength)
+{
+    _NavigIdImportCfgSetUTF8 r{};
+    r.projectId = projectId;
+    PutText(r.name, name);
+    PutText(r.description, description);
+    return ASendImportConfigSetByZip(&r, path, pathLength, 0);
+}
+
+bool AsyncRequest::ExportConfig(uint32_t projectId, uint32_t setId, const _GUID& guid, const unsigned char* path,
+                                uint32_t pathLength)
+{
+    auto r = IdRecord(projectId, setId, guid);
+    return AGetExportConfigByZip(&r, path, pathLength, 0);
+}
+
+bool AsyncRequest::ExportConfigSet(uint32_t projectId, uint32_t setId, const _GUID& guid, const unsigned char* path,
+                                   uint32_t pathLength)
+{
+    auto r = IdRecord(projectId, setId, guid);
+    return AGetExportConfigSetByZip(&r, path, pathLength, 0);
+}
+
+bool AsyncRequest::ResetTimeOut() { return ASResetLogOutTimeSpane(); }
+
+// ---------------------------------------------------------------------------
+// Address lists
+
+bool AsyncRequest::SetLogAddresses(_NavigIdGUID* id, const unsigned char* list, uint32_t length)
+{
+    LogRequest("Request: set log addresses");
+    wantLogList = false;
+    return ASendLogAddress(id, const_cast<unsigned char*>(list), length);
+}
+
+bool AsyncRequest::SetNotifyAddresses(_NavigIdGUID* id, const unsigned char* list, uint32_t length)
+{
+    LogRequest("Request: set notify addresses");
+    wantNotifyList = false;
+    return ASendNotificationAddress(id, const_cast<unsigned char*>(list), length);
+}
+
+bool AsyncRequest::GetLogAddresses(_NavigIdGUID* id)
+{
+    LogRequest("Request: get log addresses");
+    // Set before sending: the reply may arrive before the call returns.
+    wantLogList = true;
+    if (AGetLogAddress(id))
+        return true;
+    wantLogList = false;
+    return false;
+}
+
+bool AsyncRequest::GetNotifyAddresses(_NavigIdGUID* id)
+{
+    LogRequest("Request: get notify addresses");
+    wantNotifyList = true;
+    if (AGetNotificationAddress(id))
+        return true;
+    wantNotifyList = false;
+    return false;
+}
