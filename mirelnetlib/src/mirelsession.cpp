@@ -139,9 +139,7 @@ void CMirelSession::ThreadBody()
         }
         m_address.store(0);
     }
-    if (m_decoder.bodyLeft() > 0)
-        OnBodyAborted();
-    m_decoder.reset();
+    ResetStream();
     m_threadFinished = true;
     Report(kCodeThreadEnded);
     {
@@ -285,30 +283,45 @@ void CMirelSession::ReceiveLoop()
             return;
         }
 
-        const uint8_t* p = chunk.data();
-        size_t left = static_cast<size_t>(got);
-        while (left > 0) {
-            const size_t used = m_decoder.feed(p, left);
-            p += used;
-            left -= used;
-            switch (m_decoder.event()) {
-            case MessageDecoder::Event::Message:
-                OnMessage(m_decoder);
-                break;
-            case MessageDecoder::Event::Body:
-                OnBody(m_decoder.bodyData(), m_decoder.bodySize(), m_decoder.bodyLeft() == 0);
-                break;
-            case MessageDecoder::Event::Error:
-                if (!m_stopRequested.load())
-                    Report(m_decoder.errorCode());
-                return;
-            case MessageDecoder::Event::NeedMore:
-                break;
-            }
-            if (m_stopRequested.load())
-                return;
+        const int end = Consume(chunk.data(), static_cast<size_t>(got));
+        if (end == kStreamStopped)
+            return;
+        if (end != 0) {
+            Report(end);
+            return;
         }
     }
+}
+
+int CMirelSession::Consume(const uint8_t* data, size_t n)
+{
+    while (n > 0) {
+        const size_t used = m_decoder.feed(data, n);
+        data += used;
+        n -= used;
+        switch (m_decoder.event()) {
+        case MessageDecoder::Event::Message:
+            OnMessage(m_decoder);
+            break;
+        case MessageDecoder::Event::Body:
+            OnBody(m_decoder.bodyData(), m_decoder.bodySize(), m_decoder.bodyLeft() == 0);
+            break;
+        case MessageDecoder::Event::Error:
+            return m_stopRequested.load() ? kStreamStopped : m_decoder.errorCode();
+        case MessageDecoder::Event::NeedMore:
+            break;
+        }
+        if (m_stopRequested.load())
+            return kStreamStopped;
+    }
+    return 0;
+}
+
+void CMirelSession::ResetStream()
+{
+    if (m_decoder.bodyLeft() > 0)
+        OnBodyAborted();
+    m_decoder.reset();
 }
 
 void CMirelSession::CloseSocketLocked()

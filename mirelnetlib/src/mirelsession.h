@@ -115,6 +115,16 @@ public:
     // stream out of step, so the connection is ended.
     UploadResult StreamUpload(const uint8_t* head, size_t headLen, std::FILE* file, uint64_t fileSize);
 
+    // Runs received bytes through the decoder and the role's dispatch: what
+    // the receive thread does with every read, callable without a socket
+    // (tests, fuzzing). Returns 0 while the stream goes on, else the code
+    // that ends it (kStreamStopped when the session is being stopped).
+    int Consume(const uint8_t* data, size_t n);
+    // Forgets a partial message (and ends a pending trailing body), as at
+    // the end of a connection.
+    void ResetStream();
+    static constexpr int kStreamStopped = -1000;
+
 protected:
     // The role's hooks, called on the receive thread.
     virtual MessagePlan PlanMessage(const PacketHeader& header) = 0;
