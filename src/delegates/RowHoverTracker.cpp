@@ -16,19 +16,19 @@ RowHoverTracker* RowHoverTracker::For(QAbstractItemView* view)
     return new RowHoverTracker(view);
 }
 
-RowHoverTracker::RowHoverTracker(QAbstractItemView* view) : QObject(view), m_view(view)
+RowHoverTracker::RowHoverTracker(QAbstractItemView* view)
+    : QObject(view), m_view(view), m_viewport(view->viewport())
 {
-    QWidget* viewport = view->viewport();
-    viewport->setMouseTracking(true);
-    viewport->setAttribute(Qt::WA_Hover);
-    viewport->installEventFilter(this);
+    m_viewport->setMouseTracking(true);
+    m_viewport->setAttribute(Qt::WA_Hover);
+    m_viewport->installEventFilter(this);
     // Scrolling moves rows under a resting cursor.
     connect(view->verticalScrollBar(), &QScrollBar::valueChanged, this, &RowHoverTracker::FollowCursor);
 }
 
 bool RowHoverTracker::eventFilter(QObject* watched, QEvent* event)
 {
-    if (!m_view || watched != m_view->viewport())
+    if (watched != m_viewport)
         return false;
     switch (event->type()) {
     case QEvent::MouseMove:
@@ -40,7 +40,7 @@ bool RowHoverTracker::eventFilter(QObject* watched, QEvent* event)
         break;
     case QEvent::HoverLeave:
     case QEvent::Leave:
-        SetRow(-1);
+        Clear();
         break;
     default:
         break;
@@ -51,39 +51,34 @@ bool RowHoverTracker::eventFilter(QObject* watched, QEvent* event)
 void RowHoverTracker::Follow(const QPoint& viewportPos)
 {
     const QModelIndex index = m_view->indexAt(viewportPos);
-    SetRow(index.isValid() ? index.row() : -1);
+    if (!index.isValid()) {
+        Clear();
+        return;
+    }
+    const QRect cell = m_view->visualRect(index);
+    const QRect rowRect(0, cell.top(), m_viewport->width(), cell.height());
+    if (index.row() == m_row && rowRect == m_rowRect)
+        return;
+    m_viewport->update(m_rowRect);
+    m_row = index.row();
+    m_rowRect = rowRect;
+    m_viewport->update(m_rowRect);
 }
 
 void RowHoverTracker::FollowCursor()
 {
-    if (!m_view)
-        return;
-    QWidget* viewport = m_view->viewport();
-    const QPoint pos = viewport->mapFromGlobal(QCursor::pos());
-    if (viewport->underMouse() && viewport->rect().contains(pos))
+    const QPoint pos = m_viewport->mapFromGlobal(QCursor::pos());
+    if (m_viewport->underMouse() && m_viewport->rect().contains(pos))
         Follow(pos);
     else
-        SetRow(-1);
+        Clear();
 }
 
-void RowHoverTracker::SetRow(int row)
+void RowHoverTracker::Clear()
 {
-    if (row == m_row)
+    if (m_row < 0)
         return;
-    const int previous = m_row;
-    m_row = row;
-    RepaintRow(previous);
-    RepaintRow(row);
-}
-
-void RowHoverTracker::RepaintRow(int row)
-{
-    if (row < 0 || !m_view || !m_view->model())
-        return;
-    const QModelIndex first = m_view->model()->index(row, 0, m_view->rootIndex());
-    const QRect cell = m_view->visualRect(first);
-    if (cell.isEmpty())
-        return;
-    QWidget* viewport = m_view->viewport();
-    viewport->update(QRect(0, cell.top(), viewport->width(), cell.height()));
+    m_viewport->update(m_rowRect);
+    m_row = -1;
+    m_rowRect = QRect();
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include <QObject>
-#include <QPointer>
+#include <QRect>
 
 class QAbstractItemView;
 
@@ -28,9 +28,14 @@ private:
 
     void Follow(const QPoint& viewportPos);
     void FollowCursor();
-    void SetRow(int row);
-    void RepaintRow(int row);
+    void Clear();
 
-    QPointer<QAbstractItemView> m_view;
+    // The tracker is a child of the view and dies with it. The view is only
+    // asked while handling mouse moves; leaving (also sent while the view is
+    // being torn down) needs nothing but the viewport and the remembered
+    // row rectangle.
+    QAbstractItemView* m_view;
+    QWidget* m_viewport;
     int m_row = -1;
+    QRect m_rowRect; // in viewport coordinates
 };
