@@ -65,6 +65,11 @@ public:
     // Appends a child; the caller keeps the tree free of cycles (the parser
     // only ever links a node to one that was made before it).
     void AddChild(BaseHolder* child) { m_children.push_back(child); }
+    // Appends count children at once, with one allocation.
+    void AddChildren(BaseHolder* const* children, size_t count)
+    {
+        m_children.insert(m_children.end(), children, children + count);
+    }
 
 private:
     std::vector<BaseHolder*> m_children;
@@ -91,7 +96,8 @@ bool ProcGetParamInt2(const char* text, unsigned bound, const char* key, unsigne
 bool ProcGetParamStringUTF8(const char* text, unsigned bound, const char* key, unsigned start, unsigned* next,
                             std::string& value);
 
-// Upper-case hex digits of every byte, high nibble first.
+// Upper-case hex digits of every byte, high nibble first; a text of any
+// length is encoded whole.
 std::string ProcPackCharToHex(std::string_view text);
 // Decodes pairs of hex digits (either case; any other character counts as 0).
 // A pair that gives the byte 0 adds nothing; an odd last digit is dropped.

@@ -67,13 +67,87 @@ BaseHolder* CreateNode(char letter, std::string_view data)
     return g_factoryAS.create(type, std::move(record));
 }
 
-// Frees a tree and the detached subtrees. Used when memory runs out mid-parse.
-void ReleaseAll(BaseHolder* root, const std::vector<BaseHolder*>& detached) noexcept
-{
-    ReleaseNavigatorTree(root);
-    for (BaseHolder* node : detached)
-        ReleaseNavigatorTree(node);
-}
+// Links the nodes of one parse and owns every node it has not handed out.
+// A node's children wait on one shared list until its bracket closes and are
+// then given to it in one piece, so every parent allocates its child list
+// exactly once.
+class TreeBuilder {
+public:
+    TreeBuilder() = default;
+    TreeBuilder(const TreeBuilder&) = delete;
+    TreeBuilder& operator=(const TreeBuilder&) = delete;
+    ~TreeBuilder()
+    {
+        ReleaseNavigatorTree(m_root);
+        for (BaseHolder* node : m_pending)
+            ReleaseNavigatorTree(node);
+        for (BaseHolder* node : m_detached)
+            ReleaseNavigatorTree(node);
+    }
+
+    // A "(" that opens no node: what it holds belongs to no parent.
+    void OpenStray() { m_open.push_back({nullptr, m_pending.size()}); }
+
+    // The node of the next "|" (null for an unregistered letter). Only a
+    // bracketed node can be a child, and only of a node of its own.
+    void AddNode(std::unique_ptr<BaseHolder> node, bool bracketed)
+    {
+        BaseHolder* const made = node.get();
+        if (made != nullptr) {
+            const bool hasParent = bracketed && !m_open.empty() && m_open.back().node != nullptr;
+            if (!m_seenFirstNode)
+                m_root = made;
+            else if (hasParent)
+                m_pending.push_back(made);
+            else
+                m_detached.push_back(made);
+            node.release();
+        }
+        m_seenFirstNode = true;
+        if (bracketed)
+            m_open.push_back({made, m_pending.size()});
+    }
+
+    // A ")": the innermost bracket closes; one without any open is ignored.
+    void Close()
+    {
+        if (m_open.empty())
+            return;
+        const Bracket bracket = m_open.back();
+        if (bracket.node != nullptr) {
+            const size_t count = m_pending.size() - bracket.firstChild;
+            bracket.node->AddChildren(m_pending.data() + bracket.firstChild, count);
+            m_pending.resize(bracket.firstChild);
+        }
+        m_open.pop_back();
+    }
+
+    // Closes what is still open and hands the root to the caller; every
+    // node that the root does not reach is freed.
+    BaseHolder* Finish()
+    {
+        while (!m_open.empty())
+            Close();
+        for (BaseHolder* node : m_detached)
+            ReleaseNavigatorTree(node);
+        m_detached.clear();
+        BaseHolder* const root = m_root;
+        m_root = nullptr;
+        return root;
+    }
+
+private:
+    struct Bracket {
+        BaseHolder* node;   // null: no node of its own, or an unregistered one
+        size_t firstChild;  // where its children begin in m_pending
+    };
+
+    BaseHolder* m_root = nullptr;
+    bool m_seenFirstNode = false;
+    std::vector<Bracket> m_open;          // innermost last
+    std::vector<BaseHolder*> m_pending;   // children of open brackets, in text order
+    std::vector<BaseHolder*> m_detached;  // tops of subtrees the root does not reach
+};
 
 }  // namespace
 
@@ -91,33 +165,23 @@ void RegisterNavigatorNodeCreators()
 
 BaseHolder* ParseNavigatorTree(std::string_view text) noexcept
 {
-    const size_t n = text.size();
-    BaseHolder* root = nullptr;
-    bool seenFirstNode = false;
-    // Top nodes of subtrees that the root does not reach; freed at the end.
-    std::vector<BaseHolder*> detached;
-
     try {
-        // The open brackets, innermost last; null for a bracket whose node is
-        // unregistered or that belongs to no node.
-        std::vector<BaseHolder*> open;
-
+        TreeBuilder tree;
+        const size_t n = text.size();
         size_t i = 0;
         while (i < n) {
             const char ch = text[i];
             bool bracketed = false;
             if (ch == '(') {
-                if (i + 1 < n && text[i + 1] == '|') {
-                    bracketed = true;
-                    ++i;
-                } else {
-                    open.push_back(nullptr);
+                if (i + 1 >= n || text[i + 1] != '|') {
+                    tree.OpenStray();
                     ++i;
                     continue;
                 }
+                bracketed = true;
+                ++i;
             } else if (ch == ')') {
-                if (!open.empty())
-                    open.pop_back();
+                tree.Close();
                 ++i;
                 continue;
             } else if (ch != '|') {
@@ -133,35 +197,18 @@ BaseHolder* ParseNavigatorTree(std::string_view text) noexcept
             const size_t close = bar + 2 < n ? text.find('|', bar + 2) : std::string_view::npos;
             const size_t dataBegin = std::min(bar + 3, n);
             const size_t dataEnd = close == std::string_view::npos ? n : std::max(close, dataBegin);
-
-            std::unique_ptr<BaseHolder> node(CreateNode(text[bar + 1], text.substr(dataBegin, dataEnd - dataBegin)));
-            BaseHolder* const made = node.get();
-            if (made != nullptr) {
-                BaseHolder* const parent = bracketed && !open.empty() ? open.back() : nullptr;
-                if (!seenFirstNode)
-                    root = made;
-                else if (parent != nullptr)
-                    parent->AddChild(made);
-                else
-                    detached.push_back(made);
-                node.release();
-            }
-            seenFirstNode = true;
-            if (bracketed)
-                open.push_back(made);
-
+            tree.AddNode(std::unique_ptr<BaseHolder>(
+                             CreateNode(text[bar + 1], text.substr(dataBegin, dataEnd - dataBegin))),
+                         bracketed);
             if (close == std::string_view::npos)
                 break;
             i = close + 1;
         }
+        return tree.Finish();
     } catch (const std::bad_alloc&) {
-        ReleaseAll(root, detached);
+        // The builder has freed every node it made.
         return nullptr;
     }
-
-    for (BaseHolder* node : detached)
-        ReleaseNavigatorTree(node);
-    return root;
 }
 
 BaseHolder* RestoreNavigatorTree(const void* message, std::size_t size, long long start) noexcept
