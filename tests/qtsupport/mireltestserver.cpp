@@ -98,7 +98,9 @@ bool MirelTestServer::start(int timeoutMs)
 
     QStringList args{scriptPath(),         QStringLiteral("--host"),   m_host,
                      QStringLiteral("--port"), QString::number(m_port), QStringLiteral("--scenario"),
-                     scenario,             QStringLiteral("--record"), recordPath()};
+                     scenario,             QStringLiteral("--record"), recordPath(),
+                     // A test that crashes must not leave its server holding the address.
+                     QStringLiteral("--exit-with-parent")};
     if (m_once)
         args << QStringLiteral("--once");
     if (m_recordSecrets)

@@ -555,6 +555,7 @@ class Server:
         self.conn_no = 0
         self.started = time.monotonic()
         self.listener = None
+        self.parent_pid = os.getppid()
 
     # Logging ----------------------------------------------------------------
     def log(self, text):
@@ -587,8 +588,14 @@ class Server:
         self.listener.listen(4)
         host, port = self.listener.getsockname()
         print("READY %s:%d" % (host, port), flush=True)
+        self.listener.settimeout(0.5)
         while True:
-            sock, peer = self.listener.accept()
+            self.check_parent()
+            try:
+                sock, peer = self.listener.accept()
+            except socket.timeout:
+                continue
+            sock.settimeout(None)
             self.conn_no += 1
             self.log("connection %d from %s:%d" % (self.conn_no, peer[0], peer[1]))
             try:
@@ -601,6 +608,12 @@ class Server:
             self.log("connection %d ended" % self.conn_no)
             if self.args.once:
                 return
+
+    def check_parent(self):
+        """With --exit-with-parent: a test that died must not leave its server
+        holding the address, so the server ends when its parent is gone."""
+        if self.args.exit_with_parent and os.getppid() != self.parent_pid:
+            raise SystemExit(0)
 
     # Faults -----------------------------------------------------------------
     def find_fault(self, req, kind=None):
@@ -754,6 +767,7 @@ class Connection:
             for spec in self.server.scenario.get("on_connect", []):
                 self.send_named(spec)
             while True:
+                self.server.check_parent()
                 if not self.stalled:
                     self.fire_events()
                 ready, _, _ = select.select([self.sock], [], [], 0.05)
@@ -1431,6 +1445,8 @@ def main(argv=None):
     ap.add_argument("--record", help="append every received request to this file, one JSON line each")
     ap.add_argument("--record-secrets", action="store_true", help="keep passwords in the record file")
     ap.add_argument("--once", action="store_true", help="exit after the first connection ends")
+    ap.add_argument("--exit-with-parent", action="store_true",
+                    help="exit when the process that started the server ends")
     ap.add_argument("--verbose", action="store_true", help="log connections and faults on stderr")
     args = ap.parse_args(argv)
 

@@ -47,7 +47,7 @@ class ServerProcess:
         self.record = os.path.join(self.tmp, "record.jsonl")
         self.proc = subprocess.Popen(
             [sys.executable, SERVER, "--host", host, "--port", str(PORT), "--scenario", scenario,
-             "--record", self.record, *extra],
+             "--record", self.record, "--exit-with-parent", *extra],
             stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
         deadline = time.monotonic() + 10
         line = ""
