@@ -86,6 +86,7 @@ private slots:
 void IPListTest::modelReturnCodes()
 {
     IPModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
     QCOMPARE(model.rowCount(), 10);
     QCOMPARE(model.columnCount(), 2);
     QCOMPARE(model.DeleteIP(), 2);

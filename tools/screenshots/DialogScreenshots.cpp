@@ -13,7 +13,9 @@
 #include "TableDelegate.h"
 #include "TreeDelegate.h"
 
+#include <QApplication>
 #include <QHeaderView>
+#include <QMouseEvent>
 #include <QLineEdit>
 #include <QSettings>
 #include <QStandardItemModel>
@@ -103,6 +105,7 @@ public:
         table->setSelectionBehavior(QAbstractItemView::SelectRows);
         table->selectRow(1);
         layout->addWidget(table);
+        setFont(QFont(QStringLiteral("Ubuntu"), 9));
     }
 };
 
@@ -139,6 +142,17 @@ public:
         layout->addWidget(tree);
     }
 };
+
+// Rests the mouse over the third row of a table of the widget (the first one
+// when no name is given).
+void HoverThirdRow(QWidget* widget, const QString& tableName = QString())
+{
+    auto* table = widget->findChild<QTableView*>(tableName);
+    const QPoint at = table->visualRect(table->model()->index(2, 1)).center();
+    QMouseEvent move(QEvent::MouseMove, at, table->viewport()->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(table->viewport(), &move);
+}
 
 const bool registered = ScreenshotRegistry::Add({
     {"messagebox_error", [] { return Message(1, false, "Ошибка", "Сервер отказал в выполнении запроса: недостаточно прав."); }},
@@ -209,9 +223,12 @@ const bool registered = ScreenshotRegistry::Add({
          form->SetIPLists(QStringLiteral("192.168.1.10;192.168.1.11;"), Addresses(10));
          form->findChild<QTableView*>(QStringLiteral("IPStatesTable"))->selectRow(1);
          return std::unique_ptr<QWidget>(std::move(form));
-     }},
-    {"painters_working_set", [] { return std::unique_ptr<QWidget>(std::make_unique<PainterSample>(TT_WorkingSet)); }},
-    {"painters_users", [] { return std::unique_ptr<QWidget>(std::make_unique<PainterSample>(TT_Users)); }},
+     },
+     [](QWidget* form) { HoverThirdRow(form, QStringLiteral("IPSoundsTable")); }},
+    {"painters_working_set", [] { return std::unique_ptr<QWidget>(std::make_unique<PainterSample>(TT_WorkingSet)); },
+     [](QWidget* w) { HoverThirdRow(w); }},
+    {"painters_users", [] { return std::unique_ptr<QWidget>(std::make_unique<PainterSample>(TT_Users)); },
+     [](QWidget* w) { HoverThirdRow(w); }},
     {"painters_tree", [] { return std::unique_ptr<QWidget>(std::make_unique<TreeSample>()); }},
 });
 

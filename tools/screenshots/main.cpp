@@ -92,6 +92,10 @@ int main(int argc, char** argv)
         widget->show();
         QApplication::processEvents();
         QApplication::processEvents();
+        if (shot.shown) {
+            shot.shown(widget.get());
+            QApplication::processEvents();
+        }
         const QString file = outDir + QLatin1Char('/') + shot.name + QStringLiteral(".png");
         if (widget->grab().save(file)) {
             out << file << '\n';
