@@ -75,6 +75,7 @@ import socket
 import struct
 import sys
 import time
+import traceback
 import uuid
 import zipfile
 
@@ -791,10 +792,17 @@ class Connection:
         except ProtocolViolation as e:
             self.server.write_record({"conn": self.server.conn_no, "error": str(e)})
             self.server.log("protocol violation: %s" % e)
-            try:
-                self.close()
-            except ConnectionDone:
-                return
+            self.end_quietly()
+        except Exception as e:  # a fault of this server: say so loudly, keep serving
+            traceback.print_exc()
+            self.server.write_record({"conn": self.server.conn_no, "error": "server fault: %r" % e})
+            self.end_quietly()
+
+    def end_quietly(self):
+        try:
+            self.close()
+        except ConnectionDone:
+            pass
 
     def fire_events(self):
         now = time.monotonic()
@@ -1173,7 +1181,6 @@ def h_send_address(conn, req, forced):
     _, pid, sid, _ = NAVID.unpack_from(echo)
     text = req.payload[28:].split(b"\0", 1)[0].decode("utf-8", "replace")
     repo = conn.repo
-    state = {}
 
     def act():
         cs = repo.set(pid, sid)
@@ -1184,12 +1191,13 @@ def h_send_address(conn, req, forced):
         else:
             cs.notify_list = text
     result = conn.apply(forced, act)
+    # The answer carries the list as it now stands.
     try:
         cs = repo.set(pid, sid)
-        state["text"] = cs.log_list if req.command == 42 else cs.notify_list
+        stored = cs.log_list if req.command == 42 else cs.notify_list
     except CommandError:
-        state["text"] = ""
-    return Reply(0, req.command, conn.with_result(echo[:28], result) + state["text"].encode("utf-8") + b"\0")
+        stored = ""
+    return Reply(0, req.command, conn.with_result(echo[:28], result) + stored.encode("utf-8") + b"\0")
 
 
 def h_copy_project(conn, req, forced):
@@ -1351,9 +1359,9 @@ def h_logout(conn, req, forced):
     return Reply(5, 1)
 
 
-def user_list_reply(conn, command, request, result=R_OK):
+def user_list_reply(conn, command):
     users = conn.server.users
-    head = ACCESS.pack(b"\0" * 16, 2, result, 0, len(users), conn.server.next_user_id, 0, 0)
+    head = ACCESS.pack(b"\0" * 16, 2, R_OK, 0, len(users), conn.server.next_user_id, 0, 0)
     return Reply(5, command, head + b"".join(user_record(u) for u in users))
 
 
@@ -1364,7 +1372,7 @@ def h_access_read(conn, req, forced):
     if kind == 2:
         if forced is not None:
             return Reply(5, req.command, ACCESS.pack(gb, 2, forced, 0, 0, conn.server.next_user_id, 0, 0))
-        return user_list_reply(conn, req.command, rec)
+        return user_list_reply(conn, req.command)
     if kind in (0, 1):
         result, edit = R_OK, 0
         if kind == 1 and p1:
