@@ -467,16 +467,20 @@ UploadResult CMirelSession::StreamUpload(const uint8_t* head, size_t headLen, st
         endConnection();
         return UploadResult::HeadFailed;
     }
-    std::vector<uint8_t> block(kUploadBlock);
+    // Blocks of kUploadBlock bytes, several to one read and one write: the
+    // byte stream is the same, the system calls are fewer.
+    constexpr size_t kBlocksPerWrite = 16;
+    std::vector<uint8_t> buffer(kUploadBlock * kBlocksPerWrite);
+    std::setvbuf(file, nullptr, _IONBF, 0);
     uint64_t left = fileSize;
     while (left > 0) {
-        const size_t want = left < kUploadBlock ? static_cast<size_t>(left) : kUploadBlock;
-        const size_t got = std::fread(block.data(), 1, want, file);
+        const size_t want = left < buffer.size() ? static_cast<size_t>(left) : buffer.size();
+        const size_t got = std::fread(buffer.data(), 1, want, file);
         if (got != want) {
             endConnection();
             return UploadResult::FileShort;
         }
-        if (!WriteLocked(block.data(), got)) {
+        if (!WriteLocked(buffer.data(), got)) {
             endConnection();
             return UploadResult::WriteFailed;
         }

@@ -1,0 +1,504 @@
+// Admin session costs over loopback TCP (127.0.9.x), each against the plain
+// socket code that does the same job:
+//   - idle: CPU time of a connected, idle client, as a share of one core;
+//   - receive: one 64 MiB message, client time / plain blocking recv loop;
+//   - zip upload and export of 1 GiB, client time / plain socket copy, with
+//     the peak resident memory added while the transfer runs.
+#include <benchmark/benchmark.h>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "asclient.h"
+#include "asclientsession.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+std::vector<uint8_t> Header(unsigned group, unsigned command, int32_t length)
+{
+    PacketHeader h;
+    h.magic = kMagicAdminServer;
+    h.setGroupCommand(group, command);
+    h.length = length;
+    std::vector<uint8_t> out(kPacketHeaderSize);
+    h.encode(out.data());
+    return out;
+}
+
+bool SendAll(int fd, const uint8_t* p, size_t n)
+{
+    while (n > 0) {
+        const ssize_t w = ::send(fd, p, n, MSG_NOSIGNAL);
+        if (w <= 0)
+            return false;
+        p += w;
+        n -= static_cast<size_t>(w);
+    }
+    return true;
+}
+
+bool RecvAll(int fd, uint8_t* p, size_t n)
+{
+    while (n > 0) {
+        const ssize_t r = ::recv(fd, p, n, 0);
+        if (r <= 0)
+            return false;
+        p += r;
+        n -= static_cast<size_t>(r);
+    }
+    return true;
+}
+
+// A loopback server: accepts one connection at a time and runs `serve` on it.
+class Server {
+public:
+    Server(const char* address, std::function<void(int)> serve) : m_serve(std::move(serve))
+    {
+        m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        int on = 1;
+        ::setsockopt(m_fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(62001);
+        ::inet_pton(AF_INET, address, &a.sin_addr);
+        m_ok = ::bind(m_fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 && ::listen(m_fd, 4) == 0;
+        m_thread = std::thread([this] {
+            for (;;) {
+                const int c = ::accept(m_fd, nullptr, nullptr);
+                if (c < 0)
+                    return;
+                m_serve(c);
+                ::close(c);
+            }
+        });
+    }
+    ~Server()
+    {
+        ::shutdown(m_fd, SHUT_RDWR);
+        ::close(m_fd);
+        m_thread.join();
+    }
+    bool Ok() const { return m_ok; }
+
+private:
+    std::function<void(int)> m_serve;
+    int m_fd = -1;
+    bool m_ok = false;
+    std::thread m_thread;
+};
+
+int ConnectPlain(const char* address)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(62001);
+    ::inet_pton(AF_INET, address, &a.sin_addr);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+uint32_t Ip(const char* text)
+{
+    in_addr a{};
+    ::inet_pton(AF_INET, text, &a);
+    return a.s_addr;
+}
+
+// Signals from the receive thread.
+struct Signal {
+    std::mutex m;
+    std::condition_variable cv;
+    int count = 0;
+    std::string path;
+    void Raise(const std::string& p = {})
+    {
+        std::lock_guard<std::mutex> lock(m);
+        ++count;
+        path = p;
+        cv.notify_all();
+    }
+    bool Wait(int n, std::chrono::seconds timeout = std::chrono::seconds(120))
+    {
+        std::unique_lock<std::mutex> lock(m);
+        return cv.wait_for(lock, timeout, [&] { return count >= n; });
+    }
+};
+
+bool OnConnect(int code, const char*, int, void* s)
+{
+    if (code == 0)
+        static_cast<Signal*>(s)->Raise();
+    return true;
+}
+
+// Peak resident memory above the level at construction, sampled every 5 ms.
+class RssWatch {
+public:
+    RssWatch() : m_base(Rss()), m_peak(m_base)
+    {
+        m_thread = std::thread([this] {
+            while (!m_stop.load()) {
+                const long r = Rss();
+                if (r > m_peak.load())
+                    m_peak.store(r);
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+        });
+    }
+    ~RssWatch() { Stop(); }
+    double PeakMiB()
+    {
+        Stop();
+        return double(m_peak.load() - m_base) / 1024.0;
+    }
+
+private:
+    static long Rss()
+    {
+        std::ifstream in("/proc/self/status");
+        std::string line;
+        while (std::getline(in, line))
+            if (line.rfind("VmRSS:", 0) == 0)
+                return std::stol(line.substr(6));
+        return 0;
+    }
+    void Stop()
+    {
+        m_stop.store(true);
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+    long m_base;
+    std::atomic<long> m_peak;
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+};
+
+// --- idle -------------------------------------------------------------------
+
+void BM_SessionIdleCpu(benchmark::State& state)
+{
+    const char* address = "127.0.9.1";
+    Server server(address, [](int fd) {
+        const auto m = Header(3, 2, 0);
+        SendAll(fd, m.data(), m.size());
+        uint8_t b[64];
+        while (::recv(fd, b, sizeof b, 0) > 0) {
+        }
+    });
+    Signal connected;
+    CASClient client;
+    client.SetCallbackConnect(&OnConnect, &connected);
+    client.Connect2(address, 3000, nullptr);
+    if (!connected.Wait(1)) {
+        state.SkipWithError("no connection");
+        return;
+    }
+    for (auto _ : state) {
+        rusage before{}, after{};
+        ::getrusage(RUSAGE_SELF, &before);
+        const auto t0 = Clock::now();
+        std::this_thread::sleep_for(std::chrono::seconds(10));
+        const double wall = Seconds(Clock::now() - t0);
+        ::getrusage(RUSAGE_SELF, &after);
+        auto cpu = [](const rusage& r) {
+            return r.ru_utime.tv_sec + r.ru_stime.tv_sec + (r.ru_utime.tv_usec + r.ru_stime.tv_usec) / 1e6;
+        };
+        state.counters["cpu_share_pct"] = 100.0 * (cpu(after) - cpu(before)) / wall;
+    }
+    client.Shutdown();
+}
+BENCHMARK(BM_SessionIdleCpu)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+// --- receive ----------------------------------------------------------------
+
+constexpr size_t kBigMessage = 64u * 1024u * 1024u;
+
+bool OnConnectCode(int, void*) { return true; }
+
+bool OnRepository(int, void*, void* s)
+{
+    static_cast<Signal*>(s)->Raise();
+    return true;
+}
+
+void BM_SessionReceive64MiB(benchmark::State& state)
+{
+    std::vector<uint8_t> message = Header(0, 23, static_cast<int32_t>(kBigMessage));
+    message.resize(kPacketHeaderSize + kBigMessage, 0x5A);
+
+    // Each accepted connection: the session message, then one big message
+    // per byte the client side sends as a go signal.
+    std::atomic<bool> established{false};
+    auto serve = [&](int fd) {
+        if (established.exchange(false)) {
+            const auto m = Header(3, 2, 0);
+            SendAll(fd, m.data(), m.size());
+        }
+        uint8_t go;
+        while (::recv(fd, &go, 1, 0) == 1)
+            if (!SendAll(fd, message.data(), message.size()))
+                return;
+    };
+    const char* sessionAddress = "127.0.9.2";
+    const char* plainAddress = "127.0.9.3";
+    Server sessionServer(sessionAddress, serve);
+    Server plainServer(plainAddress, serve);
+
+    // The client: a session whose slot 2 signals a whole message.
+    Signal received;
+    CASClientSession session;
+    session.SetCallbackCommon(&OnConnectCode, &OnRepository, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                              nullptr, nullptr, nullptr, nullptr, nullptr, &received);
+    established = true;
+    session.IniteIP(Ip(sessionAddress), 3000);
+    session.Run(nullptr);
+    while (!session.IsListening())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+
+    const int plain = ConnectPlain(plainAddress);
+    std::vector<uint8_t> sink(message.size());
+    double clientTotal = 0, plainTotal = 0;
+    int n = 0;
+    for (auto _ : state) {
+        const char go = 1;
+        auto t0 = Clock::now();
+        session.SendCommand(&go, 1);
+        received.Wait(n + 1);
+        const double c = Seconds(Clock::now() - t0);
+
+        t0 = Clock::now();
+        ::send(plain, &go, 1, 0);
+        RecvAll(plain, sink.data(), sink.size());
+        const double p = Seconds(Clock::now() - t0);
+        ++n;
+        clientTotal += c;
+        plainTotal += p;
+        state.SetIterationTime(c);
+    }
+    state.counters["client_ms"] = 1000 * clientTotal / n;
+    state.counters["plain_recv_ms"] = 1000 * plainTotal / n;
+    state.counters["ratio"] = clientTotal / plainTotal;
+    ::close(plain);
+    session.Disconnect();
+}
+
+BENCHMARK(BM_SessionReceive64MiB)->Iterations(8)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+// --- zip upload and export ----------------------------------------------------
+
+constexpr uint64_t kZipSize = 1ull << 30;
+constexpr size_t kPlainBlock = 65536;
+
+// A sparse file, read once so that both copies find it in the page cache.
+std::string MakeSparseFile()
+{
+    char name[] = "/tmp/bench_zip_XXXXXX";
+    const int fd = ::mkstemp(name);
+    if (fd < 0 || ::ftruncate(fd, static_cast<off_t>(kZipSize)) != 0)
+        return {};
+    std::vector<uint8_t> buf(1 << 20);
+    while (::read(fd, buf.data(), buf.size()) > 0) {
+    }
+    ::close(fd);
+    return name;
+}
+
+bool OnExport(int, void*, long, std::string path, void* s)
+{
+    static_cast<Signal*>(s)->Raise(path);
+    return true;
+}
+
+void BM_ZipUpload1GiB(benchmark::State& state)
+{
+    const std::string file = MakeSparseFile();
+    if (file.empty()) {
+        state.SkipWithError("no file");
+        return;
+    }
+    // The server reads the request and the announced file bytes.
+    std::atomic<bool> sendEstablished{true};
+    auto sink = [&](int fd) {
+        if (sendEstablished.exchange(false)) {
+            const auto m = Header(3, 2, 0);
+            SendAll(fd, m.data(), m.size());
+        }
+        std::vector<uint8_t> buf(1 << 20);
+        while (::recv(fd, buf.data(), buf.size(), 0) > 0) {
+        }
+    };
+    const char* clientAddress = "127.0.9.4";
+    const char* plainAddress = "127.0.9.5";
+    Server clientServer(clientAddress, sink);
+    Server plainServer(plainAddress, sink);
+    Signal connected;
+    CASClient client;
+    client.SetCallbackConnect(&OnConnect, &connected);
+    client.Connect2(clientAddress, 3000, nullptr);
+    if (!connected.Wait(1)) {
+        state.SkipWithError("no connection");
+        return;
+    }
+    const int plain = ConnectPlain(plainAddress);
+    double clientTotal = 0, plainTotal = 0, peak = 0;
+    int n = 0;
+    for (auto _ : state) {
+        _NavigIdImportCfgUTF8 rec{};
+        RssWatch watch;
+        auto t0 = Clock::now();
+        const bool ok = client.SendImportConfigByZip(&rec, reinterpret_cast<const uint8_t*>(file.c_str()),
+                                                     file.size(), 0);
+        const double c = Seconds(Clock::now() - t0);
+        peak = std::max(peak, watch.PeakMiB());
+        if (!ok) {
+            state.SkipWithError("upload failed");
+            break;
+        }
+        // Plain copy: read the file in blocks and send them.
+        t0 = Clock::now();
+        std::FILE* f = std::fopen(file.c_str(), "rb");
+        std::vector<uint8_t> block(kPlainBlock);
+        size_t got;
+        while ((got = std::fread(block.data(), 1, block.size(), f)) > 0)
+            SendAll(plain, block.data(), got);
+        std::fclose(f);
+        const double p = Seconds(Clock::now() - t0);
+        ++n;
+        clientTotal += c;
+        plainTotal += p;
+        state.SetIterationTime(c);
+    }
+    if (n > 0) {
+        state.counters["client_ms"] = 1000 * clientTotal / n;
+        state.counters["plain_copy_ms"] = 1000 * plainTotal / n;
+        state.counters["ratio"] = clientTotal / plainTotal;
+        state.counters["peak_added_MiB"] = peak;
+    }
+    ::close(plain);
+    client.Shutdown();
+    std::remove(file.c_str());
+}
+BENCHMARK(BM_ZipUpload1GiB)->Iterations(3)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+void BM_ZipExport1GiB(benchmark::State& state)
+{
+    std::vector<uint8_t> reply = Header(0, 50, 36);
+    reply.resize(kPacketHeaderSize + 36, 0);
+    std::memcpy(reply.data() + kPacketHeaderSize + 28, &kZipSize, 8);
+    // Per go byte: the export reply and a 1 GiB body.
+    std::atomic<bool> sendEstablished{true};
+    auto serve = [&](int fd) {
+        if (sendEstablished.exchange(false)) {
+            const auto m = Header(3, 2, 0);
+            SendAll(fd, m.data(), m.size());
+        }
+        std::vector<uint8_t> body(1 << 20, 0x33);
+        uint8_t go;
+        while (::recv(fd, &go, 1, 0) == 1) {
+            if (go == 2) {   // the plain client wants the body only
+                for (uint64_t left = kZipSize; left > 0; left -= body.size())
+                    if (!SendAll(fd, body.data(), body.size()))
+                        return;
+                continue;
+            }
+            if (!SendAll(fd, reply.data(), reply.size()))
+                return;
+            for (uint64_t left = kZipSize; left > 0; left -= body.size())
+                if (!SendAll(fd, body.data(), body.size()))
+                    return;
+        }
+    };
+    const char* sessionAddress = "127.0.9.6";
+    const char* plainAddress = "127.0.9.7";
+    Server sessionServer(sessionAddress, serve);
+    Server plainServer(plainAddress, serve);
+
+    Signal done;
+    CASClientSession session;
+    session.SetCallbackCommon(&OnConnectCode, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                              nullptr, nullptr, nullptr, &OnExport, &done);
+    const std::string target = "/tmp/bench_export_" + std::to_string(::getpid()) + ".zip";
+    const std::string plainTarget = target + ".plain";
+    session.SetFolderPathForExportZip(reinterpret_cast<const uint8_t*>(target.c_str()), target.size());
+    session.IniteIP(Ip(sessionAddress), 3000);
+    session.Run(nullptr);
+    while (!session.IsListening())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const int plain = ConnectPlain(plainAddress);
+
+    double clientTotal = 0, plainTotal = 0, peak = 0;
+    int n = 0;
+    for (auto _ : state) {
+        const char go = 1;
+        RssWatch watch;
+        auto t0 = Clock::now();
+        session.SendCommand(&go, 1);
+        done.Wait(n + 1);
+        const double c = Seconds(Clock::now() - t0);
+        peak = std::max(peak, watch.PeakMiB());
+        if (done.path != target) {
+            state.SkipWithError("export failed");
+            break;
+        }
+        // Plain copy: receive the body and write it to a file.
+        t0 = Clock::now();
+        const char go2 = 2;
+        ::send(plain, &go2, 1, 0);
+        std::FILE* f = std::fopen(plainTarget.c_str(), "wb");
+        std::vector<uint8_t> buf(kPlainBlock);
+        for (uint64_t left = kZipSize; left > 0;) {
+            const ssize_t r = ::recv(plain, buf.data(), std::min<uint64_t>(buf.size(), left), 0);
+            if (r <= 0)
+                break;
+            std::fwrite(buf.data(), 1, static_cast<size_t>(r), f);
+            left -= static_cast<uint64_t>(r);
+        }
+        std::fclose(f);
+        const double p = Seconds(Clock::now() - t0);
+        ++n;
+        clientTotal += c;
+        plainTotal += p;
+        state.SetIterationTime(c);
+    }
+    if (n > 0) {
+        state.counters["client_ms"] = 1000 * clientTotal / n;
+        state.counters["plain_copy_ms"] = 1000 * plainTotal / n;
+        state.counters["ratio"] = clientTotal / plainTotal;
+        state.counters["peak_added_MiB"] = peak;
+    }
+    ::close(plain);
+    session.Disconnect();
+    std::remove(target.c_str());
+    std::remove(plainTarget.c_str());
+}
+BENCHMARK(BM_ZipExport1GiB)->Iterations(3)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+}  // namespace
