@@ -103,6 +103,9 @@ bool MirelTestServer::start(int timeoutMs)
                      QStringLiteral("--exit-with-parent")};
     if (m_once)
         args << QStringLiteral("--once");
+    // TARVIK_TEST_SERVER_VERBOSE=1 lets the server log every request and reply on stderr.
+    if (qEnvironmentVariableIntValue("TARVIK_TEST_SERVER_VERBOSE") != 0)
+        args << QStringLiteral("--verbose");
     if (m_recordSecrets)
         args << QStringLiteral("--record-secrets");
     args << m_extraArgs;

@@ -28,6 +28,9 @@
 // Threads: use one object from one thread (QProcess rule); the waits run the
 // event loop of that thread (QTest::qWait), so queued signals keep flowing.
 //
+// Diagnostics: the server's stderr is the test's stderr; with the environment
+// variable TARVIK_TEST_SERVER_VERBOSE=1 it logs every request and reply there.
+//
 // Lifetime: the destructor stops the server. The record file and a JSON
 // scenario live in a temporary directory owned by the object. Records
 // accumulate over restarts of the same object until clearRecords().

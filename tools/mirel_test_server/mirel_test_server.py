@@ -569,6 +569,8 @@ class Server:
             self.record.flush()
 
     def record_request(self, req):
+        self.log("request %d/%d length %d%s" % (req.group, req.command, req.length,
+                                                  " + %d body bytes" % len(req.body) if req.body else ""))
         self.seq += 1
         fields = decode_fields(req)
         payload = req.payload if self.args.record_secrets else redacted_payload(req)
@@ -750,6 +752,9 @@ class Connection:
             if "extra_hex" in fault:
                 data += bytes.fromhex(fault["extra_hex"])
         if data:
+            self.server.log("reply %d/%d status %d length %d%s%s" % (
+                reply.group, reply.command, reply.status, len(payload),
+                " + %d body bytes" % len(body) if body else "", " (fault)" if fault else ""))
             self.send_message(data)
         if fault:
             for spec in fault.get("then", []):
