@@ -455,7 +455,7 @@ def decode_fields(req):
             f.update(name=read_text(p[:240]), description=read_text(p[240:480]))
         elif g == 0 and c in (2, 3) and len(p) >= 20:
             r, pid, sid, _ = NAVCS.unpack_from(p)
-            f.update(result=r, project_id=pid, set_id_field=sid)
+            f.update(result=r, project_id=pid, set_id=sid)
             if c == 2 and len(p) >= 500:
                 f.update(name=read_text(p[20:260]), description=read_text(p[260:500]))
         elif (g == 0 and c in (4, 21, 22, 41, 42, 43, 44, 50, 51)) or (g == 1 and c in (2, 10)):
