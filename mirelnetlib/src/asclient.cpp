@@ -192,6 +192,43 @@ bool CASClient::SendCommand(char* data, int length)
     return m_session->SendCommand(data, length);
 }
 
+void CASClient::ClearRegistrations()
+{
+    std::lock_guard<std::mutex> lock(m_registryMutex);
+    m_connect = {};
+    m_login = {};
+    m_logout = {};
+    m_navigator = {};
+    m_nameSpace = {};
+    m_devicesState = {};
+    m_deviceSetStateOn = {};
+    m_repository = {};
+    m_workConfigSet = {};
+    m_openAccessMng = {};
+    m_userProfilesList = {};
+    m_userList = {};
+    m_accessList = {};
+    m_saveUserList = {};
+    m_saveGroupAndRefLists = {};
+    m_sessionList = {};
+    m_ptcMode = {};
+    m_serverState = {};
+    m_needUpdate = {};
+    m_closeAccessMng = {};
+    m_exportCfg = {};
+    m_exportCfgSet = {};
+    m_logListCallback = nullptr;
+    m_notifyListCallback = nullptr;
+    m_cfgSetUserData = nullptr;
+}
+
+void CASClient::CloseFromCallback()
+{
+    ClearRegistrations();
+    Shutdown();
+    m_session->WhenThreadEnds([this] { delete this; });
+}
+
 bool CASClient::SessionListening()
 {
     return m_session && m_session->IsListening();

@@ -231,6 +231,13 @@ public:
 
     // The last zip-import outcome text (empty after a success).
     bool GetLasMsg(std::string& out);
+    // True inside one of this client's callbacks (on its receive thread).
+    bool OnReceiveThread() const { return m_session && m_session->OnReceiveThread(); }
+    // Close asked for from inside a callback: no callback runs any more,
+    // the shutdown message goes out, and the receive thread frees the
+    // client once its loop has ended.
+    void CloseFromCallback();
+
     // The session, created by the first accepted connect (tests read it).
     CASClientSession* Session() { return m_session; }
 
@@ -301,6 +308,7 @@ private:
     bool SendParts(unsigned group, unsigned command, const void* const* parts, const uint64_t* sizes, size_t n,
                    bool needsListening, uint64_t param = 0);
     bool SessionListening();
+    void ClearRegistrations();
     void ReportProtocolError();
 
     std::mutex m_registryMutex;

@@ -6,11 +6,17 @@ CASClient* g_pRemoteAClient = nullptr;
 
 namespace {
 
-// Shuts the client down and frees it (joining its receive thread).
+// Shuts the client down and frees it (joining its receive thread). From
+// inside one of its callbacks the receive thread cannot join itself: the
+// client goes silent at once and that thread frees it when its loop ends.
 void DestroyClient(CASClient* client)
 {
     if (!client)
         return;
+    if (client->OnReceiveThread()) {
+        client->CloseFromCallback();
+        return;
+    }
     client->Shutdown();
     delete client;
 }

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "asclient.h"
+#include "FileLogger.h"
 #include "dirnavigatorfactory.h"
 
 namespace {
@@ -420,6 +421,12 @@ void CASClient::ASRunDeviceFuncs(int status, void* message)
     const unsigned command = r.header.command();
     const unsigned long param = static_cast<unsigned long>(r.header.param);
     if (command == 0 || command == 4) {
+        if (auto log = FileLoggerHelper::GetLoggerStatic("mirelnetlib")) {
+            char line[128];
+            const int n = std::snprintf(line, sizeof line, "Call admin-client get-state with command %d and size %d / %zu",
+                                        static_cast<int>(command), static_cast<int>(r.size), sizeof(_DEVICE_STATE));
+            log->SaveMessage(-1, "callback", n > 0 && size_t(n) < sizeof line ? line : "Format error for log");
+        }
         if (r.size % sizeof(_DEVICE_STATE) == 0)
             reg.function(static_cast<int>(r.header.status), r.At<_DEVICE_STATE>(0),
                          static_cast<int>(r.size / sizeof(_DEVICE_STATE)), param, reg.userData);

@@ -1,5 +1,7 @@
 #include "mirelsession.h"
 
+#include "FileLogger.h"
+
 #include <arpa/inet.h>
 #include <cerrno>
 #include <csignal>
@@ -28,6 +30,12 @@ constexpr int kDisconnectWaitMs = 3000;
 constexpr int kNoAddressPollMs = 500;
 
 thread_local const CMirelSession* t_receiveThreadOf = nullptr;
+
+void LogConnect(const char* text)
+{
+    if (auto log = FileLoggerHelper::GetLoggerStatic("mirelnetlib"))
+        log->SaveMessage(-1, "lib_connect", text);
+}
 
 int64_t NowMs()
 {
@@ -148,6 +156,20 @@ void CMirelSession::ThreadBody()
     }
     m_doneCv.notify_all();
     t_receiveThreadOf = nullptr;
+    if (m_whenThreadEnds) {
+        const std::function<void()> done = std::move(m_whenThreadEnds);
+        done();   // may free this session: nothing of it is used below
+    }
+}
+
+bool CMirelSession::OnReceiveThread() const
+{
+    return t_receiveThreadOf == this;
+}
+
+void CMirelSession::WhenThreadEnds(std::function<void()> done)
+{
+    m_whenThreadEnds = std::move(done);
 }
 
 int CMirelSession::ConnectStep()
@@ -163,6 +185,7 @@ int CMirelSession::ConnectStep()
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (fd < 0)
         return kSocketNotCreated;
+    LogConnect("Socket created");
     {
         std::lock_guard<std::mutex> lock(m_txMutex);
         sock->fd = fd;
@@ -181,8 +204,10 @@ int CMirelSession::ConnectStep()
     addr.sin_family = AF_INET;
     addr.sin_port = htons(m_role.port);
     addr.sin_addr.s_addr = m_address.load();
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0)
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0) {
+        LogConnect("Socket connected");
         return 0;
+    }
     if (errno != EINPROGRESS && errno != EAGAIN)
         return kSocketConnectRefused;
 
@@ -210,8 +235,10 @@ int CMirelSession::ConnectStep()
             continue;
         }
         // Writable counts as connected; a refusal shows at the first read.
-        if (fds[0].revents)
+        if (fds[0].revents) {
+            LogConnect("Socket connected");
             return 0;
+        }
     }
 }
 

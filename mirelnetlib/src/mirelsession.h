@@ -16,6 +16,7 @@
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <mutex>
 #include <string>
 
@@ -125,6 +126,13 @@ public:
     void ResetStream();
     static constexpr int kStreamStopped = -1000;
 
+    // True on this session's receive thread (inside a callback).
+    bool OnReceiveThread() const;
+    // From inside a callback: runs `done` on the receive thread once its
+    // loop has ended and its last report was made; nothing of the session
+    // is touched afterwards, so `done` may free the session's owner.
+    void WhenThreadEnds(std::function<void()> done);
+
 protected:
     // The role's hooks, called on the receive thread.
     virtual MessagePlan PlanMessage(const PacketHeader& header) = 0;
@@ -178,6 +186,7 @@ private:
     std::condition_variable m_doneCv;  // signalled when the loop has ended
 
     MessageDecoder m_decoder;
+    std::function<void()> m_whenThreadEnds;   // receive thread only
     MIRELThread m_thread;
 };
 

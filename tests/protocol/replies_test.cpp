@@ -2,6 +2,7 @@
 // callback's arguments, the status table, and malformed replies.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdio>
 #include <mutex>
 #include <sstream>
@@ -344,4 +345,41 @@ TEST(NodeReaders, CheckTheTypeTheCallerNames)
     EXPECT_EQ(ASGetNavigNodeGUIDUTF8(project, OBJ_ROOT, &out), 0);
     EXPECT_EQ(out, "unchanged");
     ReleaseNavigatorTree(project);
+}
+
+namespace {
+std::atomic<bool> g_closedInCallback{false};
+std::atomic<int> g_loginsAfterClose{0};
+
+bool CloseOnConnected(int code, const char*, int, void*)
+{
+    if (code == 0) {
+        ACloseAdminClient();
+        g_closedInCallback.store(true);
+    }
+    return true;
+}
+bool CountLogin(int, unsigned, _ACS_USER_PERMISSION_UTF8*, _ServerStateAS*, void*)
+{
+    g_loginsAfterClose.fetch_add(1);
+    return true;
+}
+}  // namespace
+
+TEST(CloseFromCallback, ClientGoesSilentAndIsFreedByItsThread)
+{
+    const std::string address = Address(13);
+    ScriptedPeer peer(address, 62001);
+    peer.Send(Message(3, 2)).ReadMessage().Send(LoginReply("admin", "pw", 0)).Delay(std::chrono::milliseconds(100)).Close();
+    ASSERT_TRUE(peer.Start()) << peer.Error();
+    ACreateAdminClient();
+    AIniteCallbackConnect(&CloseOnConnected, &g_ud);
+    AIniteCallbackLogIn(&CountLogin, &g_ud);
+    ASSERT_TRUE(AConnectToMIRELByCharIP(address.c_str(), 3000, nullptr));
+    ASSERT_TRUE(WaitUntil([] { return g_closedInCallback.load(); }));
+    EXPECT_EQ(g_pRemoteAClient, nullptr);
+    ASSERT_TRUE(peer.WaitFinished(std::chrono::seconds(5))) << peer.Error();
+    EXPECT_EQ(peer.Received(), Message(3, 1)) << "the shutdown message went out";
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));   // the thread ends and frees the client
+    EXPECT_EQ(g_loginsAfterClose.load(), 0) << "no callback after the close";
 }
