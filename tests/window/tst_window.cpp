@@ -55,6 +55,27 @@ int TableRowByName(const QAbstractItemModel *m, const QString &name)
     return -1;
 }
 
+// Requests other than the keep-alive, which every dialog button sends.
+int Commands(const MirelTestServer &server)
+{
+    int n = 0;
+    for (const RecordedRequest &r : server.requests())
+        n += !(r.group == 3 && r.command == 4);
+    return n;
+}
+
+// Answers the window's file dialog with a path, typed as a user would.
+void ChooseFile(QDialog *d, const QString &path)
+{
+    auto *f = static_cast<QFileDialog *>(d);
+    f->setDirectory(QFileInfo(path).absolutePath());
+    if (auto *edit = f->findChild<QLineEdit *>("fileNameEdit"))
+        edit->setText(QFileInfo(path).fileName());
+    else
+        f->selectFile(path);
+    QMetaObject::invokeMethod(f, "accept");
+}
+
 } // namespace
 
 class WindowTest : public QObject {
@@ -413,11 +434,11 @@ void WindowTest::repositoryCommandsReachServerAndRefresh()
     QTRY_VERIFY_WITH_TIMEOUT(Button("RAddFolder")->isEnabled(), kWait);
 
     // Cancelling an action dialog sends nothing and leaves the controls enabled.
-    const int before = server.requests().size();
+    const int before = Commands(server);
     m_bot->On("ExerciseActionForm", [](QDialog *d) { WindowBot::Click(d, "cancelButton"); }, 1);
     Button("RAddFolder")->click();
     QTest::qWait(200);
-    QCOMPARE(server.requests().size(), before);
+    QCOMPARE(Commands(server), before);
     QVERIFY(Button("RAddFolder")->isEnabled());
 }
 
@@ -435,9 +456,13 @@ void WindowTest::contextMenusRenameAndDescribe()
             auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
             if (!menu)
                 return;
-            for (QAction *a : menu->actions())
-                if (a->text() == entry)
-                    a->trigger();
+            for (QAction *a : menu->actions()) {
+                if (a->text() == entry) {
+                    menu->setActiveAction(a);
+                    QTest::keyClick(menu, Qt::Key_Return);
+                    return;
+                }
+            }
             menu->close();
         });
     };
@@ -695,28 +720,24 @@ void WindowTest::zipExportWritesFileAndImportStreamsIt()
     Start();
     QTRY_VERIFY_WITH_TIMEOUT(LoggedIn(), kWait);
 
+    m_bot->On("MessageBoxForm", [](QDialog *d) { WindowBot::Click(d, "cancelButton"); });
     const QString exportDir = m_dir->filePath("exports");
     QVERIFY(QDir().mkpath(exportDir));
     const QString typed = exportDir + "/base_set";
-    m_bot->On("QFileDialog", [typed](QDialog *d) {
-        auto *f = static_cast<QFileDialog *>(d);
-        f->selectFile(typed);
-        f->accept();
-    }, 1);
+    m_bot->On("QFileDialog", [typed](QDialog *d) { ChooseFile(d, typed); }, 1);
     QVERIFY(ClickTree(U("Базовый набор")));
     Button("SaveButton")->click();
     QVERIFY(WaitRequests(server, 0, 51, 1));
-    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(typed + ".zip").size() > 0, kWait);
+    QTRY_VERIFY2_WITH_TIMEOUT(QFileInfo(typed + ".zip").size() > 0,
+                              qPrintable(m_bot->Messages().join('|') + " files: " +
+                                         QDir(exportDir).entryList(QDir::Files).join(',')),
+                              kWait);
     QCOMPARE(AdminSettings::ReadSavePath(), exportDir);
 
     // Import the file into a project as a new set.
     const qint64 size = QFileInfo(typed + ".zip").size();
     AcceptAction(U("Импорт"));
-    m_bot->On("QFileDialog", [typed](QDialog *d) {
-        auto *f = static_cast<QFileDialog *>(d);
-        f->selectFile(typed + ".zip");
-        f->accept();
-    }, 1);
+    m_bot->On("QFileDialog", [typed](QDialog *d) { ChooseFile(d, typed + ".zip"); }, 1);
     QVERIFY(ClickTree(U("Станция Север")));
     Button("LoadButton")->click();
     QVERIFY(WaitRequests(server, 0, 49, 1));
@@ -732,11 +753,7 @@ void WindowTest::zipExportWritesFileAndImportStreamsIt()
     unreadable.setPermissions(QFileDevice::Permissions());
     if (!QFileInfo(unreadable.fileName()).isReadable()) {
         AcceptAction(U("Недоступный"));
-        m_bot->On("QFileDialog", [&unreadable](QDialog *d) {
-            auto *f = static_cast<QFileDialog *>(d);
-            f->selectFile(unreadable.fileName());
-            f->accept();
-        }, 1);
+        m_bot->On("QFileDialog", [&unreadable](QDialog *d) { ChooseFile(d, unreadable.fileName()); }, 1);
         QVERIFY(ClickTree(U("Станция Север")));
         Button("LoadButton")->click();
         QTRY_VERIFY_WITH_TIMEOUT(!m_bot->Messages().isEmpty(), kWait);

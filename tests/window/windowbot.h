@@ -110,7 +110,14 @@ private:
                 m_handlers.erase(it);
             // Run outside the timer slot: the handler may close the dialog,
             // which returns from a nested event loop.
-            QTimer::singleShot(0, d, [h, d] { if (d->isVisible()) h(d); });
+            QTimer::singleShot(0, d, [this, h, d] {
+                if (d->isVisible())
+                    h(d);
+                // Closed by the handler: the next showing is a new one, even
+                // if it comes before the next look.
+                if (!d->isVisible())
+                    m_handled.remove(d);
+            });
         }
     }
 
