@@ -85,8 +85,15 @@ public:
             ReleaseNavigatorTree(node);
     }
 
-    // A "(" that opens no node: what it holds belongs to no parent.
-    void OpenStray() { m_open.push_back({nullptr, m_pending.size()}); }
+    // A "(" that opens no node: what it holds belongs to no parent. A run of
+    // them shares one entry, so a text of nothing but "(" costs no memory.
+    void OpenStray()
+    {
+        if (!m_open.empty() && m_open.back().strays > 0)
+            ++m_open.back().strays;
+        else
+            m_open.push_back({nullptr, m_pending.size(), 1});
+    }
 
     // The node of the next "|" (null for an unregistered letter). Only a
     // bracketed node can be a child, and only of a node of its own.
@@ -105,7 +112,7 @@ public:
         }
         m_seenFirstNode = true;
         if (bracketed)
-            m_open.push_back({made, m_pending.size()});
+            m_open.push_back({made, m_pending.size(), 0});
     }
 
     // A ")": the innermost bracket closes; one without any open is ignored.
@@ -113,6 +120,10 @@ public:
     {
         if (m_open.empty())
             return;
+        if (m_open.back().strays > 1) {
+            --m_open.back().strays;
+            return;
+        }
         const Bracket bracket = m_open.back();
         if (bracket.node != nullptr) {
             const size_t count = m_pending.size() - bracket.firstChild;
@@ -140,6 +151,7 @@ private:
     struct Bracket {
         BaseHolder* node;   // null: no node of its own, or an unregistered one
         size_t firstChild;  // where its children begin in m_pending
+        size_t strays;      // how many "(" without a node this entry stands for
     };
 
     BaseHolder* m_root = nullptr;

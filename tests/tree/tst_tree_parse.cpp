@@ -192,6 +192,8 @@ INSTANTIATE_TEST_SUITE_P(
         MalformedCase{"StrayOpenNeverClosed", q1 + "(  " + w2 + ")", "q:1"},
         MalformedCase{"StrayOpenBeforeRoot", "(" + q1 + w2 + "))", "q:1(w:2)"},
         MalformedCase{"ManyStrayOpens", q1 + "((((((" + w2 + ")", "q:1"},
+        MalformedCase{"StrayRunsAroundANodeBalanced", q1 + "((" + w2 + "((" + "))" + ")" + "))" + w3 + ")", "q:1(w:3)"},
+        MalformedCase{"StrayRunsAroundANodeOneShort", q1 + "((" + w2 + "((" + ")))" + ")" + w3 + "))", "q:1"},
         MalformedCase{"ExtraCloses", ")))" + q1 + "))))" + w2 + ")", "q:1"},
         MalformedCase{"BarLastCharacter", q1 + w2 + ")|", "q:1(w:2)"},
         MalformedCase{"BarSecondToLast", q1 + w2 + ")|w", "q:1(w:2)"},
@@ -231,6 +233,11 @@ TEST_F(TreeText, DeepNestingNeedsNoStack)
     }
     EXPECT_EQ(depth, kDepth);
     ReleaseNavigatorTree(root);
+
+    // A million stray brackets around a node: read, and closed again.
+    const std::string strays(1000000, '(');
+    EXPECT_EQ(ParseOutline("(|q [0][][][]|" + strays + open + ")" + std::string(strays.size(), ')') + open + "))"),
+              "q:0(e:1)");
 
     // Unclosed, and under an unregistered node: everything is freed.
     text.resize(text.size() - kDepth - 1);
