@@ -119,13 +119,12 @@ bool CASClient::Connect2(const char* text, uint32_t timeoutMs, char*)
 
 bool CASClient::Connect(uint32_t address, uint32_t timeoutMs)
 {
-    {
-        // Check and set in one step: two callers never both start.
-        std::lock_guard<MIRELMutex> lock(m_stateMutex);
-        if (m_state != kClientDisconnected)
-            return false;
-        m_state = kClientConnecting;
-    }
+    // The whole step under the state lock: two callers never both start,
+    // and the new thread's first state change waits until this returns.
+    std::lock_guard<MIRELMutex> lock(m_stateMutex);
+    if (m_state != kClientDisconnected)
+        return false;
+    m_state = kClientConnecting;
     if (!m_session)
         m_session = new CASClientSession();
     m_session->SetCallbackCommon(&AS_CommServConnetCallback, &AS_CommServGetRepositoryCallback,
@@ -137,7 +136,7 @@ bool CASClient::Connect(uint32_t address, uint32_t timeoutMs)
     m_session->IniteIP(address, timeoutMs);
     m_running = m_session->Run(this);
     if (!m_running)
-        SetDisconnect();   // no thread, so no -1 would ever come
+        m_state = kClientDisconnected;   // no thread, so no -1 would ever come
     return m_running;
 }
 
@@ -226,7 +225,11 @@ void CASClient::CloseFromCallback()
 {
     ClearRegistrations();
     Shutdown();
-    m_session->WhenThreadEnds([this] { delete this; });
+    m_session->WhenThreadEnds([this] {
+        // A connect still returning on another thread finishes first.
+        { std::lock_guard<MIRELMutex> lock(m_stateMutex); }
+        delete this;
+    });
 }
 
 bool CASClient::SessionListening()
