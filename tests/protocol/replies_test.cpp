@@ -273,7 +273,7 @@ TEST_F(RepliesTest, EachCallbackGetsItsArguments)
         "needupdate 0 8",
         "sessions 0 0 null",
     };
-    EXPECT_EQ(Play(10, stream, expected.size()), expected);
+    EXPECT_EQ(Play(20, stream, expected.size()), expected);
 }
 
 TEST_F(RepliesTest, ServerStatusBecomesAnEvent)
@@ -286,7 +286,7 @@ TEST_F(RepliesTest, ServerStatusBecomesAnEvent)
     const std::string deny = "event 8 Do not permission. The server has broken off connection";
     const std::string proto = "event 4 Error of the protocol of an exchange";
     const std::vector<std::string> expected = {deny, deny, deny, proto, proto, proto, deny, proto};
-    EXPECT_EQ(Play(11, stream, expected.size()), expected);
+    EXPECT_EQ(Play(21, stream, expected.size()), expected);
 }
 
 TEST_F(RepliesTest, MalformedRepliesAreProtocolErrors)
@@ -320,7 +320,7 @@ TEST_F(RepliesTest, MalformedRepliesAreProtocolErrors)
     const std::string proto = "event 4 Error of the protocol of an exchange";
     const std::vector<std::string> expected = {proto, proto, proto, proto, proto, proto,
                                                proto, proto, proto, proto, "navigator -1 none", "navigator -1 none"};
-    const std::vector<std::string> got = Play(12, stream, expected.size());
+    const std::vector<std::string> got = Play(22, stream, expected.size());
     ASSERT_GE(got.size(), expected.size() - 1);
     for (size_t i = 0; i + 1 < expected.size(); ++i)
         EXPECT_EQ(got[i], expected[i]) << i;
@@ -368,7 +368,7 @@ bool CountLogin(int, unsigned, _ACS_USER_PERMISSION_UTF8*, _ServerStateAS*, void
 
 TEST(CloseFromCallback, ClientGoesSilentAndIsFreedByItsThread)
 {
-    const std::string address = Address(13);
+    const std::string address = Address(23);
     ScriptedPeer peer(address, 62001);
     peer.Send(Message(3, 2)).ReadMessage().Send(LoginReply("admin", "pw", 0)).Delay(std::chrono::milliseconds(100)).Close();
     ASSERT_TRUE(peer.Start()) << peer.Error();
