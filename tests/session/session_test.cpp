@@ -2,6 +2,7 @@
 // codes and their order, dispatch to the slots, and the thread's lifetime.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -215,4 +216,38 @@ TEST(AdminSession, NewRunReusesTheSessionAfterTheEnd)
     ASSERT_TRUE(run.recorder.WaitCode(0));
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_EQ(run.recorder.Codes(), (std::vector<int>{2, -1, 0, 3, -1}));
+}
+
+TEST(AdminSession, AccessRepliesNeedBothLogInSlots)
+{
+    // Slot 8 empty: group 5 replies are drained, slot 10 is not called, and
+    // the next message is still dispatched.
+    struct Seen {
+        std::atomic<int> access{0}, repository{0};
+        static bool Access(int, void*, void* c)
+        {
+            static_cast<Seen*>(c)->access++;
+            return true;
+        }
+        static bool Repository(int, void*, void* c)
+        {
+            static_cast<Seen*>(c)->repository++;
+            return true;
+        }
+        static bool Connect(int, void*) { return true; }
+    } seen;
+    const std::string address = Address(49);
+    ScriptedPeer peer(address, 62001);
+    peer.Send(Concat({Message(5, 3, Pattern(100)), Message(0, 23, Pattern(4))})).Stall();
+    ASSERT_TRUE(peer.Start()) << peer.Error();
+    CASClientSession session;
+    session.SetCallbackCommon(&Seen::Connect, &Seen::Repository, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                              nullptr, &Seen::Access, nullptr, nullptr, nullptr, &seen);
+    session.IniteIP(Ip(address.c_str()), 3000);
+    ASSERT_TRUE(session.Run(nullptr));
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (seen.repository.load() == 0 && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    EXPECT_EQ(seen.repository.load(), 1);
+    EXPECT_EQ(seen.access.load(), 0);
 }

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <mutex>
 #include <string>
@@ -60,6 +61,17 @@ Bytes ReadFile(const std::string& path)
 }
 
 bool OnConnect(int, const char*, int, void*) { return true; }
+
+bool WaitFor(const std::function<bool()>& done)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
 
 // A connected client against a peer that first sends the session message.
 struct Connected {
@@ -223,4 +235,27 @@ TEST(ZipExport, BodyReplacesTargetOnlyWhenComplete)
         std::remove(c.target.c_str());
     }
     EXPECT_EQ(dir.Entries(), 0u) << "no temporary file is left behind";
+}
+
+TEST(ZipImport, WriteFailureMidUploadEndsTheConnection)
+{
+    TempDir dir;
+    const std::string address = Address(86);
+    const std::string path = dir.File("big.zip");
+    WriteFile(path, Pattern(32 * 1024 * 1024, 3));
+    ScriptedPeer peer(address, 62001);
+    peer.SetReceiveBufferSize(4096);
+    // Takes the request and a little of the file, then goes away.
+    peer.Send(Established()).ReadMessage().Read(1000).Close();
+    ASSERT_TRUE(peer.Start()) << peer.Error();
+    Connected conn;
+    ASSERT_TRUE(conn.Start(address));
+    _NavigIdImportCfgUTF8 rec = ImportRecord();
+    EXPECT_FALSE(conn.client.SendImportConfigByZip(&rec, reinterpret_cast<const uint8_t*>(path.c_str()), path.size(), 0));
+    std::string last;
+    conn.client.GetLasMsg(last);
+    EXPECT_EQ(last, std::string("ERR_SOCKET_WRITE", 17));
+    // The server would read the next request as file bytes: the connection ends.
+    EXPECT_FALSE(conn.client.Session()->IsListening());
+    EXPECT_TRUE(WaitFor([&] { return conn.client.IsDisconnected(); }));
 }
