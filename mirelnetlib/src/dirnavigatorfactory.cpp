@@ -181,6 +181,7 @@ BaseHolder* ParseNavigatorTree(std::string_view text) noexcept
         TreeBuilder tree;
         const size_t n = text.size();
         size_t i = 0;
+        size_t nodes = 0;
         while (i < n) {
             const char ch = text[i];
             bool bracketed = false;
@@ -206,6 +207,8 @@ BaseHolder* ParseNavigatorTree(std::string_view text) noexcept
             const size_t bar = i;
             if (bar + 1 >= n)
                 break;
+            if (++nodes > kMaxNavigatorNodes)
+                return nullptr;  // the builder frees what was made
             const size_t close = bar + 2 < n ? text.find('|', bar + 2) : std::string_view::npos;
             const size_t dataBegin = std::min(bar + 3, n);
             const size_t dataEnd = close == std::string_view::npos ? n : std::max(close, dataBegin);

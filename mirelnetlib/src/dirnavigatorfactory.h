@@ -148,6 +148,11 @@ void RegisterNavigatorNodeCreators();
 // - a node whose closing "|" is missing takes the rest of the text as its
 //   record and ends the parse; a "|" in the last character makes no node;
 // - "(", ")" inside a node record are part of the record.
+// A text that would make more than kMaxNavigatorNodes nodes gives null: a
+// reply of nothing but tiny records would otherwise cost some twenty times
+// its own size in memory. The limit is far above any real repository (a
+// repository of 100,000 configurations has about 111,000 nodes).
+constexpr std::size_t kMaxNavigatorNodes = 2'000'000;
 BaseHolder* ParseNavigatorTree(std::string_view text) noexcept;
 
 // The tree of a received message (header and payload, size bytes): its tree

@@ -245,6 +245,24 @@ TEST_F(TreeText, DeepNestingNeedsNoStack)
     EXPECT_EQ(ParseNavigatorTree(text), nullptr);
 }
 
+TEST_F(TreeText, NodeCountIsBounded)
+{
+    // A reply of nothing but minimal records would cost many times its own
+    // size; beyond the limit the tree is refused and everything is freed.
+    std::string text = "(|q [0][][][]|";
+    text.reserve(text.size() + (kMaxNavigatorNodes + 1) * 5 + 1);
+    for (size_t i = 1; i < kMaxNavigatorNodes; ++i)
+        text += "(|w|)";
+    text += ")";
+    BaseHolder* root = ParseNavigatorTree(text);
+    ASSERT_NE(root, nullptr) << "exactly the limit is still a tree";
+    EXPECT_EQ(root->GetChildren().size(), kMaxNavigatorNodes - 1);
+    ReleaseNavigatorTree(root);
+
+    text.insert(text.size() - 1, "(|w|)");
+    EXPECT_EQ(ParseNavigatorTree(text), nullptr);
+}
+
 TEST_F(TreeText, FromMessage)
 {
     // The tree text starts at a command's offset; NULs of the record before
