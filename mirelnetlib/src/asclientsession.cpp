@@ -73,6 +73,11 @@ void SetErrorText(CASClientSession& s, const char* text)
 
 }  // namespace
 
+std::string UTF8ToANSI(std::string text)
+{
+    return text;
+}
+
 CASClientSession::CASClientSession() : mirel::CMirelSession(kAdminRole) {}
 
 CASClientSession::~CASClientSession()
@@ -216,7 +221,7 @@ void CASClientSession::OnMessage(mirel::MessageDecoder& decoder)
         // it only when every byte arrived and was written.
         {
             std::lock_guard<std::mutex> lock(m_pathMutex);
-            m_export.target = m_exportPath;
+            m_export.target = UTF8ToANSI(m_exportPath);
         }
         m_export.active = true;
         if (!m_export.target.empty()) {
@@ -324,7 +329,7 @@ bool CASClientSession::SendImportCfgZipProc(CMIRELBuffer* request, const uint8_t
     if (nul != std::string::npos)
         name.resize(nul);
 
-    std::FILE* file = std::fopen(name.c_str(), "rb");
+    std::FILE* file = std::fopen(UTF8ToANSI(name).c_str(), "rb");
     int64_t size = -1;
     if (file && ::fseeko(file, 0, SEEK_END) == 0) {
         size = ::ftello(file);

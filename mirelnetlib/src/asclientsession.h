@@ -10,6 +10,10 @@
 
 #include "mirelsession.h"
 
+// The file-system form of a UTF-8 path: unchanged on Linux (the Windows
+// program converts to its ANSI code page).
+std::string UTF8ToANSI(std::string text);
+
 typedef bool (*SessionConnectCallback)(int code, void* context);
 typedef bool (*SessionMessageCallback)(int status, void* message, void* context);
 typedef bool (*SessionExportCallback)(int status, void* message, long fileSize, std::string filePath, void* context);

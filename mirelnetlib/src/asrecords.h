@@ -3,8 +3,7 @@
 // functions take them by pointer, so they are plain structs whose layout is
 // the wire layout; the static_asserts below pin every size and the offsets
 // that callers and handlers rely on.
-#ifndef MIREL_ASRECORDS_H
-#define MIREL_ASRECORDS_H
+#pragma once
 
 #include <cstddef>
 #include <cstdint>
@@ -208,4 +207,3 @@ static_assert(sizeof(_ACS_GROUP_DATA) == 84, "_ACS_GROUP_DATA");
 static_assert(sizeof(_ACS_USERREF_DATA) == 12, "_ACS_USERREF_DATA");
 static_assert(sizeof(_NavigHeaderASbyUTF8) == 4196, "_NavigHeaderASbyUTF8");
 
-#endif  // MIREL_ASRECORDS_H
