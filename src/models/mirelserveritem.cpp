@@ -27,27 +27,23 @@ QString FieldText(const char* field)
     return QString::fromUtf8(field, static_cast<int>(FieldLength(field)));
 }
 
-}  // namespace
-
-bool MSIKey::operator==(const MSIKey& o) const
-{
-    return type == o.type && std::memcmp(ids, o.ids, sizeof ids) == 0 &&
-           std::memcmp(guid, o.guid, sizeof guid) == 0;
-}
-
-size_t MSIKeyHash::operator()(const MSIKey& k) const
+// Hash of the identity (kind, ids, GUID).
+uint32_t IdentityHash(const MirelServerItem& item)
 {
     uint64_t w[3];
-    std::memcpy(&w[0], k.guid, 16);
-    w[2] = (uint64_t(k.ids[0]) << 32 | k.ids[1]) ^ (uint64_t(k.ids[2]) << 40 | uint64_t(k.ids[3]) << 8 | uint32_t(k.type));
+    std::memcpy(&w[0], &item.guid, 16);
+    w[2] = (uint64_t(item.projectId) << 32 | item.setId) ^
+           (uint64_t(item.configId) << 40 | uint64_t(item.reserved) << 8 | uint32_t(item.type));
     uint64_t h = 0x9E3779B97F4A7C15ull;
     for (uint64_t x : w) {
-        h ^= x + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
+        h ^= x;
         h *= 0xBF58476D1CE4E5B9ull;
-        h ^= h >> 31;
+        h ^= h >> 29;
     }
-    return static_cast<size_t>(h);
+    return static_cast<uint32_t>(h >> 32);
 }
+
+}  // namespace
 
 MirelServerItem::MirelServerItem(MSIType t, MirelServerItem* parent) : type(t), parent_(parent) {}
 
@@ -90,18 +86,6 @@ QString MirelServerItem::Name() const { return FieldText(name); }
 QString MirelServerItem::Description() const { return FieldText(description); }
 void MirelServerItem::SetName(std::string_view text) { WriteTextField(name, text); }
 void MirelServerItem::SetDescription(std::string_view text) { WriteTextField(description, text); }
-
-MSIKey MirelServerItem::Key() const
-{
-    MSIKey k;
-    k.type = type;
-    k.ids[0] = projectId;
-    k.ids[1] = setId;
-    k.ids[2] = configId;
-    k.ids[3] = reserved;
-    std::memcpy(k.guid, &guid, sizeof k.guid);
-    return k;
-}
 
 MSIDetails MirelServerItem::Details() const
 {
@@ -219,33 +203,65 @@ int MirelServerItem::FindChild(const MirelServerItem& item, int hint) const
     // row nearly always holds the item.
     if (hint >= 0 && hint < n && children_[static_cast<size_t>(hint)]->IsIdentical(item))
         return hint;
-    if (indexValid_) {
-        auto it = index_.find(item.Key());
-        return it != index_.end() ? it->second : -1;
-    }
-    // One miss is answered by a scan; from the second on, by a hash built
-    // once, so that a refresh stays linear however the children moved.
+    if (!index_.empty())
+        return IndexFind(item);
+    // One miss is answered by a scan; from the second on, by the table, so
+    // that a refresh stays linear however the children moved.
     if (n < kIndexThreshold || misses_++ == 0) {
         for (int i = 0; i < n; ++i)
             if (children_[static_cast<size_t>(i)]->IsIdentical(item))
                 return i;
         return -1;
     }
-    index_.reserve(static_cast<size_t>(n));
-    for (int i = 0; i < n; ++i)
-        index_.emplace(children_[static_cast<size_t>(i)]->Key(), i);
-    indexValid_ = true;
-    auto it = index_.find(item.Key());
-    return it != index_.end() ? it->second : -1;
+    BuildIndex();
+    return IndexFind(item);
+}
+
+void MirelServerItem::BuildIndex() const
+{
+    size_t size = 64;
+    while (size < 2 * children_.size() + 2)
+        size *= 2;
+    index_.assign(size, 0);
+    for (int i = 0; i < childCount(); ++i)
+        IndexInsert(i);
+}
+
+void MirelServerItem::IndexInsert(int row) const
+{
+    if (2 * children_.size() + 2 > index_.size()) {
+        // The rebuild takes this row in as well.
+        BuildIndex();
+        return;
+    }
+    const uint64_t h = IdentityHash(*children_[static_cast<size_t>(row)]);
+    const size_t mask = index_.size() - 1;
+    size_t i = static_cast<size_t>(h) & mask;
+    while (index_[i] != 0)
+        i = (i + 1) & mask;
+    index_[i] = h << 32 | static_cast<uint32_t>(row + 1);
+}
+
+int MirelServerItem::IndexFind(const MirelServerItem& item) const
+{
+    const uint64_t h = IdentityHash(item);
+    const size_t mask = index_.size() - 1;
+    // Rows go in in ascending order, so the first identical child is met
+    // first.
+    for (size_t i = static_cast<size_t>(h) & mask; index_[i] != 0; i = (i + 1) & mask) {
+        if ((index_[i] >> 32) != h)
+            continue;
+        const int row = static_cast<int>(static_cast<uint32_t>(index_[i]) - 1);
+        if (children_[static_cast<size_t>(row)]->IsIdentical(item))
+            return row;
+    }
+    return -1;
 }
 
 void MirelServerItem::InvalidateIndex() const
 {
     misses_ = 0;
-    if (indexValid_) {
-        index_.clear();
-        indexValid_ = false;
-    }
+    std::vector<uint64_t>().swap(index_);
 }
 
 void MirelServerItem::RemoveChild(int row)
@@ -304,9 +320,9 @@ void MirelServerItem::AdoptChild(Owned item)
         return;
     item->parent_ = this;
     item->rowHint_ = childCount();
-    if (indexValid_)
-        index_.emplace(item->Key(), childCount());
     children_.push_back(std::move(item));
+    if (!index_.empty())
+        IndexInsert(childCount() - 1);
 }
 
 std::vector<MirelServerItem::Owned> MirelServerItem::TakeChildren()

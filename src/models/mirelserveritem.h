@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <memory>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include <QString>
@@ -52,18 +51,6 @@ struct MSIDetails {
 extern const QString c_hdrName;
 extern const QString c_hdrDesc;
 
-// The identity of an item as a hashable value: two items are identical when
-// kind, the four ids and all 16 GUID bytes are equal.
-struct MSIKey {
-    int32_t type;
-    uint32_t ids[4];
-    uint8_t guid[16];
-    bool operator==(const MSIKey& o) const;
-};
-struct MSIKeyHash {
-    size_t operator()(const MSIKey& k) const;
-};
-
 class MirelServerItem {
 public:
     using Owned = std::unique_ptr<MirelServerItem>;
@@ -106,7 +93,6 @@ public:
     void SetName(std::string_view text);
     void SetDescription(std::string_view text);
 
-    MSIKey Key() const;
     MSIDetails Details() const;
     bool IsIdentical(const MirelServerItem& other) const;
     bool SameTexts(const MirelServerItem& other) const;
@@ -153,13 +139,17 @@ public:
 
 private:
     void InvalidateIndex() const;
+    void BuildIndex() const;
+    void IndexInsert(int row) const;
+    int IndexFind(const MirelServerItem& item) const;
 
     MirelServerItem* parent_;
     std::vector<Owned> children_;
-    // Built on demand for items with many children; appends keep it, any
-    // other change of the children drops it.
-    mutable std::unordered_map<MSIKey, int, MSIKeyHash> index_;
-    mutable bool indexValid_ = false;
+    // Lookup of children by identity, built on demand for items with many
+    // children: an open-addressing table of (hash << 32 | row + 1), empty
+    // when not built. Appends keep it; any other change of the children
+    // drops it.
+    mutable std::vector<uint64_t> index_;
     mutable int misses_ = 0;
     mutable int rowHint_ = 0;
 };

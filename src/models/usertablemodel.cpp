@@ -4,12 +4,8 @@ UserTableModel::UserTableModel(QObject* parent) : QAbstractListModel(parent) {}
 
 void UserTableModel::SetData(UserData* s)
 {
-    if (store)
-        disconnect(store, nullptr, this, nullptr);
     store = s;
-    if (store)
-        connect(store, &UserData::userDataChanged, this, &UserTableModel::OnUserDataChanged,
-                static_cast<Qt::ConnectionType>(Qt::DirectConnection | Qt::UniqueConnection));
+    // Shows what the store already holds.
     OnUserDataChanged();
 }
 

@@ -14,8 +14,8 @@ class UserTableModel : public QAbstractListModel {
 public:
     explicit UserTableModel(QObject* parent = nullptr);
 
-    // Binds the store (not owned) and follows its userDataChanged() through a
-    // direct connection made here once.
+    // Binds the store (not owned). The owner connects the store's
+    // userDataChanged() to OnUserDataChanged() (both live on the GUI thread).
     void SetData(UserData* store);
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;

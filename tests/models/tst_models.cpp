@@ -625,6 +625,7 @@ void ModelsTest::userModelFollowsStore()
     UserTableModel model;
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
     model.SetData(&store);
+    QObject::connect(&store, &UserData::userDataChanged, &model, &UserTableModel::OnUserDataChanged);
     for (int i = 0; i < 4; ++i)
         store.AddUserDataItem(i, i == 2, QString("N%1").arg(i), "", "", "", 0, 0, 0);
 
