@@ -142,16 +142,28 @@ private:
         {
         }
         ~Session() { delete bridge; }
+        QString failure;
+        bool Fail(const QString& what)
+        {
+            failure = what + " (events: " + window.events.join(", ") + "; server: " + server.errorString() + ")";
+            return false;
+        }
         bool Connect()
         {
             if (!server.start())
-                return false;
-            return bridge->Connect(server.host().toStdString(), 15000, AR_ROLE_ADMIN) && window.WaitFor("connect");
+                return Fail("server did not start");
+            if (!bridge->Connect(server.host().toStdString(), 15000, AR_ROLE_ADMIN))
+                return Fail("Connect refused");
+            return window.WaitFor("connect") || Fail("no connect");
         }
         bool LogIn()
         {
-            return Connect() && bridge->LogIn(kUser, kPassword, 0) && window.WaitFor("login") &&
-                   window.WaitFor("navigator") && window.WaitFor("error");
+            if (!Connect())
+                return false;
+            if (!bridge->LogIn(kUser, kPassword, 0))
+                return Fail("LogIn refused");
+            return (window.WaitFor("login") && window.WaitFor("navigator") && window.WaitFor("error")) ||
+                   Fail("no log-in result, tree or error code");
         }
     };
     std::unique_ptr<Session> tableSession_;
@@ -194,7 +206,7 @@ void BridgeTest::connectionEvents()
     QFETCH(bool, stillConnected);
     static int host = 10;
     Session s(QString("127.0.4.%1").arg(host++));
-    QVERIFY(s.Connect());
+    QVERIFY2(s.Connect(), qPrintable(s.failure));
     QVERIFY(s.bridge->GetConnectState());
 
     AsyncRequest* bridge = s.bridge;
@@ -231,7 +243,7 @@ void BridgeTest::failedAttemptsReportOnce()
         QVERIFY(s.bridge->Connect("127.0.4.62", 3000, AR_ROLE_ADMIN));
         QVERIFY(s.window.WaitFor("disconnect"));
     } else {
-        QVERIFY(s.Connect());
+        QVERIFY2(s.Connect(), qPrintable(s.failure));
         QVERIFY(s.bridge->LogIn(kUser, kPassword, 0));
         QVERIFY(s.window.WaitFor("disconnect", 1, 10000));
     }
@@ -250,7 +262,7 @@ void BridgeTest::failedAttemptsReportOnce()
 void BridgeTest::refusedConnectWhileConnectedShutsDown()
 {
     Session s("127.0.4.63");
-    QVERIFY(s.Connect());
+    QVERIFY2(s.Connect(), qPrintable(s.failure));
     QVERIFY(!s.bridge->Connect(s.server.host().toStdString(), 15000, AR_ROLE_ADMIN));
     QVERIFY(s.window.WaitFor("disconnect"));
     QVERIFY(s.server.waitForRequests(3, 1, 1, 5000));  // the shutdown message
@@ -283,7 +295,7 @@ void BridgeTest::unknownRoleAndBusy()
 void BridgeTest::loginAndNavigator()
 {
     Session s("127.0.4.65");
-    QVERIFY(s.LogIn());
+    QVERIFY2(s.LogIn(), qPrintable(s.failure));
     QCOMPARE(s.window.events,
              (QStringList{"connect", "login 1 0 Администратор 31", "navigator", "error 0 0 1"}));
     QCOMPARE(s.window.trees,
@@ -302,7 +314,7 @@ void BridgeTest::loginAndNavigator()
 void BridgeTest::loginRefused()
 {
     Session s("127.0.4.66", "login_refused");
-    QVERIFY(s.Connect());
+    QVERIFY2(s.Connect(), qPrintable(s.failure));
     QVERIFY(s.bridge->LogIn(kUser, "wrong", 0));
     QVERIFY(s.window.WaitFor("login"));
     QTest::qWait(300);
@@ -338,7 +350,7 @@ void BridgeTest::navigatorFailure()
 void BridgeTest::userListsAreCopies()
 {
     Session s("127.0.4.68");
-    QVERIFY(s.LogIn());
+    QVERIFY2(s.LogIn(), qPrintable(s.failure));
     QVERIFY(s.bridge->GetUserList());
     QVERIFY(s.server.waitForRequests(5, 3, 1, 5000));
     // Lists of five and then six accounts, each saved and read back, while
@@ -386,7 +398,7 @@ void BridgeTest::userListsAreCopies()
 void BridgeTest::saveRefusalReported()
 {
     Session s("127.0.4.69", "error_results");
-    QVERIFY(s.LogIn());
+    QVERIFY2(s.LogIn(), qPrintable(s.failure));
     QVERIFY(s.bridge->GetUserList());
     QVERIFY(s.window.WaitFor("users"));
     DataArr one(1);
@@ -401,7 +413,7 @@ void BridgeTest::saveRefusalReported()
 void BridgeTest::addressListsOnlyWhileWanted()
 {
     Session s("127.0.4.70");
-    QVERIFY(s.LogIn());
+    QVERIFY2(s.LogIn(), qPrintable(s.failure));
     _NavigIdGUID set{};
     set.projectId = 1;
     set.setId = 1;
@@ -453,7 +465,7 @@ void BridgeTest::exportFailuresReported()
     QFETCH(QString, expected);
     static int host = 71;
     Session s(QString("127.0.4.%1").arg(host++), scenario);
-    QVERIFY(s.LogIn());
+    QVERIFY2(s.LogIn(), qPrintable(s.failure));
     QTemporaryDir dir;
     const QByteArray path =
         (writablePath ? dir.path() + "/set.zip" : dir.path() + "/no/such/folder/set.zip").toUtf8();
@@ -557,7 +569,7 @@ void BridgeTest::requestTable()
     // One connection serves the whole table.
     if (!tableSession_) {
         tableSession_ = std::make_unique<Session>("127.0.4.80");
-        QVERIFY(tableSession_->LogIn());
+        QVERIFY2(tableSession_->LogIn(), qPrintable(tableSession_->failure));
     }
     Session* s = tableSession_.get();
     const int before = s->server.requests().size();
@@ -580,7 +592,7 @@ void BridgeTest::requestTable()
 void BridgeTest::textFieldsAndKindRefusals()
 {
     Session s("127.0.4.81");
-    QVERIFY(s.LogIn());
+    QVERIFY2(s.LogIn(), qPrintable(s.failure));
     const std::string exact(240, 'a'), longer(241, 'b');
     // One ASCII byte, then two-byte characters: 241 bytes.
     const std::string cyrillic = "a" + QString(120, QChar(0x0416)).toStdString();
