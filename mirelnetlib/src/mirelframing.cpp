@@ -9,6 +9,10 @@ namespace {
 // A message buffer that grew past this for one large message gives its
 // storage back when a small message follows.
 constexpr uint32_t kKeepCapacity = 4u * 1024u * 1024u;
+// A message is given room for at most this much before its bytes arrive;
+// beyond it the room doubles with what came, so an announced length alone
+// never makes the decoder allocate.
+constexpr uint32_t kUpfrontReserve = 1024u * 1024u;
 }  // namespace
 
 MessageDecoder::MessageDecoder(uint16_t magic, MessagePlanner planner, void* context, uint32_t maxLength)
@@ -61,7 +65,8 @@ void MessageDecoder::beginMessage()
         m_message.reset();
     else
         m_message.remove(0, m_message.size());
-    if (!m_message.setsize(total) || !m_message.push(m_headerBytes, kPacketHeaderSize)) {
+    m_total = total;
+    if (!m_message.setsize(std::min(total, kUpfrontReserve)) || !m_message.push(m_headerBytes, kPacketHeaderSize)) {
         fail(kCodeProtocolError);
         return;
     }
@@ -106,7 +111,18 @@ size_t MessageDecoder::feed(const uint8_t* data, size_t n)
         // Payload: kept bytes first, then the skipped rest.
         if (m_keepLeft > 0) {
             const uint32_t take = static_cast<uint32_t>(std::min<size_t>(m_keepLeft, n - used));
-            m_message.push(data + used, take);
+            const uint64_t need = uint64_t(m_message.size()) + take;
+            if (need > m_message.capacity()) {
+                const uint64_t grown = std::max<uint64_t>(need, uint64_t(m_message.capacity()) * 2);
+                if (!m_message.setsize(static_cast<uint32_t>(std::min<uint64_t>(grown, m_total)))) {
+                    fail(kCodeProtocolError);
+                    return used;
+                }
+            }
+            if (!m_message.push(data + used, take)) {
+                fail(kCodeProtocolError);
+                return used;
+            }
             m_keepLeft -= take;
             m_payloadLeft -= take;
             used += take;

@@ -99,6 +99,7 @@ private:
 
     uint32_t m_payloadLeft = 0;  // payload bytes still to come
     uint32_t m_keepLeft = 0;     // of those, bytes still to keep
+    uint32_t m_total = 0;        // header and kept payload of the message
 
     uint64_t m_bodyLeft = 0;
     const uint8_t* m_bodyData = nullptr;

@@ -223,3 +223,16 @@ TEST(MessageDecoder, AtBoundaryOnlyBetweenMessages)
     EXPECT_EQ(d.event(), Event::Message);
     EXPECT_TRUE(d.atBoundary());
 }
+
+TEST(MessageDecoder, RoomGrowsWithTheBytesNotWithTheAnnouncement)
+{
+    MessageDecoder d(kMagicAdminServer, &TestPlanner, nullptr);
+    const Bytes h = Header(kMagicAdminServer, 0, 23, 200 * 1024 * 1024);
+    d.feed(h.data(), h.size());
+    EXPECT_EQ(d.event(), Event::NeedMore);
+    EXPECT_LE(d.message().capacity(), 2u * 1024u * 1024u) << "a 200 MiB announcement reserves little";
+    const Bytes piece(3 * 1024 * 1024, 7);
+    d.feed(piece.data(), piece.size());
+    EXPECT_LE(d.message().capacity(), 8u * 1024u * 1024u);
+    EXPECT_EQ(d.message().size(), kPacketHeaderSize + piece.size());
+}
