@@ -206,3 +206,27 @@ TEST(AdminClient, EventTexts)
     EXPECT_EQ(events.seen[std::size(cases) + 1].first, 4);
     EXPECT_EQ(events.seen[6].second.size(), 34u);
 }
+
+namespace {
+// Sends the catalogue request from inside the connect callback, as the
+// request bridge does after log-in: callbacks run with no lock held.
+bool RequestOnConnect(int code, const char*, int, void* client)
+{
+    if (code == 0)
+        static_cast<CASClient*>(client)->GetCatalog();
+    return true;
+}
+}  // namespace
+
+TEST(AdminClient, CallbacksMaySendRequests)
+{
+    const std::string address = Address(65);
+    ScriptedPeer peer(address, 62001);
+    peer.Send(Established()).ReadMessage().Close();
+    ASSERT_TRUE(peer.Start()) << peer.Error();
+    CASClient client;
+    client.SetCallbackConnect(&RequestOnConnect, &client);
+    ASSERT_TRUE(client.Connect2(address.c_str(), 3000, nullptr));
+    ASSERT_TRUE(peer.WaitFinished(std::chrono::seconds(5))) << peer.Error();
+    EXPECT_EQ(peer.Received(), Message(0, 0));
+}
