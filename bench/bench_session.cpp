@@ -444,7 +444,10 @@ void BM_ZipExport1GiB(benchmark::State& state)
     CASClientSession session;
     session.SetCallbackCommon(&OnConnectCode, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
                               nullptr, nullptr, nullptr, &OnExport, &done);
-    const std::string target = "/tmp/bench_export_" + std::to_string(::getpid()) + ".zip";
+    // Written to memory-backed storage where there is one, so that disk
+    // write-back does not drown the difference being measured.
+    const std::string dir = ::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
+    const std::string target = dir + "/bench_export_" + std::to_string(::getpid()) + ".zip";
     const std::string plainTarget = target + ".plain";
     session.SetFolderPathForExportZip(reinterpret_cast<const uint8_t*>(target.c_str()), target.size());
     session.IniteIP(Ip(sessionAddress), 3000);

@@ -279,9 +279,11 @@ void CMirelSession::ReceiveLoop()
             return;
         }
         if (fds[1].revents & POLLIN) {
+            // Woken: the flags at the top of the loop decide first.
             uint64_t drained;
             ssize_t n = ::read(m_wakeFd, &drained, sizeof drained);
             (void)n;
+            continue;
         }
         if (fds[0].revents & POLLNVAL) {
             // The socket was closed under the loop (CloseClnSocket).
