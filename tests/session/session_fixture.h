@@ -93,6 +93,11 @@ public:
             return false;
         });
     }
+    bool WaitCodeCount(size_t n, std::chrono::milliseconds timeout = 5000ms)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        return m_cv.wait_for(lock, timeout, [&] { return m_codes.size() >= n; });
+    }
     bool WaitDelivered(size_t n, std::chrono::milliseconds timeout = 5000ms)
     {
         std::unique_lock<std::mutex> lock(m_mutex);

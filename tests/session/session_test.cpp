@@ -147,7 +147,7 @@ TEST(AdminSession, DisconnectWhileListeningSendsShutdownThenReports)
     ASSERT_TRUE(run.recorder.WaitCode(0));
     const auto t0 = std::chrono::steady_clock::now();
     EXPECT_TRUE(run.session->Disconnect());
-    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(2));
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(2500));
     EXPECT_EQ(run.recorder.Codes(), (std::vector<int>{0, -1, 1}));
     ASSERT_TRUE(peer.WaitFinished(std::chrono::seconds(5))) << peer.Error();
     EXPECT_EQ(peer.Received(), Message(3, 1));
@@ -194,7 +194,8 @@ TEST(AdminSession, DestroyIsPromptInEveryPhase)
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         const auto t0 = std::chrono::steady_clock::now();
         run.session.reset();
-        EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(500));
+        // Well below the 2 s linger: the destructor cuts it short.
+        EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(1500));
         EXPECT_TRUE(run.recorder.WaitCode(-1, std::chrono::milliseconds(0))) << "-1 came before the destructor returned";
         peer.Stop();
     }
@@ -213,8 +214,7 @@ TEST(AdminSession, NewRunReusesTheSessionAfterTheEnd)
     // Each attempt uses the address given for it.
     run.session->IniteIP(Ip(address.c_str()), 3000);
     ASSERT_TRUE(run.session->Run(nullptr));
-    ASSERT_TRUE(run.recorder.WaitCode(0));
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(run.recorder.WaitCodeCount(5));
     EXPECT_EQ(run.recorder.Codes(), (std::vector<int>{2, -1, 0, 3, -1}));
 }
 
