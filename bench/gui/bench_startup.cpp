@@ -1,9 +1,15 @@
 // The main window's start-up and its refresh after a large navigator reply.
 //
-// BM_StartupMainWindow / BM_StartupMinimalWindow: construction of the window
-// (form, dialogs, models, bridge with its three protocol clients, settings)
-// until it is shown and painted, against a minimal widgets window (a
-// QMainWindow with one label) measured the same way in the same run.
+// BM_ProcessStartup/*: a fresh process of this program runs main as the real
+// program does (application object, window, show, first connection attempt)
+// and reports the time from entering main to the first paint of the window;
+// "MainWindow" is the real window, "Minimal" a QMainWindow with one label,
+// so the two figures of one run compare the program with the least a widgets
+// program costs.
+//
+// BM_StartupMainWindow / BM_StartupMinimalWindow: the same two windows built
+// and painted inside this process, where the application object already
+// exists: what the window itself costs.
 //
 // BM_NavigatorReply*: a navigator reply of 10,000 configurations handed to
 // the window as the bridge hands it (AdminNavigator on the GUI thread) until
@@ -13,13 +19,18 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QProcess>
 #include <QLabel>
 #include <QMainWindow>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <cstdio>
+#include <cstring>
 #include <memory>
+#include <unistd.h>
 
 namespace {
 
@@ -53,6 +64,29 @@ struct ScratchDir {
     QTemporaryDir dir;
     QString old;
 };
+
+const char kChildFlag[] = "--startup-child=";
+QString g_self;
+
+void ProcessStartup(benchmark::State &state, const char *kind)
+{
+    ScratchDir scratch;
+    for (auto _ : state) {
+        QProcess child;
+        child.start(g_self, {QString::fromLatin1(kChildFlag) + QLatin1String(kind)});
+        if (!child.waitForFinished(30000) || child.exitCode() != 0) {
+            state.SkipWithError("the child did not report");
+            return;
+        }
+        const double ns = child.readAllStandardOutput().trimmed().toDouble();
+        state.SetIterationTime(ns / 1e9);
+    }
+}
+
+void BM_ProcessStartupMainWindow(benchmark::State &state) { ProcessStartup(state, "main"); }
+void BM_ProcessStartupMinimal(benchmark::State &state) { ProcessStartup(state, "minimal"); }
+BENCHMARK(BM_ProcessStartupMainWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_ProcessStartupMinimal)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 
 void BM_StartupMainWindow(benchmark::State &state)
 {
@@ -189,15 +223,51 @@ BENCHMARK(BM_NavigatorReplyUnchangedRepository)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NavigatorReplyFillWorkingSet)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NavigatorReplyUnchangedWorkingSet)->Unit(benchmark::kMillisecond);
 
+// The child of BM_ProcessStartup: main of a widgets program up to the first
+// paint, then the time in nanoseconds on stdout and an immediate exit.
+int StartupChild(int argc, char **argv, const char *kind, std::chrono::steady_clock::time_point entered)
+{
+    QApplication::setOrganizationName(QStringLiteral("Dolmir"));
+    QApplication::setApplicationName(QStringLiteral("TarvikAdmin"));
+    QApplication app(argc, argv);
+    std::unique_ptr<QWidget> window;
+    if (std::strcmp(kind, "main") == 0) {
+        auto main = std::make_unique<MainWindow>();
+        PaintWatch watch(main.get());
+        main->show();
+        main->ConnectToMIRELServer();
+        while (!watch.painted)
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        window = std::move(main);
+    } else {
+        auto minimal = std::make_unique<QMainWindow>();
+        minimal->setFixedSize(1000, 740);
+        minimal->setCentralWidget(new QLabel(QStringLiteral("Tarvik"), minimal.get()));
+        PaintWatch watch(minimal.get());
+        minimal->show();
+        while (!watch.painted)
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        window = std::move(minimal);
+    }
+    const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - entered);
+    std::printf("%lld\n", static_cast<long long>(ns.count()));
+    std::fflush(stdout);
+    _exit(0);
+}
+
 } // namespace
 
 // A full widgets application: the window benchmarks need one. Without a
 // display the offscreen platform is used.
 int main(int argc, char **argv)
 {
+    const auto entered = std::chrono::steady_clock::now();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (argc > 1 && std::strncmp(argv[1], kChildFlag, std::strlen(kChildFlag)) == 0)
+        return StartupChild(1, argv, argv[1] + std::strlen(kChildFlag), entered);
     QApplication app(argc, argv);
+    g_self = QCoreApplication::applicationFilePath();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

@@ -345,7 +345,11 @@ QString MainWindow::GetErrorString(int retCode, int errorCode, int group) const
 void MainWindow::OnServerErrorCode(int retCode, int errorCode, int source)
 {
     Log("server", QStringLiteral("Server return code: %1, error code: %2").arg(retCode).arg(errorCode));
-    if (retCode != 0 || errorCode != 0)
+    if (retCode == AsyncRequest::kLocalFailure && errorCode == 0 && source == ErrorGroupRepository)
+        Refuse(U("Ошибка"), U("Сервер выполнил экспорт, но файл не был записан."));
+    else if (retCode == AsyncRequest::kLocalFailure && errorCode == 0 && source == ErrorGroupUsers)
+        Refuse(U("Ошибка"), U("Список пользователей не сохранён."));
+    else if (retCode != 0 || errorCode != 0)
         Refuse(U("Ошибка"), GetErrorString(retCode, errorCode, source));
     ui->RepositoryTree->viewport()->update();
     ui->WorkConfigTable->viewport()->update();

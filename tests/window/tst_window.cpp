@@ -102,6 +102,7 @@ private slots:
     void zipExportWritesFileAndImportStreamsIt();
     void addressListsRoundTrip();
     void closingWhileConnectedSendsShutdown();
+    void resultCodesShowTheirMessages();
 
 private:
     void WriteIni(const QString &ip1, const QString &ip2, unsigned timeout = 120);
@@ -388,7 +389,12 @@ void WindowTest::repositoryCommandsReachServerAndRefresh()
     QVERIFY(ClickTable(1));
     Button("WSSetCurrent")->click();
     QVERIFY(WaitRequests(server, 0, 25, 1));
-    QTRY_VERIFY_WITH_TIMEOUT(table->index(1, 0).data(Qt::DecorationRole).toBool(), kWait);
+    QTRY_VERIFY2_WITH_TIMEOUT(table->index(1, 0).data(Qt::DecorationRole).toBool(),
+                              qPrintable(QString("%1 %2 %3 %4").arg(server.requests(0, 25).last().fields.value("guid").toString())
+                                             .arg(table->index(0, 0).data(Qt::DecorationRole).toBool())
+                                             .arg(table->index(2, 0).data(Qt::DecorationRole).toBool())
+                                             .arg(m_bot->Messages().join("|"))),
+                              kWait);
     QVERIFY(!table->index(0, 0).data(Qt::DecorationRole).toBool());
 
     // Copy within the working set.
@@ -802,6 +808,29 @@ void WindowTest::closingWhileConnectedSendsShutdown()
     QTRY_VERIFY_WITH_TIMEOUT(LoggedIn(), kWait);
     m_window.reset();
     QVERIFY(WaitRequests(server, 3, 1, 1));
+}
+
+void WindowTest::resultCodesShowTheirMessages()
+{
+    // The bridge's result signal as it arrives, without a server: a zero pair
+    // shows nothing, codes show their table text, and the bridge's own
+    // failures (no export file, list not saved) say what happened.
+    m_bot->On("MessageBoxForm", [](QDialog *d) { WindowBot::Click(d, "cancelButton"); });
+    Start();
+    m_window->OnServerErrorCode(0, 0, 1);
+    m_window->OnServerErrorCode(0, 113, 1);
+    m_window->OnServerErrorCode(0, 9, 2);
+    m_window->OnServerErrorCode(-1, 0, 1);
+    m_window->OnServerErrorCode(-1, 0, 2);
+    m_window->OnServerErrorCode(3, 0, 1);
+    QTRY_COMPARE_WITH_TIMEOUT(m_bot->Messages().size(), 5, kWait);
+    QCOMPARE(m_bot->Messages(), (QStringList{U("Объект с таким именем уже присутствует в системе."),
+                                             U("Список пользователей редактируется кем-то другим."),
+                                             U("Сервер выполнил экспорт, но файл не был записан."),
+                                             U("Список пользователей не сохранён."),
+                                             U("Неизвестная ошибка. Код ошибки: 0. Код возврата: 3.")}));
+    // Nobody is logged in: the result of a request does not enable the window.
+    QVERIFY(!Button("RAddFolder")->isEnabled());
 }
 
 QTEST_MAIN(WindowTest)
