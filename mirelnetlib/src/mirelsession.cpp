@@ -131,7 +131,11 @@ void CMirelSession::ThreadBody()
     while (!attempted && !Stopping()) {
         if (m_address.load() == 0) {
             pollfd wake{m_wakeFd, POLLIN, 0};
-            ::poll(&wake, 1, kNoAddressPollMs);
+            if (::poll(&wake, 1, kNoAddressPollMs) > 0) {
+                uint64_t drained;
+                ssize_t n = ::read(m_wakeFd, &drained, sizeof drained);
+                (void)n;
+            }
             continue;
         }
         attempted = true;
