@@ -238,8 +238,13 @@ int CMirelSession::ConnectStep()
             (void)n;
             continue;
         }
-        // Writable counts as connected; a refusal shows at the first read.
+        // Writable means the connect has ended, one way or the other: a
+        // refusal is only seen in SO_ERROR.
         if (fds[0].revents) {
+            int error = 0;
+            socklen_t len = sizeof error;
+            if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &len) != 0 || error != 0)
+                return kSocketConnectRefused;
             LogConnect("Socket connected");
             return 0;
         }
