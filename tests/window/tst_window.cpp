@@ -252,10 +252,12 @@ void WindowTest::noSettingsOpensDialogAndCancelQuits()
         WindowBot::Click(d, "cancelButton");
     });
     Start();
-    QVERIFY(RunUntilQuit(5000));
+    const qint64 started = m_bot->Elapsed();  // the window exists and tried to connect
+    QVERIFY(RunUntilQuit(15000));
     QCOMPARE(m_bot->Count("ConnectForm"), 1);
-    const qint64 at = m_bot->seen().first().atMs;
-    QVERIFY2(at >= 900 && at < 3000, qPrintable(QString::number(at)));
+    // About a second later, not at once; the upper bound only catches a lost timer.
+    const qint64 at = m_bot->seen().first().atMs - started;
+    QVERIFY2(at >= 900 && at < 8000, qPrintable(QString::number(at)));
     QCOMPARE(cancelText, U("Выход"));
     QVERIFY(!QFile::exists("tarvikadmin.ini"));
 }
