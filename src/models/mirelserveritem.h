@@ -62,20 +62,35 @@ public:
     MirelServerItem(const MirelServerItem&) = delete;
     MirelServerItem& operator=(const MirelServerItem&) = delete;
 
-    // Identity and texts. The identity must not change once the item is a
-    // child: the parent indexes its children by it.
+    // Identity. It must not change once the item is a child: the parent
+    // indexes its children by it.
     MSIType type;
     uint32_t projectId = 0;
     uint32_t setId = 0;
     uint32_t configId = 0;
     uint32_t reserved = 0;
     _GUID guid{};
-    // UTF-8, zero-filled; a text that fills all 240 bytes has no NUL.
-    char name[kTextFieldSize]{};
-    char description[kTextFieldSize]{};
     bool active = false;
     // Confirmed by the running refresh.
     bool seen = true;
+
+private:
+    // What a refresh reads of every item lies together at the front; the
+    // texts follow.
+    MirelServerItem* parent_;
+    std::vector<Owned> children_;
+    // Lookup of children by identity, built on demand for items with many
+    // children: an open-addressing table of (hash << 32 | row + 1), empty
+    // when not built. Appends keep it; any other change of the children
+    // drops it.
+    mutable std::vector<uint64_t> index_;
+    mutable int misses_ = 0;
+    mutable int rowHint_ = 0;
+
+public:
+    // UTF-8, zero-filled; a text that fills all 240 bytes has no NUL.
+    char name[kTextFieldSize]{};
+    char description[kTextFieldSize]{};
 
     MirelServerItem* child(int row) const;
     int childCount() const { return static_cast<int>(children_.size()); }
@@ -142,14 +157,4 @@ private:
     void BuildIndex() const;
     void IndexInsert(int row) const;
     int IndexFind(const MirelServerItem& item) const;
-
-    MirelServerItem* parent_;
-    std::vector<Owned> children_;
-    // Lookup of children by identity, built on demand for items with many
-    // children: an open-addressing table of (hash << 32 | row + 1), empty
-    // when not built. Appends keep it; any other change of the children
-    // drops it.
-    mutable std::vector<uint64_t> index_;
-    mutable int misses_ = 0;
-    mutable int rowHint_ = 0;
 };

@@ -551,6 +551,13 @@ void BridgeTest::requestTable_data()
         500);
     row("ImportConfigSet", [=](AsyncRequest& b) { return b.ImportConfigSet(1, "I", "", zipPath, zipLength); }, 0,
         49, 496);
+    static QTemporaryDir exportDir;
+    static const QByteArray exportPath = (exportDir.path() + "/export.zip").toUtf8();
+    const auto* outPath = reinterpret_cast<const unsigned char*>(exportPath.constData());
+    const uint32_t outLength = uint32_t(exportPath.size());
+    row("ExportConfig", [=](AsyncRequest& b) { return b.ExportConfig(1, 1, cfg2, outPath, outLength); }, 0, 50, 36);
+    row("ExportConfigSet", [=](AsyncRequest& b) { return b.ExportConfigSet(1, 1, set1, outPath, outLength); }, 0,
+        51, 36);
     row("ResetTimeOut", [](AsyncRequest& b) { return b.ResetTimeOut(); }, 3, 4, 0);
     row("SetLogAddresses", [](AsyncRequest& b) { return b.SetLogAddresses(&setId, list, sizeof list - 1); }, 0, 42,
         28 + 10 + 1);
