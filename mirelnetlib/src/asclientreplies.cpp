@@ -135,70 +135,38 @@ constexpr uint32_t kExportMinPayload = 36;
 
 // --- session slots ---------------------------------------------------------
 
-#define AS_CLIENT(context) static_cast<CASClient*>(context)
+// Each slot takes the client from its context and hands the message to the
+// member handler; the slot's result is not used.
+#define AS_FORWARD(slot, handler) \
+    bool CASClient::slot(int status, void* message, void* context) \
+    { \
+        static_cast<CASClient*>(context)->handler(status, message); \
+        return true; \
+    }
 
 bool CASClient::AS_CommServConnetCallback(int code, void* context)
 {
-    AS_CLIENT(context)->ASRunCommServConnect(code);
+    static_cast<CASClient*>(context)->ASRunCommServConnect(code);
     return true;
 }
-bool CASClient::AS_CommServGetRepositoryCallback(int status, void* message, void* context)
-{
-    AS_CLIENT(context)->ASRunGetRepositoryTree(status, message);
-    return true;
-}
-bool CASClient::AS_CommServGetNavigCallback(int status, void* message, void* context)
-{
-    AS_CLIENT(context)->ASRunGetNavigTree(status, message);
-    return true;
-}
-bool CASClient::AS_CommServGetConfigCallback(int status, void* message, void* context)
-{
-    AS_CLIENT(context)->ASRunGetConfigTree(status, message);
-    return true;
-}
-bool CASClient::AS_CommServGetObjectCallback(int status, void* message, void* context)
-{
-    AS_CLIENT(context)->ASRunDeviceFuncs(status, message);
-    return true;
-}
-bool CASClient::AS_CommServStatCallback(int status, void* message, void* context)
-{
-    AS_CLIENT(context)->ASRunServStatReport(status, message);
-    return true;
-}
-bool CASClient::AS_CommServEnterCallback(int status, void* message, void* context)
-{
-    AS_CLIENT(context)->ASRunCommServEnter(status, message);
-    return true;
-}
-bool CASClient::AS_CommServGetWorkConfigSetCallback(int status, void* message, void* context)
-{
-    AS_CLIENT(context)->ASRunGetWorkConfigSetTree(status, message);
-    return true;
-}
-bool CASClient::AS_CommRunAccessCallback(int status, void* message, void* context)
-{
-    AS_CLIENT(context)->ASRunAccess(status, message);
-    return true;
-}
-bool CASClient::AS_CommServPTCModeCallback(int status, void* message, void* context)
-{
-    AS_CLIENT(context)->ASRunPTCModeReport(status, message);
-    return true;
-}
-bool CASClient::AS_StateServerCallback(int status, void* message, void* context)
-{
-    AS_CLIENT(context)->ASStateServerReport(status, message);
-    return true;
-}
+AS_FORWARD(AS_CommServGetRepositoryCallback, ASRunGetRepositoryTree)
+AS_FORWARD(AS_CommServGetNavigCallback, ASRunGetNavigTree)
+AS_FORWARD(AS_CommServGetConfigCallback, ASRunGetConfigTree)
+AS_FORWARD(AS_CommServGetObjectCallback, ASRunDeviceFuncs)
+AS_FORWARD(AS_CommServStatCallback, ASRunServStatReport)
+AS_FORWARD(AS_CommServEnterCallback, ASRunCommServEnter)
+AS_FORWARD(AS_CommServGetWorkConfigSetCallback, ASRunGetWorkConfigSetTree)
+AS_FORWARD(AS_CommRunAccessCallback, ASRunAccess)
+AS_FORWARD(AS_CommServPTCModeCallback, ASRunPTCModeReport)
+AS_FORWARD(AS_StateServerCallback, ASStateServerReport)
+
+#undef AS_FORWARD
+
 bool CASClient::AS_ExportCallback(int status, void* message, long fileSize, std::string filePath, void* context)
 {
-    AS_CLIENT(context)->AExportReport(status, message, fileSize, std::move(filePath));
+    static_cast<CASClient*>(context)->AExportReport(status, message, fileSize, std::move(filePath));
     return true;
 }
-
-#undef AS_CLIENT
 
 // --- connection events and server errors -------------------------------------
 

@@ -238,38 +238,37 @@ bool BuildZipImport(CMIRELBuffer& buffer, unsigned command, const Record* rec, u
     return buffer.push(head, sizeof head) && buffer.push(rec, sizeof(Record)) && buffer.push(&size, sizeof size);
 }
 
+// Both zip imports: the request (record, then the u64 size the session fills
+// in) streams with the file under the session's transmit mutex.
+template <typename Record>
+bool SendZipImport(CASClientSession* session, bool connected, unsigned command, const Record* rec,
+                   const uint8_t* path, unsigned long pathLen, unsigned long param)
+{
+    if (!rec || !path || pathLen < 3)
+        return false;
+    CMIRELBuffer buffer;
+    if (!BuildZipImport(buffer, command, rec, param) || !session)
+        return false;
+    session->SetLasMsgBytes("", 0);
+    if (!connected || !session->IsListening()) {
+        session->SetLasMsgBytes("DONT CONNECTED", 14);
+        return false;
+    }
+    return session->SendImportCfgZipProc(&buffer, path, static_cast<uint32_t>(pathLen), sizeof *rec);
+}
+
 }  // namespace
 
 bool CASClient::SendImportConfigByZip(_NavigIdImportCfgUTF8* rec, const uint8_t* path, unsigned long pathLen,
                                       unsigned long param)
 {
-    if (!rec || !path || pathLen < 3)
-        return false;
-    CMIRELBuffer buffer;
-    if (!BuildZipImport(buffer, 48, rec, param) || !m_session)
-        return false;
-    m_session->SetLasMsgBytes("", 0);
-    if (!IsConnected() || !m_session->IsListening()) {
-        m_session->SetLasMsgBytes("DONT CONNECTED", 14);
-        return false;
-    }
-    return m_session->SendImportCfgZipProc(&buffer, path, static_cast<uint32_t>(pathLen), sizeof *rec);
+    return SendZipImport(m_session, IsConnected(), 48, rec, path, pathLen, param);
 }
 
 bool CASClient::SendImportConfigSetByZip(_NavigIdImportCfgSetUTF8* rec, const uint8_t* path, unsigned long pathLen,
                                          unsigned long param)
 {
-    if (!rec || !path || pathLen < 3)
-        return false;
-    CMIRELBuffer buffer;
-    if (!BuildZipImport(buffer, 49, rec, param) || !m_session)
-        return false;
-    m_session->SetLasMsgBytes("", 0);
-    if (!IsConnected() || !m_session->IsListening()) {
-        m_session->SetLasMsgBytes("DONT CONNECTED", 14);
-        return false;
-    }
-    return m_session->SendImportCfgZipProc(&buffer, path, static_cast<uint32_t>(pathLen), sizeof *rec);
+    return SendZipImport(m_session, IsConnected(), 49, rec, path, pathLen, param);
 }
 
 bool CASClient::GetExportConfig(_NavigIdGUIDEX* id, const uint8_t* path, unsigned long pathLen, unsigned command,
