@@ -12,6 +12,7 @@
 
 #include "asclientextern.h"
 #include "scripted_peer.h"
+#include "wire_bytes.h"
 
 namespace prototest {
 
@@ -19,34 +20,10 @@ using mirel_test::Bytes;
 
 inline std::string Address(int host) { return "127.0.3." + std::to_string(host); }
 
-inline Bytes Header(unsigned group, unsigned command, int32_t length, uint32_t status = 0, uint64_t param = 0)
-{
-    PacketHeader h;
-    h.magic = kMagicAdminServer;
-    h.setGroupCommand(group, command);
-    h.length = length;
-    h.status = status;
-    h.param = param;
-    Bytes out(kPacketHeaderSize);
-    h.encode(out.data());
-    return out;
-}
-
-inline Bytes Message(unsigned group, unsigned command, const Bytes& payload = {}, uint32_t status = 0,
-                     uint64_t param = 0)
-{
-    Bytes out = Header(group, command, static_cast<int32_t>(payload.size()), status, param);
-    out.insert(out.end(), payload.begin(), payload.end());
-    return out;
-}
-
-inline Bytes Concat(std::initializer_list<Bytes> parts)
-{
-    Bytes out;
-    for (const Bytes& p : parts)
-        out.insert(out.end(), p.begin(), p.end());
-    return out;
-}
+using mirel_test::Concat;
+using mirel_test::Header;
+using mirel_test::Message;
+using mirel_test::WaitUntil;
 
 template <typename T>
 Bytes BytesOf(const T& value)
@@ -79,17 +56,6 @@ inline Bytes U64(uint64_t v)
     Bytes b;
     mirel_test::AppendLE(b, v, 8);
     return b;
-}
-
-inline bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = std::chrono::seconds(5))
-{
-    const auto end = std::chrono::steady_clock::now() + timeout;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
 }
 
 // Splits a byte stream of admin requests into whole messages.

@@ -46,17 +46,6 @@ struct Events {
     }
 };
 
-bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds timeout = std::chrono::milliseconds(5000))
-{
-    const auto end = std::chrono::steady_clock::now() + timeout;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
-}
-
 Bytes LE32(uint32_t v)
 {
     Bytes b;
@@ -89,7 +78,7 @@ TEST(AdminClient, LoginKeepAliveAndShutdownBytes)
     const Bytes login = Concat({Header(5, 0, 19), LE32(600), LE32(6), LE32(1),
                                 Bytes{'a', 'd', 'm', 'i', 'n', 0}, Bytes{0}});
     EXPECT_EQ(peer.Received(), Concat({login, Message(3, 4), Message(3, 1)}));
-    EXPECT_TRUE(WaitFor([&] { return client.IsDisconnected(); }));
+    EXPECT_TRUE(WaitUntil([&] { return client.IsDisconnected(); }));
     std::lock_guard<std::mutex> lock(events.mutex);
     ASSERT_FALSE(events.seen.empty());
     EXPECT_EQ(events.seen.front(), std::make_pair(0, std::string("Were connected to the server.")));
@@ -139,7 +128,7 @@ TEST(AdminClient, ConnectStateRules)
     ASSERT_TRUE(events.Wait(6));
     EXPECT_EQ(client.State(), kClientConnecting) << "other events leave the state";
     EXPECT_FALSE(client.ResetLogOutTimeSpane());
-    ASSERT_TRUE(WaitFor([&] { return client.IsDisconnected(); })) << "-1 ends the attempt";
+    ASSERT_TRUE(WaitUntil([&] { return client.IsDisconnected(); })) << "-1 ends the attempt";
 
     ASSERT_TRUE(client.Connect2(address.c_str(), 3000, nullptr));
     EXPECT_EQ(client.Session(), first) << "the session is reused";
@@ -156,7 +145,7 @@ TEST(AdminClient, EventZeroWithoutRegistrationLeavesConnecting)
     ASSERT_TRUE(peer.Start()) << peer.Error();
     CASClient client;
     ASSERT_TRUE(client.Connect2(address.c_str(), 3000, nullptr));
-    ASSERT_TRUE(WaitFor([&] { return client.Session()->IsListening(); }));
+    ASSERT_TRUE(WaitUntil([&] { return client.Session()->IsListening(); }));
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_EQ(client.State(), kClientConnecting);
     EXPECT_FALSE(client.Login("admin", "x", 0));

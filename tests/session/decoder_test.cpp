@@ -5,41 +5,17 @@
 #include <vector>
 
 #include "mirelframing.h"
+#include "wire_bytes.h"
 
 using mirel::MessageDecoder;
 using Event = MessageDecoder::Event;
-using Bytes = std::vector<uint8_t>;
+using mirel_test::Bytes;
 
 namespace {
 
-Bytes Header(uint16_t magic, unsigned group, unsigned command, int32_t length, uint32_t status = 0,
-             uint64_t param = 0)
-{
-    PacketHeader h;
-    h.magic = magic;
-    h.setGroupCommand(group, command);
-    h.length = length;
-    h.status = status;
-    h.param = param;
-    Bytes out(kPacketHeaderSize);
-    h.encode(out.data());
-    return out;
-}
-
-Bytes Message(unsigned group, unsigned command, const Bytes& payload, uint32_t status = 0)
-{
-    Bytes out = Header(kMagicAdminServer, group, command, static_cast<int32_t>(payload.size()), status);
-    out.insert(out.end(), payload.begin(), payload.end());
-    return out;
-}
-
-Bytes Pattern(size_t n, uint8_t seed)
-{
-    Bytes b(n);
-    for (size_t i = 0; i < n; ++i)
-        b[i] = static_cast<uint8_t>(seed + i * 7);
-    return b;
-}
+using mirel_test::Header;
+using mirel_test::Message;
+using mirel_test::Pattern;
 
 // Plans: group 2 is drained; group 3 command 1 stops with 2; group 1
 // command 11 keeps 48 bytes; everything else keeps all.
@@ -154,11 +130,11 @@ TEST(MessageDecoder, StreamErrorsAreStickyAndAllocateNothing)
         Bytes stream;
         int code;
     } cases[] = {
-        {"wrong magic", Header(kMagicEditorServer, 3, 2, 0), mirel::kCodeWrongMagic},
-        {"server shutdown", Header(kMagicAdminServer, 3, 1, 0), 2},
-        {"over the limit", Header(kMagicAdminServer, 0, 0, static_cast<int32_t>(mirel::kMaxMessageLength + 1)),
+        {"wrong magic", Header(3, 2, 0, 0, 0, kMagicEditorServer), mirel::kCodeWrongMagic},
+        {"server shutdown", Header(3, 1, 0), 2},
+        {"over the limit", Header(0, 0, static_cast<int32_t>(mirel::kMaxMessageLength + 1)),
          mirel::kCodeProtocolError},
-        {"largest i32", Header(kMagicAdminServer, 0, 23, INT32_MAX), mirel::kCodeProtocolError},
+        {"largest i32", Header(0, 23, INT32_MAX), mirel::kCodeProtocolError},
     };
     for (const Case& c : cases) {
         Bytes stream = c.stream;
@@ -171,7 +147,7 @@ TEST(MessageDecoder, StreamErrorsAreStickyAndAllocateNothing)
     }
     // Nothing was reserved for the refused length.
     MessageDecoder d(kMagicAdminServer, &TestPlanner, nullptr);
-    const Bytes h = Header(kMagicAdminServer, 0, 0, static_cast<int32_t>(mirel::kMaxMessageLength + 1));
+    const Bytes h = Header(0, 0, static_cast<int32_t>(mirel::kMaxMessageLength + 1));
     d.feed(h.data(), h.size());
     EXPECT_LE(d.message().capacity(), 4096u);
     d.reset();
@@ -182,7 +158,7 @@ TEST(MessageDecoder, StreamErrorsAreStickyAndAllocateNothing)
 
 TEST(MessageDecoder, NegativeLengthMeansNoPayload)
 {
-    Bytes stream = Header(kMagicAdminServer, 0, 0, -5);
+    Bytes stream = Header(0, 0, -5);
     const Bytes next = Message(3, 2, {});
     stream.insert(stream.end(), next.begin(), next.end());
     const std::vector<Unit> out = Decode(stream, 3);
@@ -227,7 +203,7 @@ TEST(MessageDecoder, AtBoundaryOnlyBetweenMessages)
 TEST(MessageDecoder, RoomGrowsWithTheBytesNotWithTheAnnouncement)
 {
     MessageDecoder d(kMagicAdminServer, &TestPlanner, nullptr);
-    const Bytes h = Header(kMagicAdminServer, 0, 23, 200 * 1024 * 1024);
+    const Bytes h = Header(0, 23, 200 * 1024 * 1024);
     d.feed(h.data(), h.size());
     EXPECT_EQ(d.event(), Event::NeedMore);
     EXPECT_LE(d.message().capacity(), 2u * 1024u * 1024u) << "a 200 MiB announcement reserves little";

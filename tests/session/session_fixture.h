@@ -13,58 +13,21 @@
 
 #include "asclientsession.h"
 #include "scripted_peer.h"
+#include "wire_bytes.h"
 
 namespace sessiontest {
 
 using mirel_test::Bytes;
 using namespace std::chrono_literals;
 
-inline Bytes Header(unsigned group, unsigned command, int32_t length, uint32_t status = 0, uint64_t param = 0,
-                    uint16_t magic = kMagicAdminServer)
-{
-    PacketHeader h;
-    h.magic = magic;
-    h.setGroupCommand(group, command);
-    h.length = length;
-    h.status = status;
-    h.param = param;
-    Bytes out(kPacketHeaderSize);
-    h.encode(out.data());
-    return out;
-}
-
-inline Bytes Message(unsigned group, unsigned command, const Bytes& payload = {}, uint32_t status = 0,
-                     uint64_t param = 0)
-{
-    Bytes out = Header(group, command, static_cast<int32_t>(payload.size()), status, param);
-    out.insert(out.end(), payload.begin(), payload.end());
-    return out;
-}
+using mirel_test::Concat;
+using mirel_test::Header;
+using mirel_test::Ip;
+using mirel_test::Message;
+using mirel_test::Pattern;
+using mirel_test::WaitUntil;
 
 inline Bytes Established() { return Message(3, 2); }
-
-inline Bytes Concat(std::initializer_list<Bytes> parts)
-{
-    Bytes out;
-    for (const Bytes& p : parts)
-        out.insert(out.end(), p.begin(), p.end());
-    return out;
-}
-
-inline Bytes Pattern(size_t n, uint8_t seed = 1)
-{
-    Bytes b(n);
-    for (size_t i = 0; i < n; ++i)
-        b[i] = static_cast<uint8_t>(seed + i * 13);
-    return b;
-}
-
-inline uint32_t Ip(const char* text)
-{
-    in_addr a{};
-    inet_pton(AF_INET, text, &a);
-    return a.s_addr;
-}
 
 // What reached the slots.
 struct Delivered {

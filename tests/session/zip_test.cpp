@@ -62,17 +62,6 @@ Bytes ReadFile(const std::string& path)
 
 bool OnConnect(int, const char*, int, void*) { return true; }
 
-bool WaitFor(const std::function<bool()>& done)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
-}
-
 // A connected client against a peer that first sends the session message.
 struct Connected {
     CASClient client;
@@ -257,5 +246,5 @@ TEST(ZipImport, WriteFailureMidUploadEndsTheConnection)
     EXPECT_EQ(last, std::string("ERR_SOCKET_WRITE", 17));
     // The server would read the next request as file bytes: the connection ends.
     EXPECT_FALSE(conn.client.Session()->IsListening());
-    EXPECT_TRUE(WaitFor([&] { return conn.client.IsDisconnected(); }));
+    EXPECT_TRUE(WaitUntil([&] { return conn.client.IsDisconnected(); }));
 }
