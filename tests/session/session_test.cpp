@@ -172,7 +172,7 @@ TEST(AdminSession, RefusedConnectIsReportedAtOnce)
     // Nothing listens on this address: the non-blocking connect ends
     // writable with SO_ERROR set, which is a refusal, never a connection.
     Attempt run;
-    ASSERT_TRUE(run.Start("127.0.2.45", 15000));
+    ASSERT_TRUE(run.Start(Address(50), 15000));
     EXPECT_TRUE(run.recorder.WaitCode(-1, std::chrono::milliseconds(2000)));
     EXPECT_EQ(run.recorder.Codes(), (std::vector<int>{7014, -1}));
 }
