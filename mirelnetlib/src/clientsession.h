@@ -174,6 +174,15 @@ sSocket* Socket_create();
 // failure no descriptor is left open.
 int Socket_connect(sSocket* sock, const char* hostName, uint32_t ipv4, int port, uint32_t timeoutMs);
 
+// Socket_connect (no host name) whose wait can be cut short: when wakeFd
+// (-1: none) turns readable it is drained and cancelled(context) asked, as it
+// is before the wait begins; true gives up with kSocketConnectCancelled and no
+// descriptor left open. The receive threads connect this way, so a stop
+// never waits for the connect time-out.
+constexpr int kSocketConnectCancelled = -1;
+int Socket_connectWake(sSocket* sock, uint32_t ipv4, int port, uint32_t timeoutMs, int wakeFd,
+                       bool (*cancelled)(void*), void* context);
+
 // Waits up to 100 microseconds for the socket to become readable.
 int Socket_check(sSocket* sock);
 

@@ -194,23 +194,100 @@ sSocket* Socket_create()
     return new (std::nothrow) sSocket;
 }
 
-int Socket_connect(sSocket* sock, const char* hostName, uint32_t ipv4, int port, uint32_t timeoutMs)
-{
-    if (!sock) return kSocketNotCreated;
+namespace {
 
+void IgnoreBrokenPipe()
+{
     struct sigaction ignore;
     std::memset(&ignore, 0, sizeof ignore);
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
     sigaction(SIGPIPE, &ignore, nullptr);
+}
 
-    CloseDescriptor(sock);
-    sock->lastError = 0;
+void DrainWake(int wakeFd)
+{
+    uint64_t drained;
+    while (read(wakeFd, &drained, sizeof drained) > 0) {
+    }
+}
 
+// The one connect of the layer: a non-blocking socket with its options, the
+// connect, and the wait for its outcome (or for the owner's wake).
+int ConnectIPv4(sSocket* sock, const sockaddr_in& address, uint32_t timeoutMs, int wakeFd,
+                bool (*cancelled)(void*), void* context)
+{
+    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    auto stop = [&] { return cancelled && cancelled(context); };
+    if (stop()) return kSocketConnectCancelled;
+
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0) return Fail(sock, errno, kSocketNotCreated);
+    sock->fd = fd;
+    LogConnect("Socket created");
+
+    const int on = 1;
+    if (setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) != 0)
+        return Fail(sock, errno, kSocketReuseAddrRefused);
+
+    // A dead server shows within about 9 s of silence; failures are harmless.
+    const int idle = 5, interval = 2, count = 2;
+    setsockopt(fd, SOL_SOCKET, SO_KEEPALIVE, &on, sizeof on);
+    setsockopt(fd, IPPROTO_TCP, TCP_KEEPIDLE, &idle, sizeof idle);
+    setsockopt(fd, IPPROTO_TCP, TCP_KEEPINTVL, &interval, sizeof interval);
+    setsockopt(fd, IPPROTO_TCP, TCP_KEEPCNT, &count, sizeof count);
+
+    if (connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+        // An interrupted non-blocking connect goes on in the background.
+        if (errno != EINPROGRESS && errno != EWOULDBLOCK && errno != EINTR)
+            return Fail(sock, errno, kSocketConnectRefused);
+        for (;;) {
+            pollfd fds[2] = {{fd, POLLOUT, 0}, {wakeFd, POLLIN, 0}};
+            const int r = poll(fds, wakeFd >= 0 ? 2 : 1, MsUntil(deadline));
+            if (r < 0 && errno == EINTR) continue;
+            if (r == 0) return Fail(sock, ETIMEDOUT, kSocketConnectTimeout);
+            if (r < 0) {
+                const int error = errno;
+                return Fail(sock, error, error);
+            }
+            if (wakeFd >= 0 && (fds[1].revents & POLLIN)) {
+                DrainWake(wakeFd);
+                if (stop()) return Fail(sock, ECANCELED, kSocketConnectCancelled);
+                continue;
+            }
+            if (fds[0].revents) break;
+        }
+        // Writable also means "failed": the outcome is in SO_ERROR.
+        int error = 0;
+        socklen_t length = sizeof error;
+        if (getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) != 0) error = errno;
+        if (error != 0) return Fail(sock, error, kSocketConnectRefused);
+    }
+
+    LogConnect("Socket connected");
+    return 0;
+}
+
+sockaddr_in IPv4Address(uint32_t ipv4, int port)
+{
     sockaddr_in address;
     std::memset(&address, 0, sizeof address);
     address.sin_family = AF_INET;
     address.sin_port = htons(static_cast<uint16_t>(port));
+    address.sin_addr.s_addr = ipv4;
+    return address;
+}
+
+}  // namespace
+
+int Socket_connect(sSocket* sock, const char* hostName, uint32_t ipv4, int port, uint32_t timeoutMs)
+{
+    if (!sock) return kSocketNotCreated;
+    IgnoreBrokenPipe();
+    CloseDescriptor(sock);
+    sock->lastError = 0;
+
+    sockaddr_in address = IPv4Address(ipv4, port);
     if (hostName) {
         addrinfo hints;
         std::memset(&hints, 0, sizeof hints);
@@ -224,50 +301,18 @@ int Socket_connect(sSocket* sock, const char* hostName, uint32_t ipv4, int port,
         }
         address.sin_addr = reinterpret_cast<sockaddr_in*>(found->ai_addr)->sin_addr;
         freeaddrinfo(found);
-    } else {
-        address.sin_addr.s_addr = ipv4;
     }
+    return ConnectIPv4(sock, address, timeoutMs, -1, nullptr, nullptr);
+}
 
-    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) return Fail(sock, errno, kSocketNotCreated);
-    sock->fd = fd;
-    LogConnect("Socket created");
-
-    const int on = 1;
-    if (setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) != 0)
-        return Fail(sock, errno, kSocketReuseAddrRefused);
-
-    const int flags = fcntl(fd, F_GETFL, 0);
-    fcntl(fd, F_SETFL, (flags < 0 ? 0 : flags) | O_NONBLOCK);
-
-    // A dead server shows within about 9 s of silence; failures are harmless.
-    const int idle = 5, interval = 2, count = 2;
-    setsockopt(fd, SOL_SOCKET, SO_KEEPALIVE, &on, sizeof on);
-    setsockopt(fd, IPPROTO_TCP, TCP_KEEPIDLE, &idle, sizeof idle);
-    setsockopt(fd, IPPROTO_TCP, TCP_KEEPINTVL, &interval, sizeof interval);
-    setsockopt(fd, IPPROTO_TCP, TCP_KEEPCNT, &count, sizeof count);
-
-    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
-    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-        // An interrupted non-blocking connect goes on in the background.
-        if (errno != EINPROGRESS && errno != EWOULDBLOCK && errno != EINTR)
-            return Fail(sock, errno, kSocketConnectRefused);
-        short revents = 0;
-        const int r = PollUntil(fd, POLLOUT, deadline, &revents);
-        if (r == 0) return Fail(sock, ETIMEDOUT, kSocketConnectTimeout);
-        if (r < 0) {
-            const int error = errno;
-            return Fail(sock, error, error);
-        }
-        // Writable also means "failed": the outcome is in SO_ERROR.
-        int error = 0;
-        socklen_t length = sizeof error;
-        if (getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) != 0) error = errno;
-        if (error != 0) return Fail(sock, error, kSocketConnectRefused);
-    }
-
-    LogConnect("Socket connected");
-    return 0;
+int Socket_connectWake(sSocket* sock, uint32_t ipv4, int port, uint32_t timeoutMs, int wakeFd,
+                       bool (*cancelled)(void*), void* context)
+{
+    if (!sock) return kSocketNotCreated;
+    IgnoreBrokenPipe();
+    CloseDescriptor(sock);
+    sock->lastError = 0;
+    return ConnectIPv4(sock, IPv4Address(ipv4, port), timeoutMs, wakeFd, cancelled, context);
 }
 
 int Socket_check(sSocket* sock)

@@ -1,14 +1,10 @@
 #include "mirelsession.h"
 
-#include "FileLogger.h"
 
-#include <arpa/inet.h>
 #include <cerrno>
 #include <csignal>
 #include <chrono>
 #include <cstring>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
@@ -30,12 +26,6 @@ constexpr int kDisconnectWaitMs = 3000;
 constexpr int kNoAddressPollMs = 500;
 
 thread_local const CMirelSession* t_receiveThreadOf = nullptr;
-
-void LogConnect(const char* text)
-{
-    if (auto log = FileLoggerHelper::GetLoggerStatic("mirelnetlib"))
-        log->SaveMessage(-1, "lib_connect", text);
-}
 
 int64_t NowMs()
 {
@@ -186,69 +176,10 @@ int CMirelSession::ConnectStep()
         std::lock_guard<std::mutex> lock(m_txMutex);
         m_socket = sock;
     }
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    if (fd < 0)
-        return kSocketNotCreated;
-    LogConnect("Socket created");
-    {
-        std::lock_guard<std::mutex> lock(m_txMutex);
-        sock->fd = fd;
-    }
-    int on = 1;
-    if (::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) != 0)
-        return kSocketReuseAddrRefused;
-    // Dead peers are noticed within seconds; failures here are harmless.
-    int idle = 5, interval = 2, count = 2;
-    ::setsockopt(fd, SOL_SOCKET, SO_KEEPALIVE, &on, sizeof on);
-    ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPIDLE, &idle, sizeof idle);
-    ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPINTVL, &interval, sizeof interval);
-    ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPCNT, &count, sizeof count);
-
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_port = htons(m_role.port);
-    addr.sin_addr.s_addr = m_address.load();
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0) {
-        LogConnect("Socket connected");
-        return 0;
-    }
-    if (errno != EINPROGRESS && errno != EAGAIN)
-        return kSocketConnectRefused;
-
-    // Wait for the connection, or for Disconnect/Stop.
-    const int64_t deadline = NowMs() + m_timeoutMs;
-    for (;;) {
-        if (Stopping())
-            return -1;
-        const int64_t left = deadline - NowMs();
-        if (left <= 0)
-            return kSocketConnectTimeout;
-        pollfd fds[2] = {{fd, POLLOUT, 0}, {m_wakeFd, POLLIN, 0}};
-        const int r = ::poll(fds, 2, static_cast<int>(left));
-        if (r < 0) {
-            if (errno == EINTR)
-                continue;
-            return errno;
-        }
-        if (r == 0)
-            return kSocketConnectTimeout;
-        if (fds[1].revents & POLLIN) {
-            uint64_t drained;
-            ssize_t n = ::read(m_wakeFd, &drained, sizeof drained);
-            (void)n;
-            continue;
-        }
-        // Writable means the connect has ended, one way or the other: a
-        // refusal is only seen in SO_ERROR.
-        if (fds[0].revents) {
-            int error = 0;
-            socklen_t len = sizeof error;
-            if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &len) != 0 || error != 0)
-                return kSocketConnectRefused;
-            LogConnect("Socket connected");
-            return 0;
-        }
-    }
+    // Only this thread touches the descriptor until the session listens.
+    auto stopping = [](void* self) { return static_cast<CMirelSession*>(self)->Stopping(); };
+    const int code = Socket_connectWake(sock, m_address.load(), m_role.port, m_timeoutMs, m_wakeFd, stopping, this);
+    return code == kSocketConnectCancelled ? -1 : code;
 }
 
 void CMirelSession::ReceiveLoop()
@@ -453,7 +384,20 @@ void CMirelSession::Stop()
 
 bool CMirelSession::CloseClnSocket()
 {
+    if (!OnReceiveThread() && m_thread.IsRunning()) {
+        // The receive thread is using the descriptor: closing it under that
+        // thread would let the number be reused under its poll. The thread
+        // ends the connection and closes the socket itself.
+        {
+            std::lock_guard<std::mutex> lock(m_txMutex);
+            m_listening.store(false);
+        }
+        m_exitRequested.store(true);
+        Wake();
+        return true;
+    }
     std::lock_guard<std::mutex> lock(m_txMutex);
+    m_listening.store(false);
     CloseSocketLocked();
     return true;
 }

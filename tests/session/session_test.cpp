@@ -167,6 +167,25 @@ TEST(AdminSession, DisconnectDuringPendingConnect)
     EXPECT_EQ(run.recorder.Codes(), (std::vector<int>{1, -1}));
 }
 
+TEST(AdminSession, CloseClnSocketFromAnotherThreadEndsTheConnectionQuietly)
+{
+    // The receive thread owns the descriptor: it closes it, and ends with
+    // only its -1; the peer sees the close.
+    const std::string address = Address(51);
+    ScriptedPeer peer(address, 62001);
+    peer.Send(Established()).WaitClientClose();
+    ASSERT_TRUE(peer.Start()) << peer.Error();
+    Attempt run;
+    ASSERT_TRUE(run.Start(address));
+    ASSERT_TRUE(run.recorder.WaitCode(0));
+    EXPECT_TRUE(run.session->CloseClnSocket());
+    ASSERT_TRUE(run.recorder.WaitCode(-1));
+    EXPECT_EQ(run.recorder.Codes(), (std::vector<int>{0, -1}));
+    EXPECT_FALSE(run.session->IsListening());
+    ASSERT_TRUE(peer.WaitFinished(std::chrono::seconds(5))) << peer.Error();
+    EXPECT_TRUE(peer.Succeeded()) << peer.Error();
+}
+
 TEST(AdminSession, RefusedConnectIsReportedAtOnce)
 {
     // Nothing listens on this address: the non-blocking connect ends
