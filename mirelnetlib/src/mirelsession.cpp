@@ -386,14 +386,17 @@ bool CMirelSession::CloseClnSocket()
 {
     if (!OnReceiveThread() && m_thread.IsRunning()) {
         // The receive thread is using the descriptor: closing it under that
-        // thread would let the number be reused under its poll. The thread
-        // ends the connection and closes the socket itself.
-        {
-            std::lock_guard<std::mutex> lock(m_txMutex);
+        // thread would let the number be reused under its poll. A connected
+        // socket is shut down (the thread sees the end and closes it); a
+        // pending connect is given up.
+        std::lock_guard<std::mutex> lock(m_txMutex);
+        if (m_listening.load() && m_socket && m_socket->fd >= 0) {
             m_listening.store(false);
+            ::shutdown(m_socket->fd, SHUT_RDWR);
+        } else {
+            m_exitRequested.store(true);
+            Wake();
         }
-        m_exitRequested.store(true);
-        Wake();
         return true;
     }
     std::lock_guard<std::mutex> lock(m_txMutex);

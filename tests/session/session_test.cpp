@@ -167,10 +167,10 @@ TEST(AdminSession, DisconnectDuringPendingConnect)
     EXPECT_EQ(run.recorder.Codes(), (std::vector<int>{1, -1}));
 }
 
-TEST(AdminSession, CloseClnSocketFromAnotherThreadEndsTheConnectionQuietly)
+TEST(AdminSession, CloseClnSocketFromAnotherThreadEndsTheConnection)
 {
-    // The receive thread owns the descriptor: it closes it, and ends with
-    // only its -1; the peer sees the close.
+    // The receive thread owns the descriptor: the socket is shut down under
+    // it, the thread sees the end (3) and closes it; the peer sees the close.
     const std::string address = Address(51);
     ScriptedPeer peer(address, 62001);
     peer.Send(Established()).WaitClientClose();
@@ -180,7 +180,7 @@ TEST(AdminSession, CloseClnSocketFromAnotherThreadEndsTheConnectionQuietly)
     ASSERT_TRUE(run.recorder.WaitCode(0));
     EXPECT_TRUE(run.session->CloseClnSocket());
     ASSERT_TRUE(run.recorder.WaitCode(-1));
-    EXPECT_EQ(run.recorder.Codes(), (std::vector<int>{0, -1}));
+    EXPECT_EQ(run.recorder.Codes(), (std::vector<int>{0, 3, -1}));
     EXPECT_FALSE(run.session->IsListening());
     ASSERT_TRUE(peer.WaitFinished(std::chrono::seconds(5))) << peer.Error();
     EXPECT_TRUE(peer.Succeeded()) << peer.Error();
