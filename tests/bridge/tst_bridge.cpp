@@ -250,11 +250,11 @@ void BridgeTest::failedAttemptsReportOnce()
     QTest::qWait(300);
     QCOMPARE(s.window.Count("disconnect"), 1);
     QVERIFY(!s.bridge->GetConnectState());
-    // The client is free again: the next attempt is accepted.
-    if (serve) {
-        QVERIFY(s.bridge->Connect(s.server.host().toStdString(), 15000, AR_ROLE_ADMIN));
-        QVERIFY(s.window.WaitFor("connect", 2));
-    }
+    // The attempt is over and the client free again: the next one is
+    // accepted.
+    QVERIFY(s.bridge->Connect(serve ? s.server.host().toStdString() : "127.0.4.62", 3000, AR_ROLE_ADMIN));
+    if (serve)
+        QVERIFY(s.window.WaitFor("connect", serve ? 2 : 1));
 }
 
 // A Connect refused while connected shuts the old connection down, so that
