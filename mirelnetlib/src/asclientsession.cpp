@@ -331,6 +331,10 @@ bool CASClientSession::SendImportCfgZipProc(CMIRELBuffer* request, const uint8_t
 
     std::FILE* file = std::fopen(UTF8ToANSI(name).c_str(), "rb");
     int64_t size = -1;
+    // Unbuffered: the upload reads in large blocks of its own. A stream's
+    // buffering can be chosen only before its first operation.
+    if (file)
+        std::setvbuf(file, nullptr, _IONBF, 0);
     if (file && ::fseeko(file, 0, SEEK_END) == 0) {
         size = ::ftello(file);
         if (::fseeko(file, 0, SEEK_SET) != 0)

@@ -456,7 +456,6 @@ UploadResult CMirelSession::StreamUpload(const uint8_t* head, size_t headLen, st
     // byte stream is the same, the system calls are fewer.
     constexpr size_t kBlocksPerWrite = 16;
     std::vector<uint8_t> buffer(kUploadBlock * kBlocksPerWrite);
-    std::setvbuf(file, nullptr, _IONBF, 0);
     uint64_t left = fileSize;
     while (left > 0) {
         const size_t want = left < buffer.size() ? static_cast<size_t>(left) : buffer.size();
