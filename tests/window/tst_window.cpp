@@ -89,6 +89,7 @@ private slots:
     void noSettingsOpensDialogAndCancelQuits();
     void refusingServersAlternate();
     void secondServerWhenFirstIsDown();
+    void addressThatIsNoIPv4IsSkipped();
     void loginFillsViewsAndRefusalAsksAgain();
     void repositoryCommandsReachServerAndRefresh();
     void contextMenusRenameAndDescribe();
@@ -300,6 +301,19 @@ void WindowTest::secondServerWhenFirstIsDown()
     QCOMPARE(logins.first().fields.value("user").toString(), QString(kAdmin));
     QCOMPARE(logins.first().fields.value("timeout").toUInt(), 77u);
     QCOMPARE(W<QLabel>("CurrentUserLabel")->text(), U("Администратор"));
+}
+
+void WindowTest::addressThatIsNoIPv4IsSkipped()
+{
+    // A host name is never handed to the library (whose conversion would make
+    // it some other address): the attempt counts as failed, server 2 is next.
+    MirelTestServer server("127.0.5.23");
+    QVERIFY2(server.start(), qPrintable(server.errorString()));
+    WriteIni("localhost", "127.0.5.23");
+    AnswerLogin(kAdmin, kAdminPassword);
+    Start();
+    QTRY_VERIFY_WITH_TIMEOUT(LoggedIn(), kWait);
+    QCOMPARE(server.requests(5, 0).size(), 1);
 }
 
 void WindowTest::loginFillsViewsAndRefusalAsksAgain()
