@@ -35,6 +35,31 @@ using Clock = std::chrono::steady_clock;
 
 double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
+// The client's time against a plain reference on the same data, summed over
+// the iterations; the counters give both means in ms and their ratio.
+struct ClientVsPlain {
+    double client = 0, plain = 0, peakMiB = 0;
+    int n = 0;
+
+    void Add(benchmark::State& state, double c, double p)
+    {
+        ++n;
+        client += c;
+        plain += p;
+        state.SetIterationTime(c);
+    }
+    void Report(benchmark::State& state, const char* plainCounter, bool withPeak) const
+    {
+        if (n == 0)
+            return;
+        state.counters["client_ms"] = 1000 * client / n;
+        state.counters[plainCounter] = 1000 * plain / n;
+        state.counters["ratio"] = client / plain;
+        if (withPeak)
+            state.counters["peak_added_MiB"] = peakMiB;
+    }
+};
+
 std::vector<uint8_t> Header(unsigned group, unsigned command, int32_t length)
 {
     PacketHeader h;
@@ -284,27 +309,20 @@ void BM_SessionReceive64MiB(benchmark::State& state)
 
     const int plain = ConnectPlain(plainAddress);
     std::vector<uint8_t> sink(message.size());
-    double clientTotal = 0, plainTotal = 0;
-    int n = 0;
+    ClientVsPlain totals;
     for (auto _ : state) {
         const char go = 1;
         auto t0 = Clock::now();
         session.SendCommand(&go, 1);
-        received.Wait(n + 1);
+        received.Wait(totals.n + 1);
         const double c = Seconds(Clock::now() - t0);
 
         t0 = Clock::now();
         ::send(plain, &go, 1, 0);
         RecvAll(plain, sink.data(), sink.size());
-        const double p = Seconds(Clock::now() - t0);
-        ++n;
-        clientTotal += c;
-        plainTotal += p;
-        state.SetIterationTime(c);
+        totals.Add(state, c, Seconds(Clock::now() - t0));
     }
-    state.counters["client_ms"] = 1000 * clientTotal / n;
-    state.counters["plain_recv_ms"] = 1000 * plainTotal / n;
-    state.counters["ratio"] = clientTotal / plainTotal;
+    totals.Report(state, "plain_recv_ms", false);
     ::close(plain);
     session.Disconnect();
 }
@@ -367,8 +385,7 @@ void BM_ZipUpload1GiB(benchmark::State& state)
         return;
     }
     const int plain = ConnectPlain(plainAddress);
-    double clientTotal = 0, plainTotal = 0, peak = 0;
-    int n = 0;
+    ClientVsPlain totals;
     for (auto _ : state) {
         _NavigIdImportCfgUTF8 rec{};
         RssWatch watch;
@@ -376,7 +393,7 @@ void BM_ZipUpload1GiB(benchmark::State& state)
         const bool ok = client.SendImportConfigByZip(&rec, reinterpret_cast<const uint8_t*>(file.c_str()),
                                                      file.size(), 0);
         const double c = Seconds(Clock::now() - t0);
-        peak = std::max(peak, watch.PeakMiB());
+        totals.peakMiB = std::max(totals.peakMiB, watch.PeakMiB());
         if (!ok) {
             state.SkipWithError("upload failed");
             break;
@@ -389,18 +406,9 @@ void BM_ZipUpload1GiB(benchmark::State& state)
         while ((got = std::fread(block.data(), 1, block.size(), f)) > 0)
             SendAll(plain, block.data(), got);
         std::fclose(f);
-        const double p = Seconds(Clock::now() - t0);
-        ++n;
-        clientTotal += c;
-        plainTotal += p;
-        state.SetIterationTime(c);
+        totals.Add(state, c, Seconds(Clock::now() - t0));
     }
-    if (n > 0) {
-        state.counters["client_ms"] = 1000 * clientTotal / n;
-        state.counters["plain_copy_ms"] = 1000 * plainTotal / n;
-        state.counters["ratio"] = clientTotal / plainTotal;
-        state.counters["peak_added_MiB"] = peak;
-    }
+    totals.Report(state, "plain_copy_ms", true);
     ::close(plain);
     client.Shutdown();
     std::remove(file.c_str());
@@ -457,16 +465,15 @@ void BM_ZipExport1GiB(benchmark::State& state)
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     const int plain = ConnectPlain(plainAddress);
 
-    double clientTotal = 0, plainTotal = 0, peak = 0;
-    int n = 0;
+    ClientVsPlain totals;
     for (auto _ : state) {
         const char go = 1;
         RssWatch watch;
         auto t0 = Clock::now();
         session.SendCommand(&go, 1);
-        done.Wait(n + 1);
+        done.Wait(totals.n + 1);
         const double c = Seconds(Clock::now() - t0);
-        peak = std::max(peak, watch.PeakMiB());
+        totals.peakMiB = std::max(totals.peakMiB, watch.PeakMiB());
         if (done.path != target) {
             state.SkipWithError("export failed");
             break;
@@ -485,18 +492,9 @@ void BM_ZipExport1GiB(benchmark::State& state)
             left -= static_cast<uint64_t>(r);
         }
         std::fclose(f);
-        const double p = Seconds(Clock::now() - t0);
-        ++n;
-        clientTotal += c;
-        plainTotal += p;
-        state.SetIterationTime(c);
+        totals.Add(state, c, Seconds(Clock::now() - t0));
     }
-    if (n > 0) {
-        state.counters["client_ms"] = 1000 * clientTotal / n;
-        state.counters["plain_copy_ms"] = 1000 * plainTotal / n;
-        state.counters["ratio"] = clientTotal / plainTotal;
-        state.counters["peak_added_MiB"] = peak;
-    }
+    totals.Report(state, "plain_copy_ms", true);
     ::close(plain);
     session.Disconnect();
     std::remove(target.c_str());
