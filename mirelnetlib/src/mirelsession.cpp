@@ -391,7 +391,8 @@ bool CMirelSession::CloseClnSocket()
         // pending connect is given up.
         std::lock_guard<std::mutex> lock(m_txMutex);
         if (m_listening.load() && m_socket && m_socket->fd >= 0) {
-            m_listening.store(false);
+            // The loop then always sees the end of stream (3); a send in
+            // between fails like one on a closed socket.
             ::shutdown(m_socket->fd, SHUT_RDWR);
         } else {
             m_exitRequested.store(true);
