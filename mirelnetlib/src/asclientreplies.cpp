@@ -423,6 +423,12 @@ void CASClient::ASRunServStatReport(int status, void* message)
     if (!reg.function || !reg.userData || !r.valid || r.size < 4)
         return;
     const unsigned count = r.U32(0);
+    // The record size is not fixed here, but every record takes at least a
+    // byte: a count beyond the bytes that follow cannot be true.
+    if (count > r.size - 4) {
+        ReportProtocolError();
+        return;
+    }
     reg.function(static_cast<int>(r.header.status), count,
                  count != 0 ? r.At<_ACS_SESSION_DATA_UTF8>(4) : nullptr, reg.userData);
 }

@@ -254,6 +254,7 @@ TEST_F(RepliesTest, EachCallbackGetsItsArguments)
         Message(0, 50, exportReply, 0, 3),
         Message(3, 8, {}, 0),
         Message(4, 0, U32(0)),
+        Message(4, 0, Concat({U32(2), Bytes(10, 0)})),
     });
     const std::vector<std::string> expected = {
         "login 0 0 Администратор 16 9",
@@ -272,6 +273,7 @@ TEST_F(RepliesTest, EachCallbackGetsItsArguments)
         "export 6 0 [] 3",
         "needupdate 0 8",
         "sessions 0 0 null",
+        "sessions 0 2 records",
     };
     EXPECT_EQ(Play(20, stream, expected.size()), expected);
 }
@@ -313,12 +315,13 @@ TEST_F(RepliesTest, MalformedRepliesAreProtocolErrors)
         Message(5, 2, Bytes(43, 0)),
         Message(5, 5, Bytes(44, 0)),
         Message(0, 50, Bytes(35, 0)),
+        Message(4, 0, Concat({U32(5), Bytes(3, 0)})),   // five sessions in three bytes
         Message(0, 1, Bytes(2, 0)),
         Message(0, 5, Bytes(10, 0)),          // echo only, no tree
         Message(0, 5, Concat({Bytes(508, 0), Text("((|q|)|(|")})),
     });
     const std::string proto = "event 4 Error of the protocol of an exchange";
-    const std::vector<std::string> expected = {proto, proto, proto, proto, proto, proto,
+    const std::vector<std::string> expected = {proto, proto, proto, proto, proto, proto, proto,
                                                proto, proto, proto, proto, "navigator -1 none", "navigator -1 none"};
     const std::vector<std::string> got = Play(22, stream, expected.size());
     ASSERT_GE(got.size(), expected.size() - 1);
