@@ -664,6 +664,9 @@ void MainWindow::nsAdminNavigator(const NavigatorNodeCopy &root)
         Log("server", QStringLiteral("Navigation info error - missing root node"));
         return;
     }
+    // Formatting a line per node costs more than the walk itself, so it is
+    // done only when the application log is on.
+    m_walkLogger = FileLoggerHelper::GetLoggerStatic(kAppLogger) != nullptr;
     m_treeModel->BeginUpdate();
     unsigned count = 0;
     for (const NavigatorNodeCopy &node : root.children) {
@@ -677,7 +680,8 @@ void MainWindow::nsAdminNavigator(const NavigatorNodeCopy &root)
             StdStringToGuid(node.guidText, &project->guid);
             guidText = QString::fromStdString(node.guidText);
         }
-        Log("server", QStringLiteral("Tree node (project): desc %1, ex: %2 guid %3, id %4")
+        if (m_walkLogger)
+            Log("server", QStringLiteral("Tree node (project): desc %1, ex: %2 guid %3, id %4")
                           .arg(project->Name(), project->Description(), guidText)
                           .arg(node.id));
         AdminScanConfigSets(node, project.get(), count);
@@ -702,7 +706,8 @@ void MainWindow::AdminScanConfigSets(const NavigatorNodeCopy &projectNode, Mirel
         set->setId = node.id;
         FillTexts(set.get(), node);
         StdStringToGuid(node.guidText, &set->guid);
-        Log("server", QStringLiteral("Tree node (set): desc %1, ex %2, guid %3, id %4")
+        if (m_walkLogger)
+            Log("server", QStringLiteral("Tree node (set): desc %1, ex %2, guid %3, id %4")
                           .arg(set->Name(), set->Description(), QString::fromStdString(node.guidText))
                           .arg(node.id));
         AdminScanConfigs(node, set.get(), count);
@@ -725,7 +730,8 @@ void MainWindow::AdminScanConfigs(const NavigatorNodeCopy &setNode, MirelServerI
         config->active = node.id > NavigatorNodeCopy::kConfigIdMask;
         FillTexts(config.get(), node);
         StdStringToGuid(node.guidText, &config->guid);
-        Log("server", QStringLiteral("Tree node (config): desc %1, ex %2, guid %3, id %4")
+        if (m_walkLogger)
+            Log("server", QStringLiteral("Tree node (config): desc %1, ex %2, guid %3, id %4")
                           .arg(config->Name(), config->Description(), QString::fromStdString(node.guidText))
                           .arg(node.id));
         count += unsigned(setItem->appendChild(config));

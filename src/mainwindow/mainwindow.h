@@ -218,6 +218,7 @@ private:
     unsigned m_connectionSerial = 0;
     unsigned m_hideSerial = 0;
 
+    bool m_walkLogger = false;  // the application log is on during a navigator walk
     bool m_addressTargetWorkSet = false;
     _NavigIdGUID m_addressTarget{};
     bool m_addingUser = false;
