@@ -274,9 +274,7 @@ TEST(AdminSession, AccessRepliesNeedBothLogInSlots)
                               nullptr, &Seen::Access, nullptr, nullptr, nullptr, &seen);
     session.IniteIP(Ip(address.c_str()), 3000);
     ASSERT_TRUE(session.Run(nullptr));
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (seen.repository.load() == 0 && std::chrono::steady_clock::now() < end)
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    EXPECT_TRUE(WaitUntil([&] { return seen.repository.load() > 0; }));
     EXPECT_EQ(seen.repository.load(), 1);
     EXPECT_EQ(seen.access.load(), 0);
 }

@@ -70,10 +70,7 @@ struct Connected {
         client.SetCallbackConnect(&OnConnect, this);
         if (!client.Connect2(address.c_str(), 3000, nullptr))
             return false;
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (!client.IsConnected() && std::chrono::steady_clock::now() < end)
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        return client.IsConnected();
+        return WaitUntil([&] { return client.IsConnected(); });
     }
 };
 
