@@ -131,6 +131,30 @@ constexpr uint32_t kAddressTextOffset = 28;
 constexpr uint32_t kAddressTextMinLength = 32;
 constexpr uint32_t kExportMinPayload = 36;
 
+// The summary of a tree reply: zero-filled, with the reply's header.
+_NavigHeaderASbyUTF8 SummaryOf(void* message)
+{
+    _NavigHeaderASbyUTF8 summary;
+    std::memset(&summary, 0, sizeof summary);
+    std::memcpy(summary.header, static_cast<CMIRELBuffer*>(message)->data(), kPacketHeaderSize);
+    return summary;
+}
+
+// Parses the tree from `start`, hands it with the summary to the callback and
+// frees it when the callback returns; without a tree the callback gets
+// (-1, null, null).
+void DeliverTree(CASClient& client, NavigatorCallback callback, void* userData, void* message, uint32_t start,
+                 int status, _NavigHeaderASbyUTF8& summary)
+{
+    BaseHolder* root = client.RestoreSerialazedTree(message, static_cast<int>(start));
+    if (!root) {
+        callback(-1, nullptr, nullptr, userData);
+        return;
+    }
+    callback(status, &summary, root, userData);
+    client.ScanPostOrderAndDeleteAll(root);
+}
+
 }  // namespace
 
 // --- session slots ---------------------------------------------------------
@@ -254,9 +278,7 @@ void CASClient::ASRunGetNavigTree(int status, void* message)
     const unsigned command = r.header.command();
     const NavigatorLayout layout = LayoutOf(command);
 
-    _NavigHeaderASbyUTF8 summary;
-    std::memset(&summary, 0, sizeof summary);
-    std::memcpy(summary.header, static_cast<CMIRELBuffer*>(message)->data(), kPacketHeaderSize);
+    _NavigHeaderASbyUTF8 summary = SummaryOf(message);
     size_t echoSize = 0;
     if (void* field = EchoField(summary, layout.echo, echoSize)) {
         const uint64_t n = echoSize < r.size ? echoSize : r.size;
@@ -302,13 +324,8 @@ void CASClient::ASRunGetNavigTree(int status, void* message)
         return;
     }
 
-    BaseHolder* root = RestoreSerialazedTree(message, static_cast<int>(layout.treeStart));
-    if (!root) {
-        reg.function(-1, nullptr, nullptr, reg.userData);
-        return;
-    }
-    reg.function(static_cast<int>(r.header.status), &summary, root, reg.userData);
-    ScanPostOrderAndDeleteAll(root);
+    DeliverTree(*this, reg.function, reg.userData, message, layout.treeStart, static_cast<int>(r.header.status),
+                summary);
 }
 
 void CASClient::ASRunGetWorkConfigSetTree(int status, void* message)
@@ -323,16 +340,9 @@ void CASClient::ASRunGetWorkConfigSetTree(int status, void* message)
     const Reply r(message);
     if (!r.valid)
         return;
-    _NavigHeaderASbyUTF8 summary;
-    std::memset(&summary, 0, sizeof summary);
-    std::memcpy(summary.header, static_cast<CMIRELBuffer*>(message)->data(), kPacketHeaderSize);
-    BaseHolder* root = RestoreSerialazedTree(message, static_cast<int>(kPacketHeaderSize));
-    if (!root) {
-        reg.function(-1, nullptr, nullptr, reg.userData);
-        return;
-    }
-    reg.function(static_cast<int>(r.header.status), &summary, root, reg.userData);
-    ScanPostOrderAndDeleteAll(root);
+    _NavigHeaderASbyUTF8 summary = SummaryOf(message);
+    DeliverTree(*this, reg.function, reg.userData, message, kPacketHeaderSize, static_cast<int>(r.header.status),
+                summary);
 }
 
 void CASClient::ASRunGetRepositoryTree(int status, void* message)
