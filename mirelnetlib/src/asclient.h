@@ -304,6 +304,9 @@ private:
     bool Connect(uint32_t address, uint32_t timeoutMs);
     // Builds header + record and sends it under the request's rules.
     bool SendRecord(AdminRequest id, const void* record);
+    // Makes id (when given) the selected configuration, then sends the
+    // request for the selected one.
+    bool SendSelectedConfig(AdminRequest request, const _NavigIdGUID* id);
     // Sends header (group, command, length = payload) + payload parts.
     bool SendParts(unsigned group, unsigned command, const void* const* parts, const uint64_t* sizes, size_t n,
                    bool needsListening, uint64_t param = 0);

@@ -304,7 +304,7 @@ bool CASClient::SetSelectConfigIdGUID(_NavigIdGUID* id)
     return true;
 }
 
-bool CASClient::RequestOpenSelectConfig(_NavigIdGUID* id)
+bool CASClient::SendSelectedConfig(AdminRequest request, const _NavigIdGUID* id)
 {
     _NavigIdGUID rec;
     {
@@ -314,21 +314,11 @@ bool CASClient::RequestOpenSelectConfig(_NavigIdGUID* id)
         rec = m_selectedConfig;
     }
     rec.result = 0;
-    return SendRecord(R::RequestOpenSelectConfig, &rec);
+    return SendRecord(request, &rec);
 }
 
-bool CASClient::RequestOpenConfig(_NavigIdGUID* id)
-{
-    _NavigIdGUID rec;
-    {
-        std::lock_guard<std::mutex> lock(m_selectedMutex);
-        if (id)
-            m_selectedConfig = *id;
-        rec = m_selectedConfig;
-    }
-    rec.result = 0;
-    return SendRecord(R::RequestOpenConfig, &rec);
-}
+bool CASClient::RequestOpenSelectConfig(_NavigIdGUID* id) { return SendSelectedConfig(R::RequestOpenSelectConfig, id); }
+bool CASClient::RequestOpenConfig(_NavigIdGUID* id) { return SendSelectedConfig(R::RequestOpenConfig, id); }
 
 bool CASClient::SetUnitStateOn(unsigned unitType, unsigned number, bool on, unsigned base)
 {
