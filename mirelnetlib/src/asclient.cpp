@@ -23,29 +23,16 @@ CASClient::~CASClient()
 
 // --- state -----------------------------------------------------------------
 
-void CASClient::SetDisconnect()
+void CASClient::SetState(int state)
 {
     std::lock_guard<MIRELMutex> lock(m_stateMutex);
-    m_state = kClientDisconnected;
+    m_state = state;
 }
 
-void CASClient::SetProcConnect()
-{
-    std::lock_guard<MIRELMutex> lock(m_stateMutex);
-    m_state = kClientConnecting;
-}
-
-void CASClient::SetConnect()
-{
-    std::lock_guard<MIRELMutex> lock(m_stateMutex);
-    m_state = kClientConnected;
-}
-
-void CASClient::SetProcDisconnect()
-{
-    std::lock_guard<MIRELMutex> lock(m_stateMutex);
-    m_state = kClientDisconnecting;
-}
+void CASClient::SetDisconnect() { SetState(kClientDisconnected); }
+void CASClient::SetProcConnect() { SetState(kClientConnecting); }
+void CASClient::SetConnect() { SetState(kClientConnected); }
+void CASClient::SetProcDisconnect() { SetState(kClientDisconnecting); }
 
 bool CASClient::IsDisconnected()
 {

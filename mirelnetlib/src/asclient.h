@@ -304,6 +304,7 @@ private:
     bool Connect(uint32_t address, uint32_t timeoutMs);
     // Builds header + record and sends it under the request's rules.
     bool SendRecord(AdminRequest id, const void* record);
+    void SetState(int state);
     // Makes id (when given) the selected configuration, then sends the
     // request for the selected one.
     bool SendSelectedConfig(AdminRequest request, const _NavigIdGUID* id);
