@@ -220,6 +220,14 @@ void CASClient::ProcErrFromServer(int status)
     ASRunCommServConnect(denied ? mirel::kCodeNoPermission : mirel::kCodeProtocol);
 }
 
+bool CASClient::ServerError(int status)
+{
+    if (status == 0)
+        return false;
+    ProcErrFromServer(status);
+    return true;
+}
+
 void CASClient::ReportProtocolError()
 {
     ASRunCommServConnect(mirel::kCodeProtocol);
@@ -229,10 +237,8 @@ void CASClient::ReportProtocolError()
 
 void CASClient::ASRunCommServEnter(int status, void* message)
 {
-    if (status != 0) {
-        ProcErrFromServer(status);
+    if (ServerError(status))
         return;
-    }
     const Reply r(message);
     if (!r.valid)
         return;
@@ -265,10 +271,8 @@ void CASClient::ASRunCommServEnter(int status, void* message)
 
 void CASClient::ASRunGetNavigTree(int status, void* message)
 {
-    if (status != 0) {
-        ProcErrFromServer(status);
+    if (ServerError(status))
         return;
-    }
     const auto reg = Get(m_navigator);
     if (!reg.function || !reg.userData)
         return;
@@ -330,10 +334,8 @@ void CASClient::ASRunGetNavigTree(int status, void* message)
 
 void CASClient::ASRunGetWorkConfigSetTree(int status, void* message)
 {
-    if (status != 0) {
-        ProcErrFromServer(status);
+    if (ServerError(status))
         return;
-    }
     const auto reg = Get(m_workConfigSet);
     if (!reg.function || !reg.userData)
         return;
@@ -347,10 +349,8 @@ void CASClient::ASRunGetWorkConfigSetTree(int status, void* message)
 
 void CASClient::ASRunGetRepositoryTree(int status, void* message)
 {
-    if (status != 0) {
-        ProcErrFromServer(status);
+    if (ServerError(status))
         return;
-    }
     const auto reg = Get(m_repository);
     const Reply r(message);
     if (!reg.function || !reg.userData || !r.valid)
@@ -363,10 +363,8 @@ void CASClient::ASRunGetRepositoryTree(int status, void* message)
 
 void CASClient::ASRunGetConfigTree(int status, void* message)
 {
-    if (status != 0) {
-        ProcErrFromServer(status);
+    if (ServerError(status))
         return;
-    }
     const auto reg = Get(m_nameSpace);
     const Reply r(message);
     if (!reg.function || !reg.userData || !r.valid || r.header.command() != 10)
@@ -388,10 +386,8 @@ void CASClient::ASRunGetConfigTree(int status, void* message)
 
 void CASClient::ASRunDeviceFuncs(int status, void* message)
 {
-    if (status != 0) {
-        ProcErrFromServer(status);
+    if (ServerError(status))
         return;
-    }
     const auto reg = Get(m_devicesState);
     const Reply r(message);
     if (!reg.function || !reg.userData || !r.valid || r.header.group() != 1)
@@ -424,10 +420,8 @@ void CASClient::ASRunDeviceFuncs(int status, void* message)
 
 void CASClient::ASRunServStatReport(int status, void* message)
 {
-    if (status != 0) {
-        ProcErrFromServer(status);
+    if (ServerError(status))
         return;
-    }
     const auto reg = Get(m_sessionList);
     const Reply r(message);
     if (!reg.function || !reg.userData || !r.valid || r.size < 4)
@@ -445,10 +439,8 @@ void CASClient::ASRunServStatReport(int status, void* message)
 
 void CASClient::ASRunPTCModeReport(int status, void* message)
 {
-    if (status != 0) {
-        ProcErrFromServer(status);
+    if (ServerError(status))
         return;
-    }
     const Reply r(message);
     const auto reg = Get(m_ptcMode);
     if (!r.valid || !reg.function)
@@ -463,10 +455,8 @@ void CASClient::ASRunPTCModeReport(int status, void* message)
 
 void CASClient::ASStateServerReport(int status, void* message)
 {
-    if (status != 0) {
-        ProcErrFromServer(status);
+    if (ServerError(status))
         return;
-    }
     const Reply r(message);
     if (!r.valid)
         return;
@@ -491,10 +481,8 @@ void CASClient::ASStateServerReport(int status, void* message)
 
 void CASClient::ASRunAccess(int status, void* message)
 {
-    if (status != 0) {
-        ProcErrFromServer(status);
+    if (ServerError(status))
         return;
-    }
     const Reply r(message);
     if (!r.valid || r.header.group() != 5) {
         ReportProtocolError();
@@ -617,10 +605,8 @@ bool CASClient::ASCloseAccessReturn(void* message, void*)
 
 void CASClient::AExportReport(int status, void* message, long, std::string filePath)
 {
-    if (status != 0) {
-        ProcErrFromServer(status);
+    if (ServerError(status))
         return;
-    }
     const Reply r(message);
     if (!r.valid)
         return;
