@@ -44,8 +44,12 @@ CMirelSession::CMirelSession(const SessionRole& role)
 CMirelSession::~CMirelSession()
 {
     Stop();
-    std::lock_guard<std::mutex> lock(m_txMutex);
-    CloseSocketLocked();
+    sSocket* sock;
+    {
+        std::lock_guard<std::mutex> lock(m_txMutex);
+        sock = TakeSocketLocked();
+    }
+    Socket_destroy(sock);
     if (m_wakeFd >= 0)
         ::close(m_wakeFd);
 }
@@ -134,11 +138,13 @@ void CMirelSession::ThreadBody()
             ReceiveLoop();
         else if (code > 0 && !Stopping())
             Report(code);
+        sSocket* sock;
         {
             std::lock_guard<std::mutex> lock(m_txMutex);
             m_listening.store(false);
-            CloseSocketLocked();
+            sock = TakeSocketLocked();
         }
+        Socket_destroy(sock);
         m_address.store(0);
     }
     ResetStream();
@@ -293,12 +299,11 @@ void CMirelSession::ResetStream()
     m_decoder.reset();
 }
 
-void CMirelSession::CloseSocketLocked()
+sSocket* CMirelSession::TakeSocketLocked()
 {
-    if (m_socket) {
-        Socket_destroy(m_socket);
-        m_socket = nullptr;
-    }
+    sSocket* sock = m_socket;
+    m_socket = nullptr;
+    return sock;
 }
 
 bool CMirelSession::WriteLocked(const uint8_t* data, size_t n)
@@ -400,9 +405,13 @@ bool CMirelSession::CloseClnSocket()
         }
         return true;
     }
-    std::lock_guard<std::mutex> lock(m_txMutex);
-    m_listening.store(false);
-    CloseSocketLocked();
+    sSocket* sock;
+    {
+        std::lock_guard<std::mutex> lock(m_txMutex);
+        m_listening.store(false);
+        sock = TakeSocketLocked();
+    }
+    Socket_destroy(sock);
     return true;
 }
 
