@@ -95,6 +95,7 @@ private slots:
     void contextMenusRenameAndDescribe();
     void serverErrorShowsItsMessage();
     void lostConnectionEmptiesViewsAndTriesOtherServer();
+    void loginDialogClosedByLostConnectionSendsNothing();
     void silentServerTimesOutToNextServer();
     void stopThenFailureOpensSettings();
     void logoutButtonAndServerLogout();
@@ -560,6 +561,36 @@ void WindowTest::lostConnectionEmptiesViewsAndTriesOtherServer()
     QCOMPARE(m_bot->Count("LoginForm"), 2);
 }
 
+void WindowTest::loginDialogClosedByLostConnectionSendsNothing()
+{
+    MirelTestServer first("127.0.5.24"), second("127.0.5.25");
+    QVERIFY2(first.start(), qPrintable(first.errorString()));
+    QVERIFY2(second.start(), qPrintable(second.errorString()));
+    WriteIni("127.0.5.24", "127.0.5.25");
+    // The first log-in dialog stays open (its nested loop runs on); the
+    // connection goes while it is up, and the next one is answered.
+    m_bot->On("LoginForm", [this, &first](QDialog *d) {
+        WindowBot::Type(d, "UserName", kAdmin);
+        WindowBot::Type(d, "Password", kAdminPassword);
+        AnswerLogin(kAdmin, kAdminPassword);
+        QTimer::singleShot(100, [&first] { first.stop(); });
+    }, 1);
+    // Nothing may be enabled between the lost connection and the next log-in.
+    bool enabledWhileOut = false;
+    QTimer sampler;
+    connect(&sampler, &QTimer::timeout, this, [this, &enabledWhileOut] {
+        if (m_window && m_bot->Count("LoginForm") < 2 && Button("Logout")->isEnabled())
+            enabledWhileOut = true;
+    });
+    sampler.start(5);
+    Start();
+    QTRY_VERIFY_WITH_TIMEOUT(LoggedIn(), kWait);
+    QCOMPARE(m_bot->Count("LoginForm"), 2);
+    QVERIFY(!enabledWhileOut);
+    QCOMPARE(first.requests(5, 0).size(), 0);
+    QCOMPARE(second.requests(5, 0).size(), 1);
+}
+
 void WindowTest::silentServerTimesOutToNextServer()
 {
     // The first server takes the connection but never reports the session.
@@ -755,6 +786,16 @@ void WindowTest::zipExportWritesFileAndImportStreamsIt()
                                          QDir(exportDir).entryList(QDir::Files).join(',')),
                               kWait);
     QCOMPARE(AdminSettings::ReadSavePath(), exportDir);
+
+    // The same name again: ".zip" is added after the dialog's own check, so
+    // the window asks before replacing; "Нет" sends nothing.
+    m_bot->On("QFileDialog", [typed](QDialog *d) { ChooseFile(d, typed); }, 1);
+    QVERIFY(ClickTree(U("Базовый набор")));
+    Button("SaveButton")->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!m_bot->Messages().isEmpty(), kWait);
+    QVERIFY(m_bot->Messages().last().contains(U("уже существует")));
+    QTest::qWait(200);
+    QCOMPARE(server.requests(0, 51).size(), 1);
 
     // Import the file into a project as a new set.
     const qint64 size = QFileInfo(typed + ".zip").size();
