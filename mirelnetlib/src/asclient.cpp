@@ -98,10 +98,11 @@ bool CASClient::Connect1(uint32_t address, uint32_t timeoutMs, char*)
 bool CASClient::Connect2(const char* text, uint32_t timeoutMs, char*)
 {
     in_addr addr{};
-    // A text that is no dotted quad gives the all-ones address, as the
-    // classic conversion does; that connect then fails locally.
-    const uint32_t address = (text && ::inet_pton(AF_INET, text, &addr) == 1) ? addr.s_addr : 0xFFFFFFFFu;
-    return Connect(address, timeoutMs);
+    // Only a dotted quad is an address. Anything else is refused here rather
+    // than turned into the all-ones broadcast address and tried.
+    if (!text || ::inet_pton(AF_INET, text, &addr) != 1)
+        return false;
+    return Connect(addr.s_addr, timeoutMs);
 }
 
 bool CASClient::Connect(uint32_t address, uint32_t timeoutMs)

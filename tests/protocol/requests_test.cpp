@@ -249,6 +249,12 @@ TEST(AdminRequests, NothingWithoutAClient)
     CASClient* first = g_pRemoteAClient;
     EXPECT_FALSE(ASetSrvrProperties(nullptr));
     EXPECT_FALSE(AGetFullNameSpace()) << "not connected";
+    // Only a dotted quad is tried; nothing else becomes an address.
+    for (const char* text : {"", "server", "127.1", "0x7f.0.0.1", "127.0.0.256", " 127.0.3.13"}) {
+        EXPECT_FALSE(AConnectToMIRELByCharIP(text, 1000, nullptr)) << text;
+        EXPECT_EQ(g_pRemoteAClient->State(), kClientDisconnected) << text;
+    }
+    EXPECT_FALSE(AConnectToMIRELByCharIP(nullptr, 1000, nullptr));
     EXPECT_EQ(ACreateAdminClient(), 1);
     EXPECT_NE(g_pRemoteAClient, nullptr);
     (void)first;
