@@ -175,7 +175,7 @@ void RegisterNavigatorNodeCreators()
     }
 }
 
-BaseHolder* ParseNavigatorTree(std::string_view text) noexcept
+BaseHolder* ParseNavigatorTree(std::string_view text, std::size_t maxNodes) noexcept
 {
     try {
         TreeBuilder tree;
@@ -207,7 +207,7 @@ BaseHolder* ParseNavigatorTree(std::string_view text) noexcept
             const size_t bar = i;
             if (bar + 1 >= n)
                 break;
-            if (++nodes > kMaxNavigatorNodes)
+            if (++nodes > maxNodes)
                 return nullptr;  // the builder frees what was made
             const size_t close = bar + 2 < n ? text.find('|', bar + 2) : std::string_view::npos;
             const size_t dataBegin = std::min(bar + 3, n);

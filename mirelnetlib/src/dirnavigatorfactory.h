@@ -153,7 +153,7 @@ void RegisterNavigatorNodeCreators();
 // its own size in memory. The limit is far above any real repository (a
 // repository of 100,000 configurations has about 111,000 nodes).
 constexpr std::size_t kMaxNavigatorNodes = 2'000'000;
-BaseHolder* ParseNavigatorTree(std::string_view text) noexcept;
+BaseHolder* ParseNavigatorTree(std::string_view text, std::size_t maxNodes = kMaxNavigatorNodes) noexcept;
 
 // The tree of a received message (header and payload, size bytes): its tree
 // text runs from byte start to the end. A message not longer than start

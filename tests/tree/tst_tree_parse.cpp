@@ -249,18 +249,19 @@ TEST_F(TreeText, NodeCountIsBounded)
 {
     // A reply of nothing but minimal records would cost many times its own
     // size; beyond the limit the tree is refused and everything is freed.
+    constexpr size_t kLimit = 1000;
     std::string text = "(|q [0][][][]|";
-    text.reserve(text.size() + (kMaxNavigatorNodes + 1) * 5 + 1);
-    for (size_t i = 1; i < kMaxNavigatorNodes; ++i)
+    for (size_t i = 1; i < kLimit; ++i)
         text += "(|w|)";
     text += ")";
-    BaseHolder* root = ParseNavigatorTree(text);
+    BaseHolder* root = ParseNavigatorTree(text, kLimit);
     ASSERT_NE(root, nullptr) << "exactly the limit is still a tree";
-    EXPECT_EQ(root->GetChildren().size(), kMaxNavigatorNodes - 1);
+    EXPECT_EQ(root->GetChildren().size(), kLimit - 1);
     ReleaseNavigatorTree(root);
 
     text.insert(text.size() - 1, "(|w|)");
-    EXPECT_EQ(ParseNavigatorTree(text), nullptr);
+    EXPECT_EQ(ParseNavigatorTree(text, kLimit), nullptr);
+    static_assert(kMaxNavigatorNodes >= 1'000'000, "room for the largest real repositories");
 }
 
 TEST_F(TreeText, FromMessage)
