@@ -151,6 +151,7 @@ MainWindow::MainWindow(QWidget *parent, Qt::WindowFlags flags)
     m_progressForm = new ConnectionProcessForm(this, frameless);
     m_progressForm->SetTitle(U("Устанавливается соединение с сервером"));
     m_renameForm = new OneFieldForm(this, frameless);
+    m_renameForm->SetNameCheck(true);   // a new name obeys the same rules as a created one
     m_describeForm = new OneFieldForm(this, frameless);
     m_ipListForm = new IPListForm(this, frameless);
     m_ipListForm->SetTitle(U("Список серверов для отсылки звука и состояний"));
