@@ -86,6 +86,19 @@ QString WithCode(const char *prefix, int code)
 
 } // namespace
 
+// What the user is told when a model refuses a command: a text per refusing
+// code, with its own title where the command's does not fit; any code the table
+// does not list is reported with the unknown-code prefix and the code.
+struct VerdictTexts {
+    struct Row {
+        int code;
+        const char *text;
+        const char *title = nullptr;
+    };
+    Row rows[4];
+    const char *unknownPrefix;
+};
+
 void StdStringToGuid(const std::string &text, _GUID *out)
 {
     *out = Str2Uuid(text.c_str());
@@ -323,6 +336,20 @@ void MainWindow::Refuse(const QString &title, const QString &text)
 bool MainWindow::Confirm(const QString &title, const QString &text)
 {
     return ShowBox(title, text, 0, true) == 1;
+}
+
+bool MainWindow::Allowed(int code, const QString &title, const VerdictTexts &texts)
+{
+    if (code == 0)
+        return true;
+    for (const VerdictTexts::Row &row : texts.rows) {
+        if (row.code == code) {
+            Refuse(row.title ? U(row.title) : title, U(row.text));
+            return false;
+        }
+    }
+    Refuse(title, WithCode(texts.unknownPrefix, code));
+    return false;
 }
 
 void MainWindow::ReportNotSent()
@@ -782,14 +809,14 @@ void MainWindow::OnAddProject()
     CheckSent(m_request->AddRepositoryFolder(Utf8(m_actionForm->GetName()), Utf8(m_actionForm->GetDesc())));
 }
 
+const VerdictTexts kAddSetVerdicts = {
+    {{1, "Необходимо выбрать папку, в которую вы хотите добавить набор."}},
+    "Неизвестная ошибка добавления набора: "};
+
 void MainWindow::OnAddSet()
 {
-    const QString title = U("Добавление набора");
-    const int code = m_treeModel->CanAddSet();
-    if (code == 1)
-        return Refuse(title, U("Необходимо выбрать папку, в которую вы хотите добавить набор."));
-    if (code != 0)
-        return Refuse(title, WithCode("Неизвестная ошибка добавления набора: ", code));
+    if (!Allowed(m_treeModel->CanAddSet(), U("Добавление набора"), kAddSetVerdicts))
+        return;
     MSIDetails item;
     m_treeModel->GetSelectedItemFullDetails(item);
     const uint32_t projectId = m_treeModel->GetProjectId();
@@ -799,15 +826,15 @@ void MainWindow::OnAddSet()
     CheckSent(m_request->AddRepositorySet(projectId, Utf8(m_actionForm->GetName()), Utf8(m_actionForm->GetDesc())));
 }
 
+const VerdictTexts kDeleteRepItemVerdicts = {
+    {{1, "Необходимо выбрать элемент дерева для удаления."},
+     {3, "Невозможно удалить последнюю конфигурацию в наборе.", "Удаление конфигурации"}},
+    "Неизвестная ошибка удаления: "};
+
 void MainWindow::OnDeleteRepItem()
 {
-    const int code = m_treeModel->CanDeleteItem();
-    if (code == 1)
-        return Refuse(U("Удаление"), U("Необходимо выбрать элемент дерева для удаления."));
-    if (code == 3)
-        return Refuse(U("Удаление конфигурации"), U("Невозможно удалить последнюю конфигурацию в наборе."));
-    if (code != 0)
-        return Refuse(U("Удаление"), WithCode("Неизвестная ошибка удаления: ", code));
+    if (!Allowed(m_treeModel->CanDeleteItem(), U("Удаление"), kDeleteRepItemVerdicts))
+        return;
     MSIDetails item;
     m_treeModel->GetSelectedItemFullDetails(item);
     QString title, text;
@@ -836,16 +863,15 @@ void MainWindow::OnDeleteRepItem()
     CheckSent(m_request->DeleteRepositoryItem(id, item.kind));
 }
 
+const VerdictTexts kCopyRepToWorkVerdicts = {
+    {{1, "Необходимо выбрать конфигурацию, которую вы хотите перенести в рабочий набор."},
+     {5, "Текущий элемент не является конфигурацией или набором."}},
+    "Неизвестная ошибка копирования: "};
+
 void MainWindow::OnCopyRepToWork()
 {
-    const QString title = U("Копирование в рабочий набор");
-    const int code = m_treeModel->CanCopyToWork();
-    if (code == 1)
-        return Refuse(title, U("Необходимо выбрать конфигурацию, которую вы хотите перенести в рабочий набор."));
-    if (code == 5)
-        return Refuse(title, U("Текущий элемент не является конфигурацией или набором."));
-    if (code != 0)
-        return Refuse(title, WithCode("Неизвестная ошибка копирования: ", code));
+    if (!Allowed(m_treeModel->CanCopyToWork(), U("Копирование в рабочий набор"), kCopyRepToWorkVerdicts))
+        return;
     MSIDetails item;
     m_treeModel->GetSelectedItemFullDetails(item);
     if (!RunAction(EA_CopyRepToWork, m_treeModel->GetSelectedItemName(), m_treeModel->GetSelectedItemDesc()) ||
@@ -879,25 +905,17 @@ void MainWindow::OnCopyRepToRepStart()
         m_treeModel->SetRTRSource(m_treeModel->SelectedItem());
 }
 
+const VerdictTexts kCopyRepToRepVerdicts = {
+    {{1, "Необходимо выбрать объект, куда вы хотите скопировать."},
+     {7, "Необходимо выбрать объект, копию которого вы ходите сделать."},
+     {8, "Необходимо выбрать набор, в который вы хотите скопировать конфигурацию.", "Копирование конфигурации"},
+     {9, "Необходимо выбрать проект, в который вы хотите скопировать набор.", "Копирование конфигурации"}},
+    "Неизвестная ошибка копирования: "};
+
 void MainWindow::OnCopyRepToRepExecute()
 {
-    const int code = m_treeModel->CanExecuteRTRCopy();
-    const QString objectTitle = U("Копирование объекта");
-    const QString configTitle = U("Копирование конфигурации");
-    switch (code) {
-    case 0:
-        break;
-    case 1:
-        return Refuse(objectTitle, U("Необходимо выбрать объект, куда вы хотите скопировать."));
-    case 7:
-        return Refuse(objectTitle, U("Необходимо выбрать объект, копию которого вы ходите сделать."));
-    case 8:
-        return Refuse(configTitle, U("Необходимо выбрать набор, в который вы хотите скопировать конфигурацию."));
-    case 9:
-        return Refuse(configTitle, U("Необходимо выбрать проект, в который вы хотите скопировать набор."));
-    default:
-        return Refuse(objectTitle, WithCode("Неизвестная ошибка копирования: ", code));
-    }
+    if (!Allowed(m_treeModel->CanExecuteRTRCopy(), U("Копирование объекта"), kCopyRepToRepVerdicts))
+        return;
     MSIDetails target, source;
     m_treeModel->GetDetailsForRTRCopy(target, source);
     int action = -1;
@@ -932,16 +950,15 @@ void MainWindow::OnCopyRepToRepExecute()
     Log("server", QStringLiteral("Server copy rep-rep request result: %1").arg(sent ? 1 : 0));
 }
 
+const VerdictTexts kDeleteWorkConfigVerdicts = {
+    {{1, "Необходимо выбрать конфигурацию для удаления."}, {2, "Невозможно удалить активную конфигурацию."}},
+    "Неизвестная ошибка удаления: "};
+
 void MainWindow::OnDeleteWorkConfig()
 {
     const QString title = U("Удаление конфигурации");
-    const int code = m_tableModel->CanDeleteConfig();
-    if (code == 1)
-        return Refuse(title, U("Необходимо выбрать конфигурацию для удаления."));
-    if (code == 2)
-        return Refuse(title, U("Невозможно удалить активную конфигурацию."));
-    if (code != 0)
-        return Refuse(title, WithCode("Неизвестная ошибка удаления: ", code));
+    if (!Allowed(m_tableModel->CanDeleteConfig(), title, kDeleteWorkConfigVerdicts))
+        return;
     MSIDetails item;
     m_tableModel->GetSelectedItemFullDetails(item);
     if (!Confirm(title, U("Вы действительно хотите удалить выбранную конфигурацию?")) || !TableSelectionStill(item))
@@ -953,35 +970,33 @@ void MainWindow::OnDeleteWorkConfig()
     CheckSent(sent);
 }
 
+const VerdictTexts kSetCurrentCfgVerdicts = {
+    {{1, "Необходимо выбрать конфигурацию, которую вы хотите назначить активной."},
+     {2, "Выбранная конфигурация уже является активной."}},
+    "Неизвестная ошибка назначения активной конфигурации: "};
+
 void MainWindow::OnSetCurrentCfg()
 {
-    const QString title = U("Назначение активной конфигурации");
-    const int code = m_tableModel->CanSetActive();
-    if (code == 1)
-        return Refuse(title, U("Необходимо выбрать конфигурацию, которую вы хотите назначить активной."));
-    if (code == 2)
-        return Refuse(title, U("Выбранная конфигурация уже является активной."));
-    if (code != 0)
-        return Refuse(title, WithCode("Неизвестная ошибка назначения активной конфигурации: ", code));
+    if (!Allowed(m_tableModel->CanSetActive(), U("Назначение активной конфигурации"), kSetCurrentCfgVerdicts))
+        return;
     EnableControls(false);
     CheckSent(m_request->SetCurrentConfiguration(m_tableModel->GetSelectedConfigGUID()));
 }
 
+const VerdictTexts kCopyWorkToRepSourceVerdicts = {
+    {{1, "Необходимо выбрать конфигурацию, которую вы хотите перенести в репозиторий."}},
+    "Неизвестная ошибка копирования: "};
+const VerdictTexts kCopyWorkToRepTargetVerdicts = {
+    {{1, "Необходимо выбрать набор, в который вы хотите перенести конфигурацию."},
+     {5, "Необходимо выбрать набор, в который вы хотите скопировать."}},
+    "Неизвестная ошибка копирования: "};
+
 void MainWindow::OnCopyWorkToRep()
 {
     const QString title = U("Копирование в репозиторий");
-    int code = m_tableModel->CanCopyToRep();
-    if (code == 1)
-        return Refuse(title, U("Необходимо выбрать конфигурацию, которую вы хотите перенести в репозиторий."));
-    if (code != 0)
-        return Refuse(title, WithCode("Неизвестная ошибка копирования: ", code));
-    code = m_treeModel->CanCopyFromWork();
-    if (code == 1)
-        return Refuse(title, U("Необходимо выбрать набор, в который вы хотите перенести конфигурацию."));
-    if (code == 5)
-        return Refuse(title, U("Необходимо выбрать набор, в который вы хотите скопировать."));
-    if (code != 0)
-        return Refuse(title, WithCode("Неизвестная ошибка копирования: ", code));
+    if (!Allowed(m_tableModel->CanCopyToRep(), title, kCopyWorkToRepSourceVerdicts) ||
+        !Allowed(m_treeModel->CanCopyFromWork(), title, kCopyWorkToRepTargetVerdicts))
+        return;
     MSIDetails target, config;
     m_treeModel->GetSelectedItemFullDetails(target);
     m_tableModel->GetSelectedItemFullDetails(config);
@@ -1011,14 +1026,14 @@ void MainWindow::OnCopyAllWorkToRep()
                                               Utf8(m_actionForm->GetDesc())));
 }
 
+const VerdictTexts kCopyWorkToWorkVerdicts = {
+    {{1, "Необходимо выбрать конфигурацию, копию которой вы хотите сделать."}},
+    "Неизвестная ошибка копирования: "};
+
 void MainWindow::OnCopyWorkToWork()
 {
-    const QString title = U("Копирование конфигурации");
-    const int code = m_tableModel->CanCopyToRep();
-    if (code == 1)
-        return Refuse(title, U("Необходимо выбрать конфигурацию, копию которой вы хотите сделать."));
-    if (code != 0)
-        return Refuse(title, WithCode("Неизвестная ошибка копирования: ", code));
+    if (!Allowed(m_tableModel->CanCopyToRep(), U("Копирование конфигурации"), kCopyWorkToWorkVerdicts))
+        return;
     MSIDetails config;
     m_tableModel->GetSelectedItemFullDetails(config);
     if (!RunAction(EA_CopyWorkToWork, m_tableModel->GetSelectedItemName() + U("(копия)"),
@@ -1137,18 +1152,17 @@ void MainWindow::OnWorkConfigTableRightClick(const QPoint &pos)
 // ---------------------------------------------------------------------------
 // Zip files
 
+const VerdictTexts kImportVerdicts = {
+    {{1, "Необходимо выбрать набор или проект, куда вы хотите импортировать конфигурацию или набор."},
+     {6, "Текущий элемент не является проектом или набором."}},
+    "Неизвестная ошибка: "};
+
 void MainWindow::OnImportConfig()
 {
     m_request->ResetTimeOut();
     const QString title = U("Импортирование конфигурации или набора");
-    const int code = m_treeModel->CanImport();
-    if (code == 1)
-        return Refuse(title, U("Необходимо выбрать набор или проект, куда вы хотите импортировать конфигурацию "
-                               "или набор."));
-    if (code == 6)
-        return Refuse(title, U("Текущий элемент не является проектом или набором."));
-    if (code != 0)
-        return Refuse(title, WithCode("Неизвестная ошибка: ", code));
+    if (!Allowed(m_treeModel->CanImport(), title, kImportVerdicts))
+        return;
     MSIDetails item;
     m_treeModel->GetSelectedItemFullDetails(item);
     if (!RunAction(EA_ImportFromZip, QString(), QString()))
@@ -1183,17 +1197,17 @@ void MainWindow::OnImportConfig()
     CheckSent(sent);
 }
 
+const VerdictTexts kExportVerdicts = {
+    {{1, "Необходимо выбрать набор или конфигурацию, которую вы хотите экспортировать."},
+     {5, "Текущий элемент не является конфигурацией или набором."}},
+    "Неизвестная ошибка: "};
+
 void MainWindow::OnExportConfig()
 {
     m_request->ResetTimeOut();
     const QString title = U("Экспортирование конфигурации или набора");
-    const int code = m_treeModel->CanCopyToWork();
-    if (code == 1)
-        return Refuse(title, U("Необходимо выбрать набор или конфигурацию, которую вы хотите экспортировать."));
-    if (code == 5)
-        return Refuse(title, U("Текущий элемент не является конфигурацией или набором."));
-    if (code != 0)
-        return Refuse(title, WithCode("Неизвестная ошибка: ", code));
+    if (!Allowed(m_treeModel->CanCopyToWork(), title, kExportVerdicts))
+        return;
     MSIDetails item;
     m_treeModel->GetSelectedItemFullDetails(item);
     const QString savePath = AdminSettings::ReadSavePath();

@@ -37,6 +37,7 @@ class TreeDelegate;
 class TreeModel;
 class UserData;
 class UserTableModel;
+struct VerdictTexts;
 
 // The program's only window: the configuration page (repository tree and
 // working-set table), the users page, the connection and log-in life, zip
@@ -147,6 +148,9 @@ private:
     int ShowBox(const QString &title, const QString &text, int style, bool warning);
     void Refuse(const QString &title, const QString &text);
     bool Confirm(const QString &title, const QString &text);
+    // A model's verdict on a command: true for 0; any other code is refused with
+    // its text from the table and gives false.
+    bool Allowed(int code, const QString &title, const VerdictTexts &texts);
     // A request that did not leave the client: the wait ends and the user is told.
     void ReportNotSent();
     bool CheckSent(bool sent);
