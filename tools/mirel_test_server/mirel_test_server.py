@@ -305,6 +305,11 @@ class Repository:
                 return c
         raise CommandError(R_NO_CONFIG)
 
+    def named_config(self, pid, sid, raw_guid):
+        """The set and the configuration a request names by ids and a GUID."""
+        cs = self.set(pid, sid)
+        return cs, self.config(cs, guid_text(raw_guid) or None)
+
     @property
     def working(self):
         return self.projects[0].sets[0]
@@ -323,10 +328,36 @@ class Repository:
         if any(i.name == name and i is not skip for i in items):
             raise CommandError(R_NAME_EXISTS)
 
+    @staticmethod
+    def check_guid(raw_guid, item, result):
+        """A GUID the request gives besides the id must be the item's own."""
+        text = guid_text(raw_guid)
+        if text and text.lower() != item.guid.lower():
+            raise CommandError(result)
+
     def check_name(self, name, config=False):
         problem = name_problem(name, self.max_name if config else 0)
         if problem:
             raise CommandError(problem)
+
+    # New objects (the caller adds them where they belong) --------------------
+    def new_project(self, name, description):
+        self.check_name(name)
+        self.check_unique(self.projects, name)
+        p = Project(self.next_project, self.new_guid(), name, description)
+        self.next_project += 1
+        return p
+
+    def new_set(self, pid, name, description, body=None):
+        """A set for a repository project; returns the project and the set."""
+        if pid == 0:
+            raise CommandError(R_NO_PROJECT)
+        project = self.project(pid)
+        self.check_name(name)
+        self.check_unique(project.sets, name)
+        cs = ConfigSet(self.next_set, self.new_guid(), name, description, body=body)
+        self.next_set += 1
+        return project, cs
 
     def copy_config(self, src, dst_set, name=None, description=None):
         name = src.name if name is None else name
@@ -947,11 +978,7 @@ def h_add_project(conn, req, forced):
     repo = conn.repo
 
     def act():
-        repo.check_name(name)
-        repo.check_unique(repo.projects, name)
-        p = Project(repo.next_project, repo.new_guid(), name, desc)
-        repo.next_project += 1
-        repo.projects.append(p)
+        repo.projects.append(repo.new_project(name, desc))
     result = conn.apply(forced, act)
     return Reply(0, 1, echo, conn.tree(), struct.pack("<I", result & 0xFFFFFFFF))
 
@@ -963,13 +990,8 @@ def h_add_set(conn, req, forced):
     repo = conn.repo
 
     def act():
-        if pid == 0:
-            raise CommandError(R_NO_PROJECT)
-        project = repo.project(pid)
-        repo.check_name(name)
-        repo.check_unique(project.sets, name)
-        project.sets.append(ConfigSet(repo.next_set, repo.new_guid(), name, desc))
-        repo.next_set += 1
+        project, cs = repo.new_set(pid, name, desc)
+        project.sets.append(cs)
     return conn.nav_reply(req, echo, conn.apply(forced, act))
 
 
@@ -993,8 +1015,7 @@ def h_delete_config(conn, req, forced):
     repo = conn.repo
 
     def act():
-        cs = repo.set(pid, sid)
-        c = repo.config(cs, guid_text(gb) or None)
+        cs, c = repo.named_config(pid, sid, gb)
         if cs is repo.working and c.active:
             raise CommandError(R_ACTIVE_DELETE)
         cs.configs.remove(c)
@@ -1008,8 +1029,7 @@ def h_rename_config(conn, req, forced):
     repo = conn.repo
 
     def act():
-        cs = repo.set(pid, sid)
-        c = repo.config(cs, guid_text(gb) or None)
+        cs, c = repo.named_config(pid, sid, gb)
         repo.check_name(name, config=True)
         repo.check_unique(cs.configs, name, skip=c)
         c.name = name
@@ -1022,8 +1042,7 @@ def h_copy_config(conn, req, forced):
     repo = conn.repo
 
     def act():
-        cs = repo.set(pid, sid)
-        src = repo.config(cs, guid_text(gb) or None)
+        cs, src = repo.named_config(pid, sid, gb)
         repo.copy_config(src, cs, read_text(name), read_text(desc))
     return conn.nav_reply(req, echo, conn.apply(forced, act))
 
@@ -1037,8 +1056,7 @@ def h_delete_set(conn, req, forced):
         if pid == 0:
             raise CommandError(R_NO_SET)
         cs = repo.set(pid, sid)
-        if guid_text(gb) and guid_text(gb).lower() != cs.guid.lower():
-            raise CommandError(R_NO_SET)
+        repo.check_guid(gb, cs, R_NO_SET)
         repo.project(pid).sets.remove(cs)
     return conn.nav_reply(req, echo, conn.apply(forced, act))
 
@@ -1052,8 +1070,7 @@ def h_delete_project(conn, req, forced):
         if pid == 0:
             raise CommandError(R_NO_PROJECT)
         p = repo.project(pid)
-        if guid_text(gb) and guid_text(gb).lower() != p.guid.lower():
-            raise CommandError(R_NO_PROJECT)
+        repo.check_guid(gb, p, R_NO_PROJECT)
         repo.projects.remove(p)
     return conn.nav_reply(req, echo, conn.apply(forced, act))
 
@@ -1072,8 +1089,7 @@ def h_set_current(conn, req, forced):
     repo = conn.repo
 
     def act():
-        cs = repo.set(pid, sid)
-        target = repo.config(cs, guid_text(gb) or None)
+        cs, target = repo.named_config(pid, sid, gb)
         for c in cs.configs:
             c.active = c is target
     return conn.nav_reply(req, echo, conn.apply(forced, act))
@@ -1215,10 +1231,7 @@ def h_copy_project(conn, req, forced):
         if pid == 0:
             raise CommandError(R_NO_PROJECT)
         src = repo.project(pid)
-        repo.check_name(name)
-        repo.check_unique(repo.projects, name)
-        p = Project(repo.next_project, repo.new_guid(), name, desc)
-        repo.next_project += 1
+        p = repo.new_project(name, desc)
         for s in src.sets:
             ns = ConfigSet(repo.next_set, repo.new_guid(), s.name, s.description, s.log_list, s.notify_list, s.body)
             repo.next_set += 1
@@ -1250,13 +1263,7 @@ def h_import(conn, req, forced):
             name, desc = read_text(name), read_text(desc)
             if conn.server.check_zip and not is_zip(body):
                 raise CommandError(R_NOT_SET_ZIP)
-            if pid == 0:
-                raise CommandError(R_NO_PROJECT)
-            project = repo.project(pid)
-            repo.check_name(name)
-            repo.check_unique(project.sets, name)
-            cs = ConfigSet(repo.next_set, repo.new_guid(), name, desc, body=body)
-            repo.next_set += 1
+            project, cs = repo.new_set(pid, name, desc, body)
             for cname in manifest_configs(body):
                 if name_problem(cname, repo.max_name) == R_OK and all(c.name != cname for c in cs.configs):
                     cs.configs.append(Config(repo.alloc_config_id(), repo.new_guid(), cname))
@@ -1299,7 +1306,7 @@ def h_open_config(conn, req, forced):
     echo = conn.need(req, 28)
     _, pid, sid, gb = NAVID.unpack_from(echo)
     try:
-        c = conn.repo.config(conn.repo.set(pid, sid), guid_text(gb) or None)
+        _, c = conn.repo.named_config(pid, sid, gb)
         result = R_OK if forced is None else forced
         return Reply(1, req.command, conn.with_result(echo, result) + text_field(c.name))
     except CommandError as e:

@@ -340,6 +340,58 @@ def case_repository(host):
           "recorded copy request")
 
 
+def case_objects(host):
+    """Copies and deletions that find their object by ids and a GUID."""
+    server = ServerProcess(host)
+    try:
+        client = Client(host)
+        client.message()
+        client.login("admin", "Admin123!")
+
+        def result(command, record):
+            g, c, status, payload, _ = client.request(0, command, record)
+            check((g, c, status) == (0, command, 0), "reply to command %d" % command)
+            return struct.unpack_from("<I", payload)[0], payload
+
+        base_guid, night_guid = "{20000000-0000-4000-8000-000000000001}", "{20000000-0000-4000-8000-000000000002}"
+        # A configuration copied within its set takes the new name and description; the name must be free.
+        code, payload = result(9, rename_record(1, 1, "{30000000-0000-4000-8000-000000000001}", "Копия", "Вторая"))
+        base = find(find(tree_of(b"\0" * 24 + payload, 532), "w", "Станция Север"), "e", "Базовый набор")
+        check(code == 0 and find(base, "r", "Копия")["texts"][1] == "Вторая", "configuration copied")
+        check(result(9, rename_record(1, 1, "{30000000-0000-4000-8000-000000000002}", "Копия"))[0] == 113,
+              "copy onto a taken name")
+        check(result(9, rename_record(1, 1, "{30000000-0000-4000-8000-0000000000ff}", "Ещё"))[0] == 4,
+              "copy of an unknown configuration")
+        # A project copied whole, sets and configurations; not the working project, not onto a taken name.
+        code, payload = result(45, rename_record(1, 0, None, "Станция Север 2", "Копия узла"))
+        twin = find(tree_of(b"\0" * 24 + payload, 532), "w", "Станция Север 2")
+        check(code == 0 and twin["id"] == 3 and [x["texts"][0] for x in twin["children"]]
+              == ["Базовый набор", "Ночной режим"], "project copied %r" % twin)
+        check(len(find(twin, "e", "Базовый набор")["children"]) == 3, "configurations copied with the project")
+        check(result(45, rename_record(1, 0, None, "Станция Север 2"))[0] == 113, "project copy onto a taken name")
+        check(result(45, rename_record(0, 0, None, "Другая"))[0] == 2, "working project not copied")
+        # A deletion's GUID, when given, must be the object's own; the working set and project stay.
+        check(result(21, navid(1, 2, base_guid))[0] == 3, "set GUID of another set")
+        check(result(21, navid(0, 0))[0] == 3, "working set not deleted")
+        code, payload = result(21, navid(1, 2, night_guid))
+        north = find(tree_of(b"\0" * 24 + payload, 52), "w", "Станция Север")
+        check(code == 0 and [x["texts"][0] for x in north["children"]] == ["Базовый набор"], "set deleted")
+        check(result(21, navid(1, 1))[0] == 0, "set deleted by id alone")
+        check(result(22, navid(2, 0, "{10000000-0000-4000-8000-000000000001}"))[0] == 2, "project GUID of another")
+        check(result(22, navid(0, 0))[0] == 2, "working project not deleted")
+        code, payload = result(22, navid(2, 0, "{10000000-0000-4000-8000-000000000002}"))
+        check(code == 0 and [p["id"] for p in tree_of(b"\0" * 24 + payload, 52)["children"]] == [0, 1, 3],
+              "project deleted")
+        # Opening a configuration answers with its name.
+        g, c, status, payload, _ = client.request(1, 2, navid(0, 0, "{30000000-0000-4000-8000-000000000006}"))
+        check((g, c, struct.unpack_from("<I", payload)[0]) == (1, 2, 0)
+              and payload[28:].split(b"\0", 1)[0].decode() == "Рабочая 2", "open configuration")
+        g, c, status, payload, _ = client.request(1, 2, navid(0, 0, "{30000000-0000-4000-8000-0000000000ff}"))
+        check(struct.unpack_from("<I", payload)[0] == 4 and len(payload) == 28, "open an unknown configuration")
+    finally:
+        server.stop()
+
+
 def export_body(payload):
     return struct.unpack_from("<Q", payload, 28)[0] if struct.unpack_from("<I", payload)[0] == 0 else 0
 
@@ -492,7 +544,7 @@ def case_cli(host):
 
 CASES = {"login": case_login, "login_refused": case_login_refused, "tree": case_tree,
          "repository": case_repository, "zip": case_zip, "faults": case_faults, "events": case_events,
-         "cli": case_cli}
+         "cli": case_cli, "objects": case_objects}
 
 
 def main():
