@@ -125,6 +125,14 @@ class Client:
         return status, result, name, rights
 
 
+def admin_client(host):
+    """A connection past the session message, logged in as the administrator."""
+    client = Client(host)
+    client.message()
+    client.login("admin", "Admin123!")
+    return client
+
+
 # A small reader of the tree text: the same grammar the client parses.
 def parse_tree(text):
     pos = 0
@@ -247,9 +255,7 @@ def case_login_refused(host):
 def case_tree(host):
     server = ServerProcess(host)
     try:
-        client = Client(host)
-        client.message()
-        client.login("admin", "Admin123!")
+        client = admin_client(host)
         root = catalog(client)
         check(root["type"] == "q" and root["texts"][0] == "Mirel test server", "root node")
         check([(p["type"], p["id"]) for p in root["children"]] == [("w", 0), ("w", 1), ("w", 2)], "projects")
@@ -283,9 +289,7 @@ def case_tree(host):
 def case_repository(host):
     server = ServerProcess(host)
     try:
-        client = Client(host)
-        client.message()
-        client.login("admin", "Admin123!")
+        client = admin_client(host)
         # Add a project: echo, tree from offset 504, result in the last four bytes.
         g, c, status, payload, _ = client.request(0, 1, field("Станция Восток") + field("Новая"))
         message = HEADER.pack(MAGIC, 32, 0, len(payload), 0, 0) + payload
@@ -344,9 +348,7 @@ def case_objects(host):
     """Copies and deletions that find their object by ids and a GUID."""
     server = ServerProcess(host)
     try:
-        client = Client(host)
-        client.message()
-        client.login("admin", "Admin123!")
+        client = admin_client(host)
 
         def result(command, record):
             g, c, status, payload, _ = client.request(0, command, record)
@@ -403,9 +405,7 @@ def case_zip(host):
     body = buf.getvalue() + os.urandom(140000)
     server = ServerProcess(host)
     try:
-        client = Client(host)
-        client.message()
-        client.login("admin", "Admin123!")
+        client = admin_client(host)
         record = struct.pack("<III", 0, 1, 2) + field("Импорт") + field("Из файла")
         client.send(0, 48, record + struct.pack("<Q", len(body)), tail=body)
         g, c, status, payload, _ = client.message()
@@ -446,9 +446,7 @@ def case_zip(host):
 def case_faults(host):
     server = ServerProcess(host, "malformed_replies")
     try:
-        client = Client(host)
-        client.message()
-        client.login("admin", "Admin123!")
+        client = admin_client(host)
         g, c, status, payload, _ = client.request(0, 0)
         check(payload.startswith(b"(|q") and payload.count(b"(") == 3 and b")" not in payload, "broken tree text")
         check(catalog(client)["type"] == "q", "second catalog is whole (times 1)")
@@ -469,18 +467,14 @@ def case_faults(host):
     # A connection broken in the middle of a reply; the next one works.
     server = ServerProcess(host, "broken_connection")
     try:
-        client = Client(host)
-        client.message()
-        client.login("admin", "Admin123!")
+        client = admin_client(host)
         client.send(0, 0)
         try:
             client.message()
             raise Failure("whole reply on the first connection")
         except EOFError:
             pass
-        client = Client(host)
-        client.message()
-        client.login("admin", "Admin123!")
+        client = admin_client(host)
         check(catalog(client)["type"] == "q", "second connection answered")
     finally:
         server.stop()
@@ -490,9 +484,7 @@ def case_events(host):
     # A header status refuses the command and leaves the data alone.
     server = ServerProcess(host, "error_results")
     try:
-        client = Client(host)
-        client.message()
-        client.login("admin", "Admin123!")
+        client = admin_client(host)
         before = catalog(client)
         g, c, status, payload, _ = client.request(0, 26, copy_record(1, 1, "{30000000-0000-4000-8000-000000000001}",
                                                                       0, 0, "Копия"))
@@ -506,9 +498,7 @@ def case_events(host):
     # Server-side messages: the shutdown after the second request, then the end of the stream.
     server = ServerProcess(host, "server_shutdown")
     try:
-        client = Client(host)
-        client.message()
-        client.login("admin", "Admin123!")
+        client = admin_client(host)
         check(client.request(0, 0)[:2] == (0, 0), "catalog")
         check(client.message()[:2] == (3, 1), "shutdown message")
         try:
