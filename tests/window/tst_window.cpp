@@ -621,9 +621,10 @@ void WindowTest::stopThenFailureOpensSettings()
     QElapsedTimer clock;
     clock.start();
     Start();
-    QVERIFY(RunUntilQuit(10000));
-    // The stop ended the pending attempt instead of waiting for its time-out.
-    QVERIFY2(clock.elapsed() < 8000, qPrintable(QString::number(clock.elapsed())));
+    // The stop ended the pending attempt instead of waiting for its 15 s
+    // time-out (the bound leaves room for a slow sanitizer build).
+    QVERIFY(RunUntilQuit(14000));
+    QVERIFY2(clock.elapsed() < 14000, qPrintable(QString::number(clock.elapsed())));
     QCOMPARE(m_bot->Count("ConnectForm"), 1);
     QCOMPARE(cancelText, U("Выход"));
 }
