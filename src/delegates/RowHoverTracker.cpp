@@ -1,11 +1,30 @@
 #include "RowHoverTracker.h"
 
+#include "ItemColors.h"
+
 #include <QAbstractItemView>
 #include <QCursor>
 #include <QEvent>
 #include <QHoverEvent>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QScrollBar>
+
+bool RowHoverTracker::PaintHighlight(QPainter* painter, const QStyleOptionViewItem& option, int row,
+                                     const RowHoverTracker* hover, QColor* textColor)
+{
+    if (option.state & QStyle::State_Selected) {
+        painter->fillRect(option.rect, b_ItemBackgroundSelectedColor);
+        *textColor = c_TextSelectedColor;
+        return true;
+    }
+    if ((option.state & QStyle::State_MouseOver) || (hover && hover->HoveredRow() == row)) {
+        painter->fillRect(option.rect, b_ItemBackgroundHighlightColor);
+        *textColor = c_TextHighlightColor;
+        return true;
+    }
+    return false;
+}
 
 RowHoverTracker* RowHoverTracker::For(QAbstractItemView* view)
 {

@@ -4,6 +4,9 @@
 #include <QRect>
 
 class QAbstractItemView;
+class QColor;
+class QPainter;
+class QStyleOptionViewItem;
 
 // Remembers which row of a table view lies under the mouse, from the
 // viewport's own mouse events, and repaints only the rows whose state
@@ -20,6 +23,12 @@ public:
 
     // Row under the mouse, -1 when none.
     int HoveredRow() const { return m_row; }
+
+    // Fills a cell of a selected or hovered row (hovered by the style's state
+    // or by the tracker, which may be null) and sets its text colour. False,
+    // with nothing painted, for any other row: each table has its own plain look.
+    static bool PaintHighlight(QPainter* painter, const QStyleOptionViewItem& option, int row,
+                               const RowHoverTracker* hover, QColor* textColor);
 
     bool eventFilter(QObject* watched, QEvent* event) override;
 

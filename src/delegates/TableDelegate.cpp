@@ -31,20 +31,14 @@ void TableDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
     const bool flag = index.data(Qt::DecorationRole).toBool();
     const QRect cell = option.rect;
 
-    const bool hovered = (option.state & QStyle::State_MouseOver)
-                         || (m_hover && m_hover->HoveredRow() == index.row());
     QColor textColor = c_TextColor;
-    if (option.state & QStyle::State_Selected) {
-        painter->fillRect(cell, b_ItemBackgroundSelectedColor);
-        textColor = c_TextSelectedColor;
-    } else if (hovered) {
-        painter->fillRect(cell, b_ItemBackgroundHighlightColor);
-        textColor = c_TextHighlightColor;
-    } else if (!(option.state & QStyle::State_Enabled)) {
-        painter->fillRect(cell, b_ItemBackgroundColor_v2);
-    } else {
-        painter->fillRect(cell, b_ItemBackgroundColor);
-        painter->fillRect(QRect(cell.right() - 1, cell.top(), 2, cell.height()), c_RowBorderColor);
+    if (!RowHoverTracker::PaintHighlight(painter, option, index.row(), m_hover, &textColor)) {
+        if (!(option.state & QStyle::State_Enabled)) {
+            painter->fillRect(cell, b_ItemBackgroundColor_v2);
+        } else {
+            painter->fillRect(cell, b_ItemBackgroundColor);
+            painter->fillRect(QRect(cell.right() - 1, cell.top(), 2, cell.height()), c_RowBorderColor);
+        }
     }
 
     QRect textArea = cell;

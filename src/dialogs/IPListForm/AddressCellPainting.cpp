@@ -11,20 +11,11 @@ void Paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIn
            const QFont& font, const RowHoverTracker* hover, Column column)
 {
     const QRect cell = option.rect;
-    const bool hovered = (option.state & QStyle::State_MouseOver)
-                         || (hover && hover->HoveredRow() == index.row());
 
     QColor textColor = c_TextColor;
-    if (option.state & QStyle::State_Selected) {
-        painter->fillRect(cell, b_ItemBackgroundSelectedColor);
-        textColor = c_TextSelectedColor;
-    } else if (hovered) {
-        painter->fillRect(cell, b_ItemBackgroundHighlightColor);
-        textColor = c_TextHighlightColor;
-    } else if (column == Column::Number && !(option.state & QStyle::State_Enabled)) {
-        painter->fillRect(cell, b_ItemBackgroundColor_v2);
-    } else {
-        painter->fillRect(cell, b_ItemBackgroundColor_v1);
+    if (!RowHoverTracker::PaintHighlight(painter, option, index.row(), hover, &textColor)) {
+        const bool disabledNumber = column == Column::Number && !(option.state & QStyle::State_Enabled);
+        painter->fillRect(cell, disabledNumber ? b_ItemBackgroundColor_v2 : b_ItemBackgroundColor_v1);
     }
 
     const QPen previousPen = painter->pen();
