@@ -181,6 +181,34 @@ bool OnConnect(int code, const char*, int, void* s)
     return true;
 }
 
+// The session message, sent on the one connection that is still to get it:
+// the client's, never the plain reference's.
+void GreetOnce(std::atomic<bool>& pending, int fd)
+{
+    if (pending.exchange(false)) {
+        const auto m = Header(3, 2, 0);
+        SendAll(fd, m.data(), m.size());
+    }
+}
+
+// Connects an admin client and waits for the session message.
+bool ConnectClient(CASClient& client, Signal& connected, const char* address)
+{
+    client.SetCallbackConnect(&OnConnect, &connected);
+    client.Connect2(address, 3000, nullptr);
+    return connected.Wait(1);
+}
+
+// Starts a bare session and lets it settle into its receive loop.
+void StartSession(CASClientSession& session, const char* address)
+{
+    session.IniteIP(Ip(address), 3000);
+    session.Run(nullptr);
+    while (!session.IsListening())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+}
+
 // Peak resident memory above the level at construction, sampled every 5 ms.
 class RssWatch {
 public:
@@ -238,9 +266,7 @@ void BM_SessionIdleCpu(benchmark::State& state)
     });
     Signal connected;
     CASClient client;
-    client.SetCallbackConnect(&OnConnect, &connected);
-    client.Connect2(address, 3000, nullptr);
-    if (!connected.Wait(1)) {
+    if (!ConnectClient(client, connected, address)) {
         state.SkipWithError("no connection");
         return;
     }
@@ -281,10 +307,7 @@ void BM_SessionReceive64MiB(benchmark::State& state)
     // per byte the client side sends as a go signal.
     std::atomic<bool> established{false};
     auto serve = [&](int fd) {
-        if (established.exchange(false)) {
-            const auto m = Header(3, 2, 0);
-            SendAll(fd, m.data(), m.size());
-        }
+        GreetOnce(established, fd);
         uint8_t go;
         while (::recv(fd, &go, 1, 0) == 1)
             if (!SendAll(fd, message.data(), message.size()))
@@ -301,11 +324,7 @@ void BM_SessionReceive64MiB(benchmark::State& state)
     session.SetCallbackCommon(&OnConnectCode, &OnRepository, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
                               nullptr, nullptr, nullptr, nullptr, nullptr, &received);
     established = true;
-    session.IniteIP(Ip(sessionAddress), 3000);
-    session.Run(nullptr);
-    while (!session.IsListening())
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    StartSession(session, sessionAddress);
 
     const int plain = ConnectPlain(plainAddress);
     std::vector<uint8_t> sink(message.size());
@@ -364,10 +383,7 @@ void BM_ZipUpload1GiB(benchmark::State& state)
     // The server reads the request and the announced file bytes.
     std::atomic<bool> sendEstablished{true};
     auto sink = [&](int fd) {
-        if (sendEstablished.exchange(false)) {
-            const auto m = Header(3, 2, 0);
-            SendAll(fd, m.data(), m.size());
-        }
+        GreetOnce(sendEstablished, fd);
         std::vector<uint8_t> buf(1 << 20);
         while (::recv(fd, buf.data(), buf.size(), 0) > 0) {
         }
@@ -378,9 +394,7 @@ void BM_ZipUpload1GiB(benchmark::State& state)
     Server plainServer(plainAddress, sink);
     Signal connected;
     CASClient client;
-    client.SetCallbackConnect(&OnConnect, &connected);
-    client.Connect2(clientAddress, 3000, nullptr);
-    if (!connected.Wait(1)) {
+    if (!ConnectClient(client, connected, clientAddress)) {
         state.SkipWithError("no connection");
         return;
     }
@@ -423,20 +437,12 @@ void BM_ZipExport1GiB(benchmark::State& state)
     // Per go byte: the export reply and a 1 GiB body.
     std::atomic<bool> sendEstablished{true};
     auto serve = [&](int fd) {
-        if (sendEstablished.exchange(false)) {
-            const auto m = Header(3, 2, 0);
-            SendAll(fd, m.data(), m.size());
-        }
+        GreetOnce(sendEstablished, fd);
         std::vector<uint8_t> body(1 << 20, 0x33);
         uint8_t go;
         while (::recv(fd, &go, 1, 0) == 1) {
-            if (go == 2) {   // the plain client wants the body only
-                for (uint64_t left = kZipSize; left > 0; left -= body.size())
-                    if (!SendAll(fd, body.data(), body.size()))
-                        return;
-                continue;
-            }
-            if (!SendAll(fd, reply.data(), reply.size()))
+            // The plain client (go byte 2) wants the body only.
+            if (go != 2 && !SendAll(fd, reply.data(), reply.size()))
                 return;
             for (uint64_t left = kZipSize; left > 0; left -= body.size())
                 if (!SendAll(fd, body.data(), body.size()))
@@ -458,11 +464,7 @@ void BM_ZipExport1GiB(benchmark::State& state)
     const std::string target = dir + "/bench_export_" + std::to_string(::getpid()) + ".zip";
     const std::string plainTarget = target + ".plain";
     session.SetFolderPathForExportZip(reinterpret_cast<const uint8_t*>(target.c_str()), target.size());
-    session.IniteIP(Ip(sessionAddress), 3000);
-    session.Run(nullptr);
-    while (!session.IsListening())
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    StartSession(session, sessionAddress);
     const int plain = ConnectPlain(plainAddress);
 
     ClientVsPlain totals;
