@@ -52,6 +52,14 @@ struct Reply {
     }
 };
 
+// Most handlers deliver only to a callback registered with its user data, and
+// only from a message that holds a whole header.
+template <typename Registration>
+bool Deliverable(const Registration& reg, const Reply& r)
+{
+    return reg.function && reg.userData && r.valid;
+}
+
 const char* const kEventTexts[] = {
     "Were connected to the server.",
     "Were disconnected from the server",
@@ -274,10 +282,8 @@ void CASClient::ASRunGetNavigTree(int status, void* message)
     if (ServerError(status))
         return;
     const auto reg = Get(m_navigator);
-    if (!reg.function || !reg.userData)
-        return;
     const Reply r(message);
-    if (!r.valid)
+    if (!Deliverable(reg, r))
         return;
     const unsigned command = r.header.command();
     const NavigatorLayout layout = LayoutOf(command);
@@ -337,10 +343,8 @@ void CASClient::ASRunGetWorkConfigSetTree(int status, void* message)
     if (ServerError(status))
         return;
     const auto reg = Get(m_workConfigSet);
-    if (!reg.function || !reg.userData)
-        return;
     const Reply r(message);
-    if (!r.valid)
+    if (!Deliverable(reg, r))
         return;
     _NavigHeaderASbyUTF8 summary = SummaryOf(message);
     DeliverTree(*this, reg.function, reg.userData, message, kPacketHeaderSize, static_cast<int>(r.header.status),
@@ -353,7 +357,7 @@ void CASClient::ASRunGetRepositoryTree(int status, void* message)
         return;
     const auto reg = Get(m_repository);
     const Reply r(message);
-    if (!reg.function || !reg.userData || !r.valid)
+    if (!Deliverable(reg, r))
         return;
     const int count = static_cast<int>(r.size / sizeof(_REPOSITORY_NODE));
     reg.function(static_cast<int>(r.header.status), r.At<_REPOSITORY_NODE>(0), count, reg.userData);
@@ -367,7 +371,7 @@ void CASClient::ASRunGetConfigTree(int status, void* message)
         return;
     const auto reg = Get(m_nameSpace);
     const Reply r(message);
-    if (!reg.function || !reg.userData || !r.valid || r.header.command() != 10)
+    if (!Deliverable(reg, r) || r.header.command() != 10)
         return;
     const uint64_t p = r.size;
     if (p < kNamePayloadMin)
@@ -390,7 +394,7 @@ void CASClient::ASRunDeviceFuncs(int status, void* message)
         return;
     const auto reg = Get(m_devicesState);
     const Reply r(message);
-    if (!reg.function || !reg.userData || !r.valid || r.header.group() != 1)
+    if (!Deliverable(reg, r) || r.header.group() != 1)
         return;
     const unsigned command = r.header.command();
     const unsigned long param = static_cast<unsigned long>(r.header.param);
@@ -424,7 +428,7 @@ void CASClient::ASRunServStatReport(int status, void* message)
         return;
     const auto reg = Get(m_sessionList);
     const Reply r(message);
-    if (!reg.function || !reg.userData || !r.valid || r.size < 4)
+    if (!Deliverable(reg, r) || r.size < 4)
         return;
     const unsigned count = r.U32(0);
     // The record size is not fixed here, but every record takes at least a
