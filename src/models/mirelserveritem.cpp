@@ -5,6 +5,13 @@
 const QString c_hdrName = QStringLiteral("Название");
 const QString c_hdrDesc = QStringLiteral("Описание");
 
+QVariant NameDescHeader(int section, Qt::Orientation orientation, int role)
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        return QVariant();
+    return section == 0 ? c_hdrName : c_hdrDesc;
+}
+
 namespace {
 
 // Below this many children a scan is cheaper than keeping a hash.

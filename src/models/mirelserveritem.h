@@ -50,6 +50,8 @@ struct MSIDetails {
 // Header texts of the repository tree and the working-set table.
 extern const QString c_hdrName;
 extern const QString c_hdrDesc;
+// The horizontal header of those two columns (name, then description).
+QVariant NameDescHeader(int section, Qt::Orientation orientation, int role);
 
 class MirelServerItem {
 public:

@@ -34,9 +34,7 @@ QVariant TableModel::data(const QModelIndex& index, int role) const
 
 QVariant TableModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
-        return QVariant();
-    return section == 0 ? c_hdrName : c_hdrDesc;
+    return NameDescHeader(section, orientation, role);
 }
 
 Qt::ItemFlags TableModel::flags(const QModelIndex& index) const

@@ -100,9 +100,7 @@ QVariant TreeModel::data(const QModelIndex& index, int role) const
 
 QVariant TreeModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
-        return QVariant();
-    return section == 0 ? c_hdrName : c_hdrDesc;
+    return NameDescHeader(section, orientation, role);
 }
 
 Qt::ItemFlags TreeModel::flags(const QModelIndex& index) const
