@@ -39,6 +39,17 @@ private:
     bool m_started = false;
 };
 
+// The patterned copy record with its source and target folders set.
+_NavigIdGUIDCopyToUTF8 CopyBetween(uint32_t srcProject, uint32_t srcSet, uint32_t dstProject, uint32_t dstSet)
+{
+    auto copy = Patterned<_NavigIdGUIDCopyToUTF8>(4);
+    copy.srcProjectId = srcProject;
+    copy.srcSetId = srcSet;
+    copy.dstProjectId = dstProject;
+    copy.dstSetId = dstSet;
+    return copy;
+}
+
 struct RequestCase {
     const char* name;
     std::function<bool()> send;
@@ -58,16 +69,8 @@ TEST(AdminRequests, EveryRequestByteExact)
     auto name = Patterned<_ConfigNameCSUTF8>(7);
     auto desc = Patterned<_ConfigNameCSUTF8>(8);
     _ACS_USER_DATA_UTF8 users[2] = {Patterned<_ACS_USER_DATA_UTF8>(9), Patterned<_ACS_USER_DATA_UTF8>(10)};
-    auto toWork = copy;
-    toWork.srcProjectId = 5;
-    toWork.srcSetId = 7;
-    toWork.dstProjectId = 0;
-    toWork.dstSetId = 0;
-    auto toRepo = copy;
-    toRepo.srcProjectId = 0;
-    toRepo.srcSetId = 0;
-    toRepo.dstProjectId = 4;
-    toRepo.dstSetId = 0;
+    auto toWork = CopyBetween(5, 7, 0, 0);
+    auto toRepo = CopyBetween(0, 0, 4, 0);
     unsigned char list[] = "10.0.0.1;";   // 9 bytes and its NUL
 
     auto access = [](uint32_t kind, uint32_t p1 = 0, uint32_t p2 = 0) {
@@ -172,7 +175,7 @@ TEST(AdminRequests, EveryRequestByteExact)
     ASSERT_EQ(got.size(), n);
     for (size_t i = 0; i < n; ++i)
         EXPECT_EQ(got[i], cases[i].expected) << cases[i].name;
-    // Key lengths of the Part's table, as a second view on the same bytes.
+    // Key lengths, as a second view on the same bytes.
     EXPECT_EQ(got[4].size(), 24u + 500u);
     EXPECT_EQ(got[24].size(), 24u + 28u + 9u + 1u);
     EXPECT_EQ(got[29].size(), 24u + 516u);
@@ -181,15 +184,8 @@ TEST(AdminRequests, EveryRequestByteExact)
 TEST(AdminRequests, RefusalsSendNothing)
 {
     auto id = Patterned<_NavigIdGUID>(1);
-    auto copy = Patterned<_NavigIdGUIDCopyToUTF8>(4);
-    copy.srcProjectId = 5;
-    copy.srcSetId = 7;
-    copy.dstProjectId = 3;
-    copy.dstSetId = 0;
-    auto fromWork = copy;
-    fromWork.srcProjectId = 5;
-    fromWork.srcSetId = 0;
-    fromWork.dstProjectId = 4;
+    auto copy = CopyBetween(5, 7, 3, 0);
+    auto fromWork = CopyBetween(5, 0, 4, 0);
     _ACS_GROUP_DATA groups[2] = {};
     _ACS_USERREF_DATA refs[3] = {};
     unsigned char list[] = "1.2.3.4;";
