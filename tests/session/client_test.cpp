@@ -46,6 +46,17 @@ struct Events {
     }
 };
 
+// Connects with `events` registered and waits for the session message.
+::testing::AssertionResult ConnectAndWait(CASClient& client, Events& events, const std::string& address)
+{
+    client.SetCallbackConnect(&Events::OnConnect, &events);
+    if (!client.Connect2(address.c_str(), 3000, nullptr))
+        return ::testing::AssertionFailure() << "Connect2 refused";
+    if (!events.Wait(0))
+        return ::testing::AssertionFailure() << "no connect event";
+    return ::testing::AssertionSuccess();
+}
+
 Bytes LE32(uint32_t v)
 {
     Bytes b;
@@ -93,9 +104,7 @@ TEST(AdminClient, PasswordTravelsAsGiven)
     ASSERT_TRUE(peer.Start()) << peer.Error();
     Events events;
     CASClient client;
-    client.SetCallbackConnect(&Events::OnConnect, &events);
-    ASSERT_TRUE(client.Connect2(address.c_str(), 3000, nullptr));
-    ASSERT_TRUE(events.Wait(0));
+    ASSERT_TRUE(ConnectAndWait(client, events, address));
     ASSERT_TRUE(client.Login("инженер", "пароль 1", 0));
     ASSERT_TRUE(peer.WaitFinished(std::chrono::seconds(5))) << peer.Error();
     const std::string user = "инженер", password = "пароль 1";
@@ -160,9 +169,7 @@ TEST(AdminClient, DestroyWithoutShutdownSendsNothing)
     {
         Events events;
         CASClient client;
-        client.SetCallbackConnect(&Events::OnConnect, &events);
-        ASSERT_TRUE(client.Connect2(address.c_str(), 3000, nullptr));
-        ASSERT_TRUE(events.Wait(0));
+        ASSERT_TRUE(ConnectAndWait(client, events, address));
     }
     ASSERT_TRUE(peer.WaitFinished(std::chrono::seconds(5))) << peer.Error();
     EXPECT_TRUE(peer.Received().empty());
