@@ -92,12 +92,8 @@ void ExerciseActionForm::SetRequester(AsyncRequest* requester)
 void ExerciseActionForm::on_okButton_clicked()
 {
     DialogShell::ResetServerTimeOut(m_requester);
-    const QString problem = DialogShell::CheckObjectName(m_ui->ExerciseName->text());
-    if (!problem.isEmpty()) {
-        DialogShell::ShowToolTipAt(m_ui->ExerciseName, QPoint(0, 0), problem);
-        return;
-    }
-    accept();
+    if (DialogShell::NameFieldAcceptable(m_ui->ExerciseName))
+        accept();
 }
 
 void ExerciseActionForm::on_cancelButton_clicked()

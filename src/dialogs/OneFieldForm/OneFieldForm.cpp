@@ -51,14 +51,8 @@ void OneFieldForm::SetNameCheck(bool on)
 void OneFieldForm::on_okButton_clicked()
 {
     DialogShell::ResetServerTimeOut(m_requester);
-    if (m_nameCheck) {
-        const QString problem = DialogShell::CheckObjectName(m_ui->Edit->text());
-        if (!problem.isEmpty()) {
-            DialogShell::ShowToolTipAt(m_ui->Edit, QPoint(0, 0), problem);
-            return;
-        }
-    }
-    accept();
+    if (!m_nameCheck || DialogShell::NameFieldAcceptable(m_ui->Edit))
+        accept();
 }
 
 void OneFieldForm::on_cancelButton_clicked()

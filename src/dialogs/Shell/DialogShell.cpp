@@ -5,6 +5,7 @@
 #include "asyncrequest.h"
 
 #include <QDialog>
+#include <QLineEdit>
 #include <QRegularExpression>
 #include <QToolTip>
 #include <QVBoxLayout>
@@ -52,6 +53,15 @@ QString CheckObjectName(const QString& name)
 void ShowToolTipAt(QWidget* widget, const QPoint& local, const QString& text)
 {
     QToolTip::showText(widget->mapToGlobal(local), text, widget);
+}
+
+bool NameFieldAcceptable(QLineEdit* field)
+{
+    const QString problem = CheckObjectName(field->text());
+    if (problem.isEmpty())
+        return true;
+    ShowToolTipAt(field, QPoint(0, 0), problem);
+    return false;
 }
 
 } // namespace DialogShell

@@ -5,6 +5,7 @@
 
 class AsyncRequest;
 class QDialog;
+class QLineEdit;
 class QVBoxLayout;
 class QWidget;
 class TitleWidget;
@@ -27,5 +28,9 @@ QString CheckObjectName(const QString& name);
 
 // Shows a tool tip whose top-left corner is the given point of the widget.
 void ShowToolTipAt(QWidget* widget, const QPoint& local, const QString& text);
+
+// Checks the name in the field by CheckObjectName; a refused name's message is
+// shown as a tool tip at the field's corner. True for an acceptable name.
+bool NameFieldAcceptable(QLineEdit* field);
 
 } // namespace DialogShell
