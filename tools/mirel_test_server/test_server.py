@@ -63,6 +63,12 @@ class ServerProcess:
             raise Failure("server did not get ready: %r %s" % (line, self.proc.stderr.read()))
         self.host = host
 
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.stop()
+
     def stop(self):
         if self.proc.poll() is None:
             self.proc.terminate()
@@ -193,8 +199,7 @@ def copy_record(sp, ss, guid, dp, ds, name, desc=""):
 # ------------------------------------------------------------------- the cases
 
 def case_login(host):
-    server = ServerProcess(host)
-    try:
+    with ServerProcess(host) as server:
         client = Client(host)
         check(client.message()[:3] == (3, 2, 0), "session message first")
         # Before log-in everything but the log-in is refused with status 116.
@@ -230,8 +235,6 @@ def case_login(host):
         check(client.login("shift", "Shift1234")[1] == 0, "kept password")
         check(client.login("newbie", "Newbie123")[1:] == (0, "Новый", 0x13), "new account")
         client.close()
-    finally:
-        server.stop()
     saved = [r for r in server.records() if (r.get("group"), r.get("command")) == (5, 4)]
     check(saved and saved[0]["fields"]["users"][4]["login"] == "newbie", "recorded user list")
     check(saved[0]["fields"]["users"][4]["password_set"] and "Newbie123" not in json.dumps(server.records()),
@@ -241,20 +244,16 @@ def case_login(host):
 
 
 def case_login_refused(host):
-    server = ServerProcess(host, "login_refused")
-    try:
+    with ServerProcess(host, "login_refused") as server:
         client = Client(host)
         client.message()
         check(client.login("admin", "Admin123!")[1] == 4, "scenario refuses the log-in")
         g, c, status, _, _ = client.request(0, 0)
         check(status == 116, "still not logged in")
-    finally:
-        server.stop()
 
 
 def case_tree(host):
-    server = ServerProcess(host)
-    try:
+    with ServerProcess(host) as server:
         client = admin_client(host)
         root = catalog(client)
         check(root["type"] == "q" and root["texts"][0] == "Mirel test server", "root node")
@@ -282,13 +281,10 @@ def case_tree(host):
         record = text[start + 4:text.index("|", start + 4)]
         closes = [i for i, ch in enumerate(record) if ch == "]"]
         check(closes[1] < 226 and closes[2] < 452 and closes[3] < 678, "object bounds %r" % closes)
-    finally:
-        server.stop()
 
 
 def case_repository(host):
-    server = ServerProcess(host)
-    try:
+    with ServerProcess(host) as server:
         client = admin_client(host)
         # Add a project: echo, tree from offset 504, result in the last four bytes.
         g, c, status, payload, _ = client.request(0, 1, field("Станция Восток") + field("Новая"))
@@ -337,8 +333,6 @@ def case_repository(host):
         check(struct.unpack_from("<I", payload)[0] == 124, "malformed list refused")
         g, c, status, payload, _ = client.request(0, 43, navid(1, 1))
         check(payload[28:] == b"192.0.2.30;192.0.2.31;\0", "notify list read back")
-    finally:
-        server.stop()
     recorded = [r for r in server.records() if r.get("command") == 47 and r.get("group") == 0]
     check(recorded and recorded[0]["fields"]["dst_project_id"] == 3 and recorded[0]["fields"]["name"] == "Копия",
           "recorded copy request")
@@ -346,8 +340,7 @@ def case_repository(host):
 
 def case_objects(host):
     """Copies and deletions that find their object by ids and a GUID."""
-    server = ServerProcess(host)
-    try:
+    with ServerProcess(host) as server:
         client = admin_client(host)
 
         def result(command, record):
@@ -390,8 +383,6 @@ def case_objects(host):
               and payload[28:].split(b"\0", 1)[0].decode() == "Рабочая 2", "open configuration")
         g, c, status, payload, _ = client.request(1, 2, navid(0, 0, "{30000000-0000-4000-8000-0000000000ff}"))
         check(struct.unpack_from("<I", payload)[0] == 4 and len(payload) == 28, "open an unknown configuration")
-    finally:
-        server.stop()
 
 
 def export_body(payload):
@@ -403,8 +394,7 @@ def case_zip(host):
     with zipfile.ZipFile(buf, "w") as z:
         z.writestr("config.xml", "<config>" + "x" * 70000 + "</config>")
     body = buf.getvalue() + os.urandom(140000)
-    server = ServerProcess(host)
-    try:
+    with ServerProcess(host) as server:
         client = admin_client(host)
         record = struct.pack("<III", 0, 1, 2) + field("Импорт") + field("Из файла")
         client.send(0, 48, record + struct.pack("<Q", len(body)), tail=body)
@@ -435,8 +425,6 @@ def case_zip(host):
                                                      + b"\0" * 8, body=export_body)
         check(struct.unpack_from("<IQ", payload[:4] + payload[28:]) == (4, 0) and data == b"", "unknown export")
         check(client.request(0, 0)[:3] == (0, 0, 0), "stream still in step")
-    finally:
-        server.stop()
     imports = [r for r in server.records() if (r.get("group"), r.get("command")) == (0, 48)]
     check(imports[0]["fields"]["zip_size"] == len(body) and imports[0]["fields"]["set_id"] == 2, "recorded import")
     exports = [r for r in server.records() if (r.get("group"), r.get("command")) == (0, 50)]
@@ -444,8 +432,7 @@ def case_zip(host):
 
 
 def case_faults(host):
-    server = ServerProcess(host, "malformed_replies")
-    try:
+    with ServerProcess(host, "malformed_replies") as server:
         client = admin_client(host)
         g, c, status, payload, _ = client.request(0, 0)
         check(payload.startswith(b"(|q") and payload.count(b"(") == 3 and b")" not in payload, "broken tree text")
@@ -462,11 +449,8 @@ def case_faults(host):
             raise Failure("body sent or connection left open")
         except EOFError:
             pass
-    finally:
-        server.stop()
     # A connection broken in the middle of a reply; the next one works.
-    server = ServerProcess(host, "broken_connection")
-    try:
+    with ServerProcess(host, "broken_connection") as server:
         client = admin_client(host)
         client.send(0, 0)
         try:
@@ -476,14 +460,11 @@ def case_faults(host):
             pass
         client = admin_client(host)
         check(catalog(client)["type"] == "q", "second connection answered")
-    finally:
-        server.stop()
 
 
 def case_events(host):
     # A header status refuses the command and leaves the data alone.
-    server = ServerProcess(host, "error_results")
-    try:
+    with ServerProcess(host, "error_results") as server:
         client = admin_client(host)
         before = catalog(client)
         g, c, status, payload, _ = client.request(0, 26, copy_record(1, 1, "{30000000-0000-4000-8000-000000000001}",
@@ -493,11 +474,8 @@ def case_events(host):
         g, c, status, payload, _ = client.request(0, 5, rename_record(1, 1, "{30000000-0000-4000-8000-000000000001}",
                                                                       "Другая"))
         check(status == 0 and struct.unpack_from("<I", payload)[0] == 126, "result fault")
-    finally:
-        server.stop()
     # Server-side messages: the shutdown after the second request, then the end of the stream.
-    server = ServerProcess(host, "server_shutdown")
-    try:
+    with ServerProcess(host, "server_shutdown") as server:
         client = admin_client(host)
         check(client.request(0, 0)[:2] == (0, 0), "catalog")
         check(client.message()[:2] == (3, 1), "shutdown message")
@@ -506,8 +484,6 @@ def case_events(host):
             raise Failure("connection left open after the shutdown")
         except EOFError:
             pass
-    finally:
-        server.stop()
 
 
 def case_cli(host):
