@@ -44,12 +44,7 @@ CMirelSession::CMirelSession(const SessionRole& role)
 CMirelSession::~CMirelSession()
 {
     Stop();
-    sSocket* sock;
-    {
-        std::lock_guard<std::mutex> lock(m_txMutex);
-        sock = TakeSocketLocked();
-    }
-    Socket_destroy(sock);
+    DropSocket();
     if (m_wakeFd >= 0)
         ::close(m_wakeFd);
 }
@@ -138,13 +133,7 @@ void CMirelSession::ThreadBody()
             ReceiveLoop();
         else if (code > 0 && !Stopping())
             Report(code);
-        sSocket* sock;
-        {
-            std::lock_guard<std::mutex> lock(m_txMutex);
-            m_listening.store(false);
-            sock = TakeSocketLocked();
-        }
-        Socket_destroy(sock);
+        DropSocket();
         m_address.store(0);
     }
     ResetStream();
@@ -299,11 +288,16 @@ void CMirelSession::ResetStream()
     m_decoder.reset();
 }
 
-sSocket* CMirelSession::TakeSocketLocked()
+void CMirelSession::DropSocket()
 {
-    sSocket* sock = m_socket;
-    m_socket = nullptr;
-    return sock;
+    sSocket* sock;
+    {
+        std::lock_guard<std::mutex> lock(m_txMutex);
+        m_listening.store(false);
+        sock = m_socket;
+        m_socket = nullptr;
+    }
+    Socket_destroy(sock);
 }
 
 bool CMirelSession::WriteLocked(const uint8_t* data, size_t n)
@@ -405,13 +399,7 @@ bool CMirelSession::CloseClnSocket()
         }
         return true;
     }
-    sSocket* sock;
-    {
-        std::lock_guard<std::mutex> lock(m_txMutex);
-        m_listening.store(false);
-        sock = TakeSocketLocked();
-    }
-    Socket_destroy(sock);
+    DropSocket();
     return true;
 }
 

@@ -155,9 +155,9 @@ private:
     void ThreadBody();
     int ConnectStep();        // 0 connected, else the code to report
     void ReceiveLoop();
-    // Hands out the socket and forgets it (under m_txMutex); the caller
-    // destroys it after the lock is gone, since destroying pauses.
-    sSocket* TakeSocketLocked();
+    // Ends listening and destroys the socket: it is taken under m_txMutex
+    // and destroyed after the lock is gone, since destroying pauses.
+    void DropSocket();
     bool WriteLocked(const uint8_t* data, size_t n);
     void Wake();
     bool Stopping() const;
