@@ -28,14 +28,8 @@ IPListForm::IPListForm(QWidget* parent, Qt::WindowFlags f)
     m_ui->delStatesButton->setEnabled(false);
     m_ui->delSoundsButton->setEnabled(false);
 
-    connect(m_ui->IPStatesTable, &QTableView::clicked, this, &IPListForm::OnIPStatesTableClick);
-    connect(m_statesModel, &IPModel::rowCountChanged, this, &IPListForm::OnStatesRowCountChanged);
-    connect(m_ui->addStatesButton, &QPushButton::clicked, this, &IPListForm::OnAddStatesButtonClick);
-    connect(m_ui->delStatesButton, &QPushButton::clicked, this, &IPListForm::OnDelStatesButtonClick);
-    connect(m_ui->IPSoundsTable, &QTableView::clicked, this, &IPListForm::OnIPSoundsTableClick);
-    connect(m_soundsModel, &IPModel::rowCountChanged, this, &IPListForm::OnSoundsRowCountChanged);
-    connect(m_ui->addSoundsButton, &QPushButton::clicked, this, &IPListForm::OnAddSoundsButtonClick);
-    connect(m_ui->delSoundsButton, &QPushButton::clicked, this, &IPListForm::OnDelSoundsButtonClick);
+    ConnectSide(States());
+    ConnectSide(Sounds());
 }
 
 IPListForm::~IPListForm()
@@ -132,50 +126,22 @@ void IPListForm::RowCountChanged(const Side& side, int oldCount, int newCount)
     }
 }
 
-void IPListForm::OnIPStatesTableClick(const QModelIndex& index)
+void IPListForm::ConnectSide(const Side& side)
 {
-    m_statesModel->SelectIP(index.row());
-    m_ui->delStatesButton->setEnabled(true);
-}
-
-void IPListForm::OnStatesRowCountChanged(int oldCount, int newCount)
-{
-    RowCountChanged(States(), oldCount, newCount);
-}
-
-void IPListForm::OnAddStatesButtonClick()
-{
-    m_statesModel->AddIP(QString());
-    m_statesModel->UpdateModel();
-}
-
-void IPListForm::OnDelStatesButtonClick()
-{
-    m_statesModel->DeleteIP();
-    m_statesModel->UpdateModel();
-}
-
-void IPListForm::OnIPSoundsTableClick(const QModelIndex& index)
-{
-    m_soundsModel->SelectIP(index.row());
-    m_ui->delSoundsButton->setEnabled(true);
-}
-
-void IPListForm::OnSoundsRowCountChanged(int oldCount, int newCount)
-{
-    RowCountChanged(Sounds(), oldCount, newCount);
-}
-
-void IPListForm::OnAddSoundsButtonClick()
-{
-    m_soundsModel->AddIP(QString());
-    m_soundsModel->UpdateModel();
-}
-
-void IPListForm::OnDelSoundsButtonClick()
-{
-    m_soundsModel->DeleteIP();
-    m_soundsModel->UpdateModel();
+    connect(side.table, &QTableView::clicked, this, [side](const QModelIndex& index) {
+        side.model->SelectIP(index.row());
+        side.delButton->setEnabled(true);
+    });
+    connect(side.model, &IPModel::rowCountChanged, this,
+            [side](int oldCount, int newCount) { RowCountChanged(side, oldCount, newCount); });
+    connect(side.addButton, &QPushButton::clicked, this, [side] {
+        side.model->AddIP(QString());
+        side.model->UpdateModel();
+    });
+    connect(side.delButton, &QPushButton::clicked, this, [side] {
+        side.model->DeleteIP();
+        side.model->UpdateModel();
+    });
 }
 
 bool IPListForm::CollectList(const Side& side, QString* text)

@@ -35,14 +35,6 @@ public:
     QString GetIPSoundsList() const;
 
 private slots:
-    void OnIPStatesTableClick(const QModelIndex& index);
-    void OnStatesRowCountChanged(int oldCount, int newCount);
-    void OnAddStatesButtonClick();
-    void OnDelStatesButtonClick();
-    void OnIPSoundsTableClick(const QModelIndex& index);
-    void OnSoundsRowCountChanged(int oldCount, int newCount);
-    void OnAddSoundsButtonClick();
-    void OnDelSoundsButtonClick();
     void on_okButton_clicked();
     void on_cancelButton_clicked();
 
@@ -56,6 +48,8 @@ private:
 
     void SetUpTable(QTableView* table, IPModel* model, SimpleDelegate* numbers, EditFieldDelegate* addresses);
     static void LoadList(IPModel* model, const QString& text);
+    // A click on a row, the model's row count and the two buttons of one list.
+    void ConnectSide(const Side& side);
     static void RowCountChanged(const Side& side, int oldCount, int newCount);
     // Builds a list text; false (after telling the user) when a row is empty.
     static bool CollectList(const Side& side, QString* text);
