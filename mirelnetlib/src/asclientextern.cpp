@@ -204,40 +204,36 @@ const NavigatorNodeHolder* NodeOf(void* node, int type)
     return dynamic_cast<const NavigatorNodeHolder*>(holder);
 }
 
+// One field of a node of the named class into *out: 1, or 0 when the node is
+// of another class or there is nowhere to put it.
+template <typename T>
+int ReadNode(void* node, int type, T* out, T (NavigatorNodeHolder::*field)() const)
+{
+    const NavigatorNodeHolder* n = NodeOf(node, type);
+    if (!n || !out)
+        return 0;
+    *out = (n->*field)();
+    return 1;
+}
+
 }  // namespace
 
 int ASGetNavigNodeDescUTF8(void* node, int type, std::string* out)
 {
-    const NavigatorNodeHolder* n = NodeOf(node, type);
-    if (!n || !out)
-        return 0;
-    *out = n->GetNodeDesc();
-    return 1;
+    return ReadNode(node, type, out, &NavigatorNodeHolder::GetNodeDesc);
 }
 
 int ASGetNavigNodeDescExUTF8(void* node, int type, std::string* out)
 {
-    const NavigatorNodeHolder* n = NodeOf(node, type);
-    if (!n || !out)
-        return 0;
-    *out = n->GetNodeDescEx();
-    return 1;
+    return ReadNode(node, type, out, &NavigatorNodeHolder::GetNodeDescEx);
 }
 
 int ASGetNavigNodeGUIDUTF8(void* node, int type, std::string* out)
 {
-    const NavigatorNodeHolder* n = NodeOf(node, type);
-    if (!n || !out)
-        return 0;
-    *out = n->GetNodeGuid();
-    return 1;
+    return ReadNode(node, type, out, &NavigatorNodeHolder::GetNodeGuid);
 }
 
 int ASGetNavigNodeID(void* node, int type, uint32_t* out)
 {
-    const NavigatorNodeHolder* n = NodeOf(node, type);
-    if (!n || !out)
-        return 0;
-    *out = n->GetNodeId();
-    return 1;
+    return ReadNode(node, type, out, &NavigatorNodeHolder::GetNodeId);
 }

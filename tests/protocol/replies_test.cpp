@@ -350,6 +350,28 @@ TEST(NodeReaders, CheckTheTypeTheCallerNames)
     ReleaseNavigatorTree(project);
 }
 
+TEST(NodeReaders, EveryFieldOfAConfiguration)
+{
+    const std::string record = "[     65537][" + ProcPackCharToHex("Основная") + "][" + ProcPackCharToHex("Днём") + "][" +
+                               ProcPackCharToHex("{30000000-0000-4000-8000-000000000001}") + "]";
+    CASClient::TypeFactoryInit();
+    BaseHolder* config = g_factoryAS.create(OBJ_CONFIG, record);
+    ASSERT_NE(config, nullptr);
+    std::string desc, descEx, guid;
+    uint32_t id = 0;
+    EXPECT_EQ(ASGetNavigNodeDescUTF8(config, OBJ_CONFIG, &desc), 1);
+    EXPECT_EQ(ASGetNavigNodeDescExUTF8(config, OBJ_CONFIG, &descEx), 1);
+    EXPECT_EQ(ASGetNavigNodeGUIDUTF8(config, OBJ_CONFIG, &guid), 1);
+    EXPECT_EQ(ASGetNavigNodeID(config, OBJ_CONFIG, &id), 1);
+    EXPECT_EQ(desc, "Основная");
+    EXPECT_EQ(descEx, "Днём");
+    EXPECT_EQ(guid, "{30000000-0000-4000-8000-000000000001}");
+    EXPECT_EQ(id, 65537u);
+    EXPECT_EQ(ASGetNavigNodeDescExUTF8(config, OBJ_CONFIG, nullptr), 0) << "nowhere to put it";
+    EXPECT_EQ(ASGetNavigNodeID(config, OBJ_CONFIG_SET, &id), 0);
+    ReleaseNavigatorTree(config);
+}
+
 namespace {
 std::atomic<bool> g_closedInCallback{false};
 std::atomic<int> g_loginsAfterClose{0};
