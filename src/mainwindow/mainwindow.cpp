@@ -1044,17 +1044,22 @@ void MainWindow::OnCopyWorkToWork()
     CheckSent(m_request->CopyFromWorkToWork(config.guid, Utf8(m_actionForm->GetName()), Utf8(m_actionForm->GetDesc())));
 }
 
+bool MainWindow::AskOneField(OneFieldForm *form, const QString &title, const QString &text, const QString &label,
+                             const MSIDetails &item)
+{
+    form->SetTitle(title);
+    form->SetEditText(text);
+    form->SetLabelText(label);
+    if (form->exec() != QDialog::Accepted)
+        return false;
+    // A configuration of the working set has no project and no set.
+    return item.kind == MSI_CONFIG && item.projectId == 0 && item.setId == 0 ? TableSelectionStill(item)
+                                                                             : TreeSelectionStill(item);
+}
+
 void MainWindow::RenameItem(const MSIDetails &item, const QString &name, const QString &desc, const QString &)
 {
-    m_renameForm->SetTitle(U("Переименовать"));
-    m_renameForm->SetEditText(name);
-    m_renameForm->SetLabelText(U("Название"));
-    if (m_renameForm->exec() != QDialog::Accepted)
-        return;
-    const bool still = item.kind == MSI_CONFIG && item.projectId == 0 && item.setId == 0
-                           ? TableSelectionStill(item)
-                           : TreeSelectionStill(item);
-    if (!still)
+    if (!AskOneField(m_renameForm, U("Переименовать"), name, U("Название"), item))
         return;
     _NavigIdGUIDRenameUTF8 record{};
     record.id = IdOf(item);
@@ -1066,15 +1071,7 @@ void MainWindow::RenameItem(const MSIDetails &item, const QString &name, const Q
 
 void MainWindow::DescribeItem(const MSIDetails &item, const QString &, const QString &desc)
 {
-    m_describeForm->SetTitle(U("Изменить описание"));
-    m_describeForm->SetEditText(desc);
-    m_describeForm->SetLabelText(U("Описание"));
-    if (m_describeForm->exec() != QDialog::Accepted)
-        return;
-    const bool still = item.kind == MSI_CONFIG && item.projectId == 0 && item.setId == 0
-                           ? TableSelectionStill(item)
-                           : TreeSelectionStill(item);
-    if (!still)
+    if (!AskOneField(m_describeForm, U("Изменить описание"), desc, U("Описание"), item))
         return;
     _NavigIdGUIDPropertyUTF8 record{};
     record.objType = ObjectTypeOf(item.kind);

@@ -162,6 +162,10 @@ private:
     bool RunAction(int action, const QString &name, const QString &desc);
     bool TreeSelectionStill(const MSIDetails &before) const;
     bool TableSelectionStill(const MSIDetails &before) const;
+    // Runs a one-field dialog; true when accepted while the item is still the
+    // selected one of its view.
+    bool AskOneField(OneFieldForm *form, const QString &title, const QString &text, const QString &label,
+                     const MSIDetails &item);
     void RenameItem(const MSIDetails &item, const QString &name, const QString &desc, const QString &title);
     void DescribeItem(const MSIDetails &item, const QString &name, const QString &desc);
 
