@@ -287,6 +287,19 @@ void MirelServerItem::RemoveChildren(int first, int last)
     children_.erase(children_.begin() + first, children_.begin() + last + 1);
 }
 
+bool MirelServerItem::NextUnseenRun(int from, int& first, int& last) const
+{
+    int i = from;
+    while (i < childCount() && child(i)->seen)
+        ++i;
+    if (i >= childCount())
+        return false;
+    first = last = i;
+    while (last + 1 < childCount() && !child(last + 1)->seen)
+        ++last;
+    return true;
+}
+
 bool MirelServerItem::InsertChild(Owned item, int row)
 {
     if (!item || row < 0 || row > childCount())

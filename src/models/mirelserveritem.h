@@ -135,6 +135,9 @@ public:
     // Removes and destroys the children in rows first..last; an invalid range
     // does nothing.
     void RemoveChildren(int first, int last);
+    // The first run of adjacent children without the seen mark at or after
+    // row from, in first..last; false when there is none.
+    bool NextUnseenRun(int from, int& first, int& last) const;
     // Inserts at row (0..childCount) and takes ownership; the item's parent
     // must already be this item. On an invalid row the item is destroyed and
     // false returned.
@@ -159,4 +162,35 @@ private:
     void BuildIndex() const;
     void IndexInsert(int row) const;
     int IndexFind(const MirelServerItem& item) const;
+};
+
+// Gathers the changed rows of one parent during a merge so that each run of
+// adjacent rows is announced once; announce(first, last) is called on Flush
+// and when a row does not continue the run.
+template <typename Announce>
+class ChangedRowRun {
+public:
+    explicit ChangedRowRun(Announce announce) : announce_(announce) {}
+
+    void Add(int row)
+    {
+        if (first_ >= 0 && row == last_ + 1) {
+            last_ = row;
+            return;
+        }
+        Flush();
+        first_ = last_ = row;
+    }
+
+    void Flush()
+    {
+        if (first_ >= 0)
+            announce_(first_, last_);
+        first_ = last_ = -1;
+    }
+
+private:
+    Announce announce_;
+    int first_ = -1;
+    int last_ = -1;
 };

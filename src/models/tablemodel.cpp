@@ -85,12 +85,7 @@ void TableModel::AddItems(MirelServerItem::Owned received)
     for (int i = 0; i < rows_.childCount(); ++i)
         rows_.child(i)->seen = false;
 
-    int runFirst = -1, runLast = -1;
-    auto flush = [&] {
-        if (runFirst >= 0)
-            emit dataChanged(index(runFirst, 0), index(runLast, 1));
-        runFirst = runLast = -1;
-    };
+    ChangedRowRun changed([this](int first, int last) { emit dataChanged(index(first, 0), index(last, 1)); });
 
     int hint = 0;
     for (auto& x : incoming) {
@@ -98,17 +93,11 @@ void TableModel::AddItems(MirelServerItem::Owned received)
         if (m >= 0) {
             hint = m + 1;
             MirelServerItem* c = rows_.child(m);
-            if (c->TakeOver(*x)) {
-                if (runFirst >= 0 && m == runLast + 1) {
-                    runLast = m;
-                } else {
-                    flush();
-                    runFirst = runLast = m;
-                }
-            }
+            if (c->TakeOver(*x))
+                changed.Add(m);
             c->seen = true;
         } else {
-            flush();
+            changed.Flush();
             const int n = rows_.childCount();
             beginInsertRows(QModelIndex(), n, n);
             x->seen = true;
@@ -119,21 +108,15 @@ void TableModel::AddItems(MirelServerItem::Owned received)
             hint = n + 1;
         }
     }
-    flush();
+    changed.Flush();
 
-    for (int i = 0; i < rows_.childCount();) {
-        if (rows_.child(i)->seen) {
-            ++i;
-            continue;
-        }
-        int last = i;
-        while (last + 1 < rows_.childCount() && !rows_.child(last + 1)->seen)
-            ++last;
-        beginRemoveRows(QModelIndex(), i, last);
-        for (int r = i; r <= last; ++r)
+    int first = 0, last = 0;
+    while (rows_.NextUnseenRun(first, first, last)) {
+        beginRemoveRows(QModelIndex(), first, last);
+        for (int r = first; r <= last; ++r)
             if (selected_ == rows_.child(r))
                 selected_ = nullptr;
-        rows_.RemoveChildren(i, last);
+        rows_.RemoveChildren(first, last);
         endRemoveRows();
     }
 }

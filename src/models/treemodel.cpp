@@ -290,12 +290,7 @@ void TreeModel::MergeChildren(MirelServerItem* existing, MirelServerItem& receiv
     for (int i = 0; i < existing->childCount(); ++i)
         existing->child(i)->seen = false;
 
-    int runFirst = -1, runLast = -1;
-    auto flush = [&] {
-        if (runFirst >= 0)
-            AnnounceChanged(existingIndex, runFirst, runLast);
-        runFirst = runLast = -1;
-    };
+    ChangedRowRun changed([&](int first, int last) { AnnounceChanged(existingIndex, first, last); });
 
     int hint = 0;
     for (auto& x : incoming) {
@@ -303,21 +298,15 @@ void TreeModel::MergeChildren(MirelServerItem* existing, MirelServerItem& receiv
         if (m >= 0) {
             hint = m + 1;
             MirelServerItem* c = existing->child(m);
-            if (c->TakeOver(*x)) {
-                if (runFirst >= 0 && m == runLast + 1) {
-                    runLast = m;
-                } else {
-                    flush();
-                    runFirst = runLast = m;
-                }
-            }
+            if (c->TakeOver(*x))
+                changed.Add(m);
             c->seen = true;
             if (c->childCount() > 0 || x->childCount() > 0) {
-                flush();
+                changed.Flush();
                 MergeChildren(c, *x, createIndex(m, 0, c));
             }
         } else {
-            flush();
+            changed.Flush();
             const int n = existing->childCount();
             beginInsertRows(existingIndex, n, n);
             x->seen = true;
@@ -326,7 +315,7 @@ void TreeModel::MergeChildren(MirelServerItem* existing, MirelServerItem& receiv
             hint = n + 1;
         }
     }
-    flush();
+    changed.Flush();
 
     RemoveUnseen(existing, existingIndex);
 }
@@ -335,18 +324,12 @@ void TreeModel::MergeChildren(MirelServerItem* existing, MirelServerItem& receiv
 // rows is announced and removed at once.
 void TreeModel::RemoveUnseen(MirelServerItem* parent, const QModelIndex& parentIndex)
 {
-    for (int i = 0; i < parent->childCount();) {
-        if (parent->child(i)->seen) {
-            ++i;
-            continue;
-        }
-        int last = i;
-        while (last + 1 < parent->childCount() && !parent->child(last + 1)->seen)
-            ++last;
-        beginRemoveRows(parentIndex, i, last);
-        for (int r = i; r <= last; ++r)
+    int first = 0, last = 0;
+    while (parent->NextUnseenRun(first, first, last)) {
+        beginRemoveRows(parentIndex, first, last);
+        for (int r = first; r <= last; ++r)
             ForgetSubtree(parent->child(r));
-        parent->RemoveChildren(i, last);
+        parent->RemoveChildren(first, last);
         endRemoveRows();
     }
 }
