@@ -105,6 +105,7 @@ private slots:
     void addressListsRoundTrip();
     void closingWhileConnectedSendsShutdown();
     void resultCodesShowTheirMessages();
+    void commandsWithNothingSelectedSayWhatIsMissing();
 
 private:
     void WriteIni(const QString &ip1, const QString &ip2, unsigned timeout = 120);
@@ -889,6 +890,47 @@ void WindowTest::resultCodesShowTheirMessages()
                                              U("Неизвестная ошибка. Код ошибки: 0. Код возврата: 3.")}));
     // Nobody is logged in: the result of a request does not enable the window.
     QVERIFY(!Button("RAddFolder")->isEnabled());
+}
+
+void WindowTest::commandsWithNothingSelectedSayWhatIsMissing()
+{
+    // Each command asked with nothing selected refuses with its own title and
+    // text, and sends nothing (there is no server to send to).
+    m_bot->On("MessageBoxForm", [](QDialog *d) { WindowBot::Click(d, "cancelButton"); });
+    Start();
+    using Slot = void (MainWindow::*)();
+    const struct {
+        Slot slot;
+        const char *title;
+        const char *text;
+    } cases[] = {
+        {&MainWindow::OnAddSet, "Добавление набора", "Необходимо выбрать папку, в которую вы хотите добавить набор."},
+        {&MainWindow::OnDeleteRepItem, "Удаление", "Необходимо выбрать элемент дерева для удаления."},
+        {&MainWindow::OnCopyRepToWork, "Копирование в рабочий набор",
+         "Необходимо выбрать конфигурацию, которую вы хотите перенести в рабочий набор."},
+        {&MainWindow::OnCopyRepToRepExecute, "Копирование объекта",
+         "Необходимо выбрать объект, куда вы хотите скопировать."},
+        {&MainWindow::OnDeleteWorkConfig, "Удаление конфигурации", "Необходимо выбрать конфигурацию для удаления."},
+        {&MainWindow::OnSetCurrentCfg, "Назначение активной конфигурации",
+         "Необходимо выбрать конфигурацию, которую вы хотите назначить активной."},
+        {&MainWindow::OnCopyWorkToRep, "Копирование в репозиторий",
+         "Необходимо выбрать конфигурацию, которую вы хотите перенести в репозиторий."},
+        {&MainWindow::OnCopyWorkToWork, "Копирование конфигурации",
+         "Необходимо выбрать конфигурацию, копию которой вы хотите сделать."},
+        {&MainWindow::OnImportConfig, "Импортирование конфигурации или набора",
+         "Необходимо выбрать набор или проект, куда вы хотите импортировать конфигурацию или набор."},
+        {&MainWindow::OnExportConfig, "Экспортирование конфигурации или набора",
+         "Необходимо выбрать набор или конфигурацию, которую вы хотите экспортировать."},
+    };
+    for (const auto &c : cases) {
+        const int before = m_bot->seen().size();
+        (m_window.get()->*c.slot)();
+        QTRY_COMPARE_WITH_TIMEOUT(m_bot->seen().size(), before + 1, kWait);
+        const WindowBot::Seen seen = m_bot->seen().last();
+        QCOMPARE(seen.className, QStringLiteral("MessageBoxForm"));
+        QCOMPARE(seen.title, U(c.title));
+        QCOMPARE(seen.message, U(c.text));
+    }
 }
 
 QTEST_MAIN(WindowTest)
