@@ -119,40 +119,21 @@ bool UserData::ChangeBlockedStatus(int row, bool blocked)
     return true;
 }
 
-bool UserData::ChangePassword(int row, const QString& text)
+bool UserData::ChangeText(int row, QString USER_DATA::*field, const QString& text)
 {
     USER_DATA* u = At(row);
     if (!u)
         return false;
-    u->password = text;
+    u->*field = text;
     return true;
 }
 
-bool UserData::ChangeName(int row, const QString& text)
-{
-    USER_DATA* u = At(row);
-    if (!u)
-        return false;
-    u->name = text;
-    return true;
-}
-
-bool UserData::ChangeUser(int row, const QString& text)
-{
-    USER_DATA* u = At(row);
-    if (!u)
-        return false;
-    u->user = text;
-    return true;
-}
-
+bool UserData::ChangePassword(int row, const QString& text) { return ChangeText(row, &USER_DATA::password, text); }
+bool UserData::ChangeName(int row, const QString& text) { return ChangeText(row, &USER_DATA::name, text); }
+bool UserData::ChangeUser(int row, const QString& text) { return ChangeText(row, &USER_DATA::user, text); }
 bool UserData::ChangeDescription(int row, const QString& text)
 {
-    USER_DATA* u = At(row);
-    if (!u)
-        return false;
-    u->description = text;
-    return true;
+    return ChangeText(row, &USER_DATA::description, text);
 }
 
 bool UserData::ChangeRightMask(int row, uint32_t adminMask, uint32_t editMask, uint32_t watchMask)

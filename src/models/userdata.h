@@ -69,6 +69,8 @@ signals:
 private:
     const USER_DATA* At(int row) const;
     USER_DATA* At(int row);
+    // Sets one text field of a row; false for a row that does not exist.
+    bool ChangeText(int row, QString USER_DATA::*field, const QString& text);
 
     std::vector<USER_DATA> list;
     uint32_t lastUserId_ = 0;
