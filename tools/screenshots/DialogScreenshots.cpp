@@ -45,6 +45,15 @@ std::unique_ptr<QWidget> Action(ExerciseActions action, const QString& name, con
     return form;
 }
 
+std::unique_ptr<QWidget> OneField(const QString& title, const QString& label, const QString& text)
+{
+    auto form = std::make_unique<OneFieldForm>(nullptr, kFrameless);
+    form->SetTitle(title);
+    form->SetLabelText(label);
+    form->SetEditText(text);
+    return form;
+}
+
 void WriteServerSettings()
 {
     QSettings settings(QStringLiteral("tarvikadmin.ini"), QSettings::IniFormat);
@@ -188,20 +197,8 @@ const bool registered = ScreenshotRegistry::Add({
          ClearSettings();
          return std::unique_ptr<QWidget>(std::move(form));
      }},
-    {"onefield_rename", [] {
-         auto form = std::make_unique<OneFieldForm>(nullptr, kFrameless);
-         form->SetTitle(QStringLiteral("Переименовать"));
-         form->SetLabelText(QStringLiteral("Название"));
-         form->SetEditText(QStringLiteral("Конфигурация 7"));
-         return std::unique_ptr<QWidget>(std::move(form));
-     }},
-    {"onefield_description", [] {
-         auto form = std::make_unique<OneFieldForm>(nullptr, kFrameless);
-         form->SetTitle(QStringLiteral("Изменить описание"));
-         form->SetLabelText(QStringLiteral("Описание"));
-         form->SetEditText(QStringLiteral("Учебный класс, 2 этаж"));
-         return std::unique_ptr<QWidget>(std::move(form));
-     }},
+    {"onefield_rename", [] { return OneField("Переименовать", "Название", "Конфигурация 7"); }},
+    {"onefield_description", [] { return OneField("Изменить описание", "Описание", "Учебный класс, 2 этаж"); }},
     {"about", [] {
          auto form = std::make_unique<AboutForm>(nullptr, kFrameless);
          form->SetName(QStringLiteral("Tarvik-Админ_20210122.5"));
