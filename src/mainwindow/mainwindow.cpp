@@ -1154,6 +1154,26 @@ const VerdictTexts kImportVerdicts = {
      {6, "Текущий элемент не является проектом или набором."}},
     "Неизвестная ошибка: "};
 
+bool MainWindow::AskZipFile(bool save, const QString &directory, const QString &file, QString &chosen, QString &path)
+{
+    const QString zipFilter = U("Файл конфигурации (*.zip)");
+    if (!m_fileDialog) {
+        m_fileDialog = new QFileDialog(nullptr, QString(), QString(), QString());
+        m_fileDialog->setOption(QFileDialog::DontUseNativeDialog, true);
+    }
+    m_fileDialog->setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    m_fileDialog->setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    m_fileDialog->setNameFilter(zipFilter);
+    if (!directory.isEmpty())
+        m_fileDialog->setDirectory(directory);
+    m_fileDialog->selectFile(file);
+    if (m_fileDialog->exec() != QDialog::Accepted || m_fileDialog->selectedFiles().isEmpty())
+        return false;
+    chosen = m_fileDialog->selectedFiles().first();
+    path = ZipPathWithExtension(chosen, m_fileDialog->selectedNameFilter() == zipFilter);
+    return true;
+}
+
 void MainWindow::OnImportConfig()
 {
     m_request->ResetTimeOut();
@@ -1167,19 +1187,9 @@ void MainWindow::OnImportConfig()
     const std::string name = Utf8(m_actionForm->GetName());
     const std::string desc = Utf8(m_actionForm->GetDesc());
 
-    const QString zipFilter = U("Файл конфигурации (*.zip)");
-    if (!m_fileDialog) {
-        m_fileDialog = new QFileDialog(nullptr, QString(), QString(), QString());
-        m_fileDialog->setOption(QFileDialog::DontUseNativeDialog, true);
-    }
-    m_fileDialog->setAcceptMode(QFileDialog::AcceptOpen);
-    m_fileDialog->setFileMode(QFileDialog::ExistingFile);
-    m_fileDialog->setNameFilter(zipFilter);
-    m_fileDialog->selectFile(QString());
-    if (m_fileDialog->exec() != QDialog::Accepted || m_fileDialog->selectedFiles().isEmpty())
+    QString chosen, path;
+    if (!AskZipFile(false, QString(), QString(), chosen, path))
         return;
-    const QString path =
-        ZipPathWithExtension(m_fileDialog->selectedFiles().first(), m_fileDialog->selectedNameFilter() == zipFilter);
     if (!TreeSelectionStill(item))
         return;
     if (!QFileInfo(path).isReadable() || !QFileInfo(path).isFile())
@@ -1209,21 +1219,9 @@ void MainWindow::OnExportConfig()
     m_treeModel->GetSelectedItemFullDetails(item);
     const QString savePath = AdminSettings::ReadSavePath();
 
-    const QString zipFilter = U("Файл конфигурации (*.zip)");
-    if (!m_fileDialog) {
-        m_fileDialog = new QFileDialog(nullptr, QString(), QString(), QString());
-        m_fileDialog->setOption(QFileDialog::DontUseNativeDialog, true);
-    }
-    m_fileDialog->setAcceptMode(QFileDialog::AcceptSave);
-    m_fileDialog->setFileMode(QFileDialog::AnyFile);
-    m_fileDialog->setNameFilter(zipFilter);
-    if (!savePath.isEmpty())
-        m_fileDialog->setDirectory(savePath);
-    m_fileDialog->selectFile(m_treeModel->GetSelectedItemName());
-    if (m_fileDialog->exec() != QDialog::Accepted || m_fileDialog->selectedFiles().isEmpty())
+    QString chosen, path;
+    if (!AskZipFile(true, savePath, m_treeModel->GetSelectedItemName(), chosen, path))
         return;
-    const QString chosen = m_fileDialog->selectedFiles().first();
-    const QString path = ZipPathWithExtension(chosen, m_fileDialog->selectedNameFilter() == zipFilter);
     AdminSettings::WriteSavePath(QFileInfo(path).absolutePath());
     // The dialog asked about the name it was given; the extension added here
     // may name another file that exists.

@@ -169,6 +169,11 @@ private:
     void RenameItem(const MSIDetails &item, const QString &name, const QString &desc, const QString &title);
     void DescribeItem(const MSIDetails &item, const QString &name, const QString &desc);
 
+    // Runs the zip file dialog, for a file to save or an existing one to open,
+    // starting in directory (when given) with file proposed. False when
+    // cancelled; otherwise chosen is the name picked and path the same with the
+    // zip extension added where the chosen filter asks for it.
+    bool AskZipFile(bool save, const QString &directory, const QString &file, QString &chosen, QString &path);
     void RequestAddressLists(const _NavigIdGUID &id, bool workingSet);
     void OnNotifyLogList();
 
