@@ -78,6 +78,12 @@ uint32_t ObjectTypeOf(MSIType kind)
     }
 }
 
+// A zip file's path as the requests take it: its UTF-8 bytes.
+const unsigned char *PathBytes(const QByteArray &utf8)
+{
+    return reinterpret_cast<const unsigned char *>(utf8.constData());
+}
+
 // The unknown-code refusal texts end with the code and a full stop.
 QString WithCode(const char *prefix, int code)
 {
@@ -1197,9 +1203,9 @@ void MainWindow::OnImportConfig()
     const QByteArray bytes = path.toUtf8();
     bool sent = false;
     if (item.kind == MSI_PROJECT)
-        sent = m_request->ImportConfigSet(item.projectId, name, desc, reinterpret_cast<const unsigned char *>(bytes.constData()), uint32_t(bytes.size()));
+        sent = m_request->ImportConfigSet(item.projectId, name, desc, PathBytes(bytes), uint32_t(bytes.size()));
     else
-        sent = m_request->ImportConfig(item.projectId, item.setId, name, desc, reinterpret_cast<const unsigned char *>(bytes.constData()),
+        sent = m_request->ImportConfig(item.projectId, item.setId, name, desc, PathBytes(bytes),
                                        uint32_t(bytes.size()));
     CheckSent(sent);
 }
@@ -1233,10 +1239,10 @@ void MainWindow::OnExportConfig()
     const QByteArray bytes = path.toUtf8();
     bool sent = false;
     if (item.kind == MSI_CONFIG)
-        sent = m_request->ExportConfig(item.projectId, item.setId, item.guid, reinterpret_cast<const unsigned char *>(bytes.constData()),
+        sent = m_request->ExportConfig(item.projectId, item.setId, item.guid, PathBytes(bytes),
                                        uint32_t(bytes.size()));
     else
-        sent = m_request->ExportConfigSet(item.projectId, item.setId, item.guid, reinterpret_cast<const unsigned char *>(bytes.constData()),
+        sent = m_request->ExportConfigSet(item.projectId, item.setId, item.guid, PathBytes(bytes),
                                           uint32_t(bytes.size()));
     CheckSent(sent);
 }
