@@ -244,7 +244,7 @@ void WindowTest::startsDisabledOnConfigPage()
     QVERIFY(Tree()->isEnabled() && Table()->isEnabled());
     QCOMPARE(m_window->windowTitle(), U("Tarvik Админ"));
     QCOMPARE(m_window->size(), QSize(1000, 740));
-    QTRY_VERIFY_WITH_TIMEOUT(W<QLabel>("TimeLabel")->text() == QTime::currentTime().toString("HH:mm:ss"), 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(W<QLabel>("TimeLabel")->text() == QTime::currentTime().toString("HH:mm:ss"), kWait);
 }
 
 void WindowTest::noSettingsOpensDialogAndCancelQuits()
