@@ -10,8 +10,6 @@
 //                         then merged
 #include <benchmark/benchmark.h>
 
-#include <QCoreApplication>
-
 #include "dirnavigatorfactory.h"
 #include "dirnavigatornodes.h"
 #include "navigatornodecopy.h"
@@ -183,16 +181,3 @@ void BM_RefreshUnchanged(benchmark::State& state)
 BENCHMARK(BM_RefreshUnchanged)->Apply(Shapes);
 
 }  // namespace
-
-// The program's entry unless another benchmark file of this program brings
-// its own (one that needs a full QApplication, say).
-__attribute__((weak)) int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -101,7 +101,8 @@ std::unique_ptr<MainWindow> Populated(int page)
     window->findChild<QPushButton *>("PanelSwitch")->setChecked(page == 1);
     window->EnableControls(true);
     if (page == 0) {
-        tree->setCurrentIndex(tree->model()->index(0, 0).child(0, 0).child(1, 0));
+        QAbstractItemModel *model = tree->model();
+        tree->setCurrentIndex(model->index(1, 0, model->index(0, 0, model->index(0, 0))));
         auto *table = window->findChild<QTableView *>("WorkConfigTable");
         table->selectRow(1);
     } else {
