@@ -1456,8 +1456,23 @@ def loopback_host(text):
     return str(addr)
 
 
+ROLES = ("admin", "editor", "console")
+
+
 def main(argv=None):
+    # The editor and console roles live in modules of their own beside this
+    # script (editor_role.py, console_role.py), each with a main(argv).
+    pre = argparse.ArgumentParser(add_help=False)
+    pre.add_argument("--role", choices=ROLES, default="admin")
+    known, rest = pre.parse_known_args(argv)
+    if known.role != "admin":
+        import importlib
+        sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+        return importlib.import_module(known.role + "_role").main(rest)
+
     ap = argparse.ArgumentParser(description="Test admin server for TarvikAdmin (loopback only).")
+    ap.add_argument("--role", choices=ROLES, default="admin",
+                    help="server role: admin (port 62001), editor (62002) or console (62003)")
     ap.add_argument("--host", type=loopback_host, default="127.0.0.1", help="loopback address 127.x.y.z")
     ap.add_argument("--port", type=int, default=DEFAULT_PORT, help="TCP port (default 62001; 0 picks one)")
     ap.add_argument("--scenario", default=os.path.join(SCENARIO_DIR, "default.json"),
