@@ -447,8 +447,8 @@ def applies_to(item, conn_no):
 
 # ------------------------------------------------------------------- messages
 
-def pack(group, command, payload=b"", status=0, param=0, length=None):
-    return HEADER.pack(MAGIC, (group & 0x1F) | (command << 5), status & 0xFFFFFFFF,
+def pack(group, command, payload=b"", status=0, param=0, length=None, magic=MAGIC):
+    return HEADER.pack(magic, (group & 0x1F) | (command << 5), status & 0xFFFFFFFF,
                        len(payload) if length is None else length, 0, param) + payload
 
 
@@ -568,6 +568,13 @@ def redacted_payload(req):
 # ------------------------------------------------------------------ the server
 
 class Server:
+    # The other roles subclass the server and its connection; these are the
+    # points where a role differs.
+    decode_fields = staticmethod(decode_fields)
+
+    def make_connection(self, sock):
+        return Connection(self, sock)
+
     def __init__(self, args):
         self.args = args
         self.scenario = load_scenario(args.scenario)
@@ -603,7 +610,7 @@ class Server:
         self.log("request %d/%d length %d%s" % (req.group, req.command, req.length,
                                                   " + %d body bytes" % len(req.body) if req.body else ""))
         self.seq += 1
-        fields = decode_fields(req)
+        fields = self.decode_fields(req)
         payload = req.payload if self.args.record_secrets else redacted_payload(req)
         if not self.args.record_secrets:
             fields.pop("password", None)
@@ -633,7 +640,7 @@ class Server:
             self.conn_no += 1
             self.log("connection %d from %s:%d" % (self.conn_no, peer[0], peer[1]))
             try:
-                Connection(self, sock).run()
+                self.make_connection(sock).run()
             finally:
                 try:
                     sock.close()
@@ -669,6 +676,11 @@ class Server:
 
 
 class Connection:
+    magic = MAGIC
+
+    def pack(self, group, command, payload=b"", status=0, param=0, length=None):
+        return pack(group, command, payload, status, param, length, self.magic)
+
     def __init__(self, server, sock):
         self.server = server
         self.repo = server.repo
@@ -728,7 +740,7 @@ class Connection:
         payload = bytes.fromhex(spec["payload_hex"]) if "payload_hex" in spec else b""
         if name == "server_state" and "payload_hex" not in spec:
             payload = self.server.server_state
-        self.send_message(pack(group, command, payload, int(spec.get("status", 0)), int(spec.get("param", 0))))
+        self.send_message(self.pack(group, command, payload, int(spec.get("status", 0)), int(spec.get("param", 0))))
         if name == "logout":
             self.logged_in = False
         if name == "shutdown":
@@ -763,7 +775,7 @@ class Connection:
                 length = len(payload) + int(fault["length_delta"])
             if fault.get("drop_body"):
                 body = b""
-        data = pack(reply.group, reply.command, bytes(payload), reply.status, req.param, length) + body
+        data = self.pack(reply.group, reply.command, bytes(payload), reply.status, req.param, length) + body
         if fault:
             if "magic" in fault:
                 data = struct.pack("<H", int(fault["magic"])) + data[2:]
@@ -800,7 +812,7 @@ class Connection:
             if self.session_delay:
                 time.sleep(self.session_delay)
             if self.session_message:
-                self.send_message(pack(3, 2))
+                self.send_message(self.pack(3, 2))
             for spec in self.server.scenario.get("on_connect", []):
                 self.send_named(spec)
             while True:
@@ -865,7 +877,7 @@ class Connection:
         if len(buf) < HEADER_SIZE:
             return None
         magic, gc, status, length, _reserved, param = HEADER.unpack_from(buf)
-        if magic != MAGIC:
+        if magic != self.magic:
             raise ProtocolViolation("wrong magic 0x%04X" % magic)
         if length > MAX_PAYLOAD:
             raise ProtocolViolation("payload length %d too large" % length)
