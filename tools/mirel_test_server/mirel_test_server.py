@@ -447,8 +447,8 @@ def applies_to(item, conn_no):
 
 # ------------------------------------------------------------------- messages
 
-def pack(group, command, payload=b"", status=0, param=0, length=None):
-    return HEADER.pack(MAGIC, (group & 0x1F) | (command << 5), status & 0xFFFFFFFF,
+def pack(group, command, payload=b"", status=0, param=0, length=None, magic=MAGIC):
+    return HEADER.pack(magic, (group & 0x1F) | (command << 5), status & 0xFFFFFFFF,
                        len(payload) if length is None else length, 0, param) + payload
 
 
@@ -568,9 +568,12 @@ def redacted_payload(req):
 # ------------------------------------------------------------------ the server
 
 class Server:
+    # How a request's key fields are decoded for the record file; a role
+    # server built on this class puts its own decoder here.
+    decode = staticmethod(decode_fields)
+
     def __init__(self, args):
-        self.args = args
-        self.scenario = load_scenario(args.scenario)
+        self.init_common(args)
         self.repo = Repository(self.scenario)
         self.users = [dict(u) for u in self.scenario.get("users", [])]
         self.next_user_id = max([int(u["id"]) for u in self.users] + [0]) + 1
@@ -580,6 +583,11 @@ class Server:
         self.require_login = bool(self.scenario.get("require_login", True))
         self.inactivity_logout = bool(self.scenario.get("inactivity_logout", True))
         self.check_zip = bool(self.scenario.get("check_zip_signature", True))
+
+    def init_common(self, args):
+        """What every role's server keeps: options, scenario, faults, record file."""
+        self.args = args
+        self.scenario = load_scenario(args.scenario)
         self.faults = [dict(f, _seen=0, _used=0) for f in self.scenario.get("faults", [])]
         self.conn_settings = self.scenario.get("connection", {})
         self.record = open(args.record, "a", encoding="utf-8") if args.record else None
@@ -588,6 +596,9 @@ class Server:
         self.started = time.monotonic()
         self.listener = None
         self.parent_pid = os.getppid()
+
+    def make_connection(self, sock):
+        return Connection(self, sock)
 
     # Logging ----------------------------------------------------------------
     def log(self, text):
@@ -603,7 +614,7 @@ class Server:
         self.log("request %d/%d length %d%s" % (req.group, req.command, req.length,
                                                   " + %d body bytes" % len(req.body) if req.body else ""))
         self.seq += 1
-        fields = decode_fields(req)
+        fields = self.decode(req)
         payload = req.payload if self.args.record_secrets else redacted_payload(req)
         if not self.args.record_secrets:
             fields.pop("password", None)
@@ -633,7 +644,7 @@ class Server:
             self.conn_no += 1
             self.log("connection %d from %s:%d" % (self.conn_no, peer[0], peer[1]))
             try:
-                Connection(self, sock).run()
+                self.make_connection(sock).run()
             finally:
                 try:
                     sock.close()
@@ -669,6 +680,8 @@ class Server:
 
 
 class Connection:
+    magic = MAGIC
+
     def __init__(self, server, sock):
         self.server = server
         self.repo = server.repo
@@ -763,7 +776,7 @@ class Connection:
                 length = len(payload) + int(fault["length_delta"])
             if fault.get("drop_body"):
                 body = b""
-        data = pack(reply.group, reply.command, bytes(payload), reply.status, req.param, length) + body
+        data = pack(reply.group, reply.command, bytes(payload), reply.status, req.param, length, self.magic) + body
         if fault:
             if "magic" in fault:
                 data = struct.pack("<H", int(fault["magic"])) + data[2:]
@@ -1473,9 +1486,16 @@ def main(argv=None):
     ap = argparse.ArgumentParser(description="Test admin server for TarvikAdmin (loopback only).")
     ap.add_argument("--role", choices=ROLES, default="admin",
                     help="server role: admin (port 62001), editor (62002) or console (62003)")
+    add_common_options(ap, DEFAULT_PORT, "default.json")
+    return run_server(Server, ap.parse_args(argv))
+
+
+def add_common_options(ap, default_port, default_scenario):
+    """The options every role's server takes."""
     ap.add_argument("--host", type=loopback_host, default="127.0.0.1", help="loopback address 127.x.y.z")
-    ap.add_argument("--port", type=int, default=DEFAULT_PORT, help="TCP port (default 62001; 0 picks one)")
-    ap.add_argument("--scenario", default=os.path.join(SCENARIO_DIR, "default.json"),
+    ap.add_argument("--port", type=int, default=default_port,
+                    help="TCP port (default %d; 0 picks one)" % default_port)
+    ap.add_argument("--scenario", default=os.path.join(SCENARIO_DIR, default_scenario),
                     help="scenario file, or the name of one in the scenarios folder")
     ap.add_argument("--record", help="append every received request to this file, one JSON line each")
     ap.add_argument("--record-secrets", action="store_true", help="keep passwords in the record file")
@@ -1483,14 +1503,16 @@ def main(argv=None):
     ap.add_argument("--exit-with-parent", action="store_true",
                     help="exit when the process that started the server ends")
     ap.add_argument("--verbose", action="store_true", help="log connections and faults on stderr")
-    args = ap.parse_args(argv)
 
+
+def run_server(server_class, args):
+    """Builds the server, serves until a signal or --once; the exit code."""
     def on_term(signum, frame):
         raise SystemExit(0)
     signal.signal(signal.SIGTERM, on_term)
     signal.signal(signal.SIGINT, on_term)
     try:
-        server = Server(args)
+        server = server_class(args)
     except (OSError, ValueError, KeyError) as e:
         print("mirel_test_server: cannot start: %s" % e, file=sys.stderr)
         return 2
