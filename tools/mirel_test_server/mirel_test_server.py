@@ -576,8 +576,7 @@ class Server:
         return Connection(self, sock)
 
     def __init__(self, args):
-        self.args = args
-        self.scenario = load_scenario(args.scenario)
+        self.init_common(args)
         self.repo = Repository(self.scenario)
         self.users = [dict(u) for u in self.scenario.get("users", [])]
         self.next_user_id = max([int(u["id"]) for u in self.users] + [0]) + 1
@@ -587,6 +586,11 @@ class Server:
         self.require_login = bool(self.scenario.get("require_login", True))
         self.inactivity_logout = bool(self.scenario.get("inactivity_logout", True))
         self.check_zip = bool(self.scenario.get("check_zip_signature", True))
+
+    def init_common(self, args):
+        """What every role's server keeps: options, scenario, faults, record file."""
+        self.args = args
+        self.scenario = load_scenario(args.scenario)
         self.faults = [dict(f, _seen=0, _used=0) for f in self.scenario.get("faults", [])]
         self.conn_settings = self.scenario.get("connection", {})
         self.record = open(args.record, "a", encoding="utf-8") if args.record else None
@@ -1485,9 +1489,16 @@ def main(argv=None):
     ap = argparse.ArgumentParser(description="Test admin server for TarvikAdmin (loopback only).")
     ap.add_argument("--role", choices=ROLES, default="admin",
                     help="server role: admin (port 62001), editor (62002) or console (62003)")
+    add_common_options(ap, DEFAULT_PORT, "default.json")
+    return run_server(Server, ap.parse_args(argv))
+
+
+def add_common_options(ap, default_port, default_scenario):
+    """The options every role's server takes."""
     ap.add_argument("--host", type=loopback_host, default="127.0.0.1", help="loopback address 127.x.y.z")
-    ap.add_argument("--port", type=int, default=DEFAULT_PORT, help="TCP port (default 62001; 0 picks one)")
-    ap.add_argument("--scenario", default=os.path.join(SCENARIO_DIR, "default.json"),
+    ap.add_argument("--port", type=int, default=default_port,
+                    help="TCP port (default %d; 0 picks one)" % default_port)
+    ap.add_argument("--scenario", default=os.path.join(SCENARIO_DIR, default_scenario),
                     help="scenario file, or the name of one in the scenarios folder")
     ap.add_argument("--record", help="append every received request to this file, one JSON line each")
     ap.add_argument("--record-secrets", action="store_true", help="keep passwords in the record file")
@@ -1495,14 +1506,16 @@ def main(argv=None):
     ap.add_argument("--exit-with-parent", action="store_true",
                     help="exit when the process that started the server ends")
     ap.add_argument("--verbose", action="store_true", help="log connections and faults on stderr")
-    args = ap.parse_args(argv)
 
+
+def run_server(server_class, args):
+    """Builds the server, serves until a signal or --once; the exit code."""
     def on_term(signum, frame):
         raise SystemExit(0)
     signal.signal(signal.SIGTERM, on_term)
     signal.signal(signal.SIGINT, on_term)
     try:
-        server = Server(args)
+        server = server_class(args)
     except (OSError, ValueError, KeyError) as e:
         print("mirel_test_server: cannot start: %s" % e, file=sys.stderr)
         return 2
