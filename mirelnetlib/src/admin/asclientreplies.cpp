@@ -225,7 +225,7 @@ void CASClient::ASRunCommServConnect(int code)
 void CASClient::ProcErrFromServer(int status)
 {
     const bool denied = status == 116 || status == 122 || status == 123;
-    ASRunCommServConnect(denied ? mirel::kCodeNoPermission : mirel::kCodeProtocol);
+    ASRunCommServConnect(denied ? mirel::kCodeNoPermission : mirel::kCodeProtocolError);
 }
 
 bool CASClient::ServerError(int status)
@@ -238,7 +238,7 @@ bool CASClient::ServerError(int status)
 
 void CASClient::ReportProtocolError()
 {
-    ASRunCommServConnect(mirel::kCodeProtocol);
+    ASRunCommServConnect(mirel::kCodeProtocolError);
 }
 
 // --- log-in and log-out ------------------------------------------------------

@@ -3,11 +3,10 @@
 // reply handlers: asclientreplies.cpp.
 #include "asclient.h"
 
-#include <arpa/inet.h>
 #include <cstring>
-#include <string.h>
 
 #include "dirnavigatorfactory.h"
+#include "mirelplatform.h"
 
 CASClient::CASClient()
 {
@@ -97,12 +96,12 @@ bool CASClient::Connect1(uint32_t address, uint32_t timeoutMs, char*)
 
 bool CASClient::Connect2(const char* text, uint32_t timeoutMs, char*)
 {
-    in_addr addr{};
+    uint32_t address = 0;
     // Only a dotted quad is an address. Anything else is refused here rather
     // than turned into the all-ones broadcast address and tried.
-    if (!text || ::inet_pton(AF_INET, text, &addr) != 1)
+    if (!Address_parseIPv4(text, &address))
         return false;
-    return Connect(addr.s_addr, timeoutMs);
+    return Connect(address, timeoutMs);
 }
 
 bool CASClient::Connect(uint32_t address, uint32_t timeoutMs)
@@ -155,8 +154,8 @@ bool CASClient::Login(std::string user, std::string password, uint32_t param)
     if (sent)
         sent = SendCommand(reinterpret_cast<char*>(buffer.data()), static_cast<int>(buffer.size()));
     // The password does not stay in memory longer than needed.
-    ::explicit_bzero(buffer.data(), buffer.capacity());
-    ::explicit_bzero(&password[0], password.size());
+    Memory_secureZero(buffer.data(), buffer.capacity());
+    Memory_secureZero(&password[0], password.size());
     return sent;
 }
 
