@@ -278,3 +278,46 @@ TEST(AdminSession, AccessRepliesNeedBothLogInSlots)
     EXPECT_EQ(seen.repository.load(), 1);
     EXPECT_EQ(seen.access.load(), 0);
 }
+
+TEST(AdminSession, MessageThatStopsInItsMiddleEndsTheConnection)
+{
+    // A peer that goes silent inside a message: without a stall limit the
+    // client would wait for the rest for ever.
+    const Bytes reply = Message(0, 5, Pattern(600));
+    struct Case {
+        const char* name;
+        size_t sent;
+    } cases[] = {
+        {"header cut after 10 bytes", 10},
+        {"payload cut after 100 bytes", kPacketHeaderSize + 100},
+    };
+    int host = 120;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string address = Address(host++);
+        ScriptedPeer peer(address, 62001);
+        peer.Send(Established()).Send(Bytes(reply.begin(), reply.begin() + c.sent)).Stall();
+        ASSERT_TRUE(peer.Start()) << peer.Error();
+        Attempt run;
+        run.session->SetMessageStallMs(300);
+        ASSERT_TRUE(run.Start(address));
+        ASSERT_TRUE(run.recorder.WaitCode(-1));
+        EXPECT_EQ(run.recorder.Codes(), (std::vector<int>{0, mirel::kCodeMessageStalled, -1}));
+        EXPECT_TRUE(run.recorder.DeliveredMessages().empty());
+    }
+}
+
+TEST(AdminSession, SilenceBetweenMessagesIsNoStall)
+{
+    const std::string address = Address(122);
+    ScriptedPeer peer(address, 62001);
+    peer.Send(Established()).Delay(std::chrono::milliseconds(400)).Send(Message(0, 23, Pattern(8)))
+        .Delay(std::chrono::milliseconds(50)).Close();
+    ASSERT_TRUE(peer.Start()) << peer.Error();
+    Attempt run;
+    run.session->SetMessageStallMs(100);
+    ASSERT_TRUE(run.Start(address));
+    ASSERT_TRUE(run.recorder.WaitCode(-1));
+    EXPECT_EQ(run.recorder.Codes(), (std::vector<int>{0, mirel::kCodeBroken, -1}));
+    EXPECT_EQ(run.recorder.DeliveredMessages().size(), 1u);
+}

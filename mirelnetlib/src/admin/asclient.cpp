@@ -208,15 +208,21 @@ void CASClient::ClearRegistrations()
     m_cfgSetUserData = nullptr;
 }
 
-void CASClient::CloseFromCallback()
+void CASClient::CloseFromCallback(std::function<void()> release)
 {
     ClearRegistrations();
     Shutdown();
-    m_session->WhenThreadEnds([this] {
+    m_session->WhenThreadEnds([this, release = std::move(release)] {
         // A connect still returning on another thread finishes first.
         { std::lock_guard<MIRELMutex> lock(m_stateMutex); }
-        delete this;
+        release();
     });
+}
+
+void CASClient::StopReceiving()
+{
+    if (m_session)
+        m_session->Stop();
 }
 
 bool CASClient::SessionListening()

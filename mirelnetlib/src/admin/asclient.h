@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string>
 
@@ -234,9 +235,12 @@ public:
     // True inside one of this client's callbacks (on its receive thread).
     bool OnReceiveThread() const { return m_session && m_session->OnReceiveThread(); }
     // Close asked for from inside a callback: no callback runs any more,
-    // the shutdown message goes out, and the receive thread frees the
-    // client once its loop has ended.
-    void CloseFromCallback();
+    // the shutdown message goes out, and the receive thread calls release
+    // (which frees the client) once its loop has ended.
+    void CloseFromCallback(std::function<void()> release);
+    // Stops and joins the receive thread (not from inside a callback): no
+    // callback runs after it returns.
+    void StopReceiving();
 
     // The session, created by the first accepted connect (tests read it).
     CASClientSession* Session() { return m_session; }
