@@ -22,34 +22,13 @@ CASClient::~CASClient()
 
 // --- state -----------------------------------------------------------------
 
-void CASClient::SetState(int state)
-{
-    std::lock_guard<MIRELMutex> lock(m_stateMutex);
-    m_state = state;
-}
-
-void CASClient::SetDisconnect() { SetState(kClientDisconnected); }
-void CASClient::SetProcConnect() { SetState(kClientConnecting); }
-void CASClient::SetConnect() { SetState(kClientConnected); }
-void CASClient::SetProcDisconnect() { SetState(kClientDisconnecting); }
-
-bool CASClient::IsDisconnected()
-{
-    std::lock_guard<MIRELMutex> lock(m_stateMutex);
-    return m_state == kClientDisconnected;
-}
-
-bool CASClient::IsConnected()
-{
-    std::lock_guard<MIRELMutex> lock(m_stateMutex);
-    return m_state == kClientConnected;
-}
-
-int CASClient::State()
-{
-    std::lock_guard<MIRELMutex> lock(m_stateMutex);
-    return m_state;
-}
+void CASClient::SetDisconnect() { m_core.SetState(kClientDisconnected); }
+void CASClient::SetProcConnect() { m_core.SetState(kClientConnecting); }
+void CASClient::SetConnect() { m_core.SetState(kClientConnected); }
+void CASClient::SetProcDisconnect() { m_core.SetState(kClientDisconnecting); }
+bool CASClient::IsDisconnected() { return m_core.IsDisconnected(); }
+bool CASClient::IsConnected() { return m_core.IsConnected(); }
+int CASClient::State() { return m_core.State(); }
 
 // --- registry --------------------------------------------------------------
 
@@ -81,7 +60,7 @@ void CASClient::SetCallbackExportCfgSet(ExportCfgCallback f, void* u) { Put(m_ex
 
 void CASClient::IniteCallbackCfgSet(CfgSetCallback logCallback, CfgSetCallback notifyCallback, void* userData)
 {
-    std::lock_guard<std::mutex> lock(m_registryMutex);
+    std::lock_guard<std::mutex> lock(m_core.RegistryMutex());
     m_logListCallback = logCallback;
     m_notifyListCallback = notifyCallback;
     m_cfgSetUserData = userData;
@@ -108,10 +87,11 @@ bool CASClient::Connect(uint32_t address, uint32_t timeoutMs)
 {
     // The whole step under the state lock: two callers never both start,
     // and the new thread's first state change waits until this returns.
-    std::lock_guard<MIRELMutex> lock(m_stateMutex);
-    if (m_state != kClientDisconnected)
+    std::lock_guard<MIRELMutex> lock(m_core.StateMutex());
+    int& state = m_core.StateLocked();
+    if (state != kClientDisconnected)
         return false;
-    m_state = kClientConnecting;
+    state = kClientConnecting;
     if (!m_session)
         m_session = new CASClientSession();
     m_session->SetCallbackCommon(&AS_CommServConnetCallback, &AS_CommServGetRepositoryCallback,
@@ -123,39 +103,20 @@ bool CASClient::Connect(uint32_t address, uint32_t timeoutMs)
     m_session->IniteIP(address, timeoutMs);
     m_running = m_session->Run(this);
     if (!m_running)
-        m_state = kClientDisconnected;   // no thread, so no -1 would ever come
+        state = kClientDisconnected;   // no thread, so no -1 would ever come
     return m_running;
 }
 
 bool CASClient::Login(std::string user, std::string password, uint32_t param)
 {
-    if (user.empty())
-        return false;
-    const uint64_t userLength = uint64_t(user.size()) + 1;
-    const uint64_t passwordLength = uint64_t(password.size()) + 1;
-    const uint64_t payload = 12 + userLength + passwordLength;
-    if (payload > INT32_MAX)
-        return false;
-
-    PacketHeader header;
-    header.magic = kMagicAdminServer;
-    header.setGroupCommand(5, 0);
-    header.length = static_cast<int32_t>(payload);
-    uint8_t head[kPacketHeaderSize + 12];
-    header.encode(head);
-    const uint32_t fields[3] = {param, static_cast<uint32_t>(userLength), static_cast<uint32_t>(passwordLength)};
-    std::memcpy(head + kPacketHeaderSize, fields, sizeof fields);
-
     CMIRELBuffer buffer;
-    const char nul = 0;
-    bool sent = buffer.push(head, sizeof head) && buffer.push(user.data(), static_cast<uint32_t>(user.size())) &&
-                buffer.push(&nul, 1) && buffer.push(password.data(), static_cast<uint32_t>(password.size())) &&
-                buffer.push(&nul, 1);
+    bool sent = m_core.BuildLogin(user, password, param, 0, buffer);
     if (sent)
         sent = SendCommand(reinterpret_cast<char*>(buffer.data()), static_cast<int>(buffer.size()));
     // The password does not stay in memory longer than needed.
     Memory_secureZero(buffer.data(), buffer.capacity());
-    Memory_secureZero(&password[0], password.size());
+    if (!password.empty())
+        Memory_secureZero(&password[0], password.size());
     return sent;
 }
 
@@ -180,7 +141,7 @@ bool CASClient::SendCommand(char* data, int length)
 
 void CASClient::ClearRegistrations()
 {
-    std::lock_guard<std::mutex> lock(m_registryMutex);
+    std::lock_guard<std::mutex> lock(m_core.RegistryMutex());
     m_connect = {};
     m_login = {};
     m_logout = {};
@@ -214,7 +175,7 @@ void CASClient::CloseFromCallback(std::function<void()> release)
     Shutdown();
     m_session->WhenThreadEnds([this, release = std::move(release)] {
         // A connect still returning on another thread finishes first.
-        { std::lock_guard<MIRELMutex> lock(m_stateMutex); }
+        { std::lock_guard<MIRELMutex> lock(m_core.StateMutex()); }
         release();
     });
 }

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "asclientsession.h"
+#include "clientcore.h"
 #include "asrecords.h"
 #include "mirelbuffer.h"
 
@@ -57,13 +58,6 @@ typedef bool (*ExportCfgCallback)(_NavigIdGUIDEX* id, long fileSize, std::string
                                   unsigned long requestParameter, void* userData);
 typedef bool (*CfgSetCallback)(_NavigIdGUID* id, unsigned length, unsigned char* list, void* userData);
 
-// ClientConnectState
-enum : int {
-    kClientDisconnected = 0,
-    kClientConnecting = 1,
-    kClientConnected = 2,
-    kClientDisconnecting = 3,
-};
 
 // The requests that are one header and at most one fixed record. The table
 // in asclientrequests.cpp gives each its group, command, record size and
@@ -285,30 +279,15 @@ public:
 
 private:
     template <typename F>
-    struct Registration {
-        F function = nullptr;
-        void* userData = nullptr;
-    };
-    // Copies a registration under the registry lock, so the call happens
-    // without it.
+    using Registration = mirel::Registration<F>;
     template <typename F>
-    Registration<F> Get(const Registration<F>& r)
-    {
-        std::lock_guard<std::mutex> lock(m_registryMutex);
-        return r;
-    }
+    Registration<F> Get(const Registration<F>& r) { return m_core.Get(r); }
     template <typename F>
-    void Put(Registration<F>& r, F f, void* userData)
-    {
-        std::lock_guard<std::mutex> lock(m_registryMutex);
-        r.function = f;
-        r.userData = userData;
-    }
+    void Put(Registration<F>& r, F f, void* userData) { m_core.Put(r, f, userData); }
 
     bool Connect(uint32_t address, uint32_t timeoutMs);
     // Builds header + record and sends it under the request's rules.
     bool SendRecord(AdminRequest id, const void* record);
-    void SetState(int state);
     // The common start of every data handler: a non-zero status is the
     // server's error, reported as an event; true when it was one.
     bool ServerError(int status);
@@ -322,7 +301,7 @@ private:
     void ClearRegistrations();
     void ReportProtocolError();
 
-    std::mutex m_registryMutex;
+    mirel::ClientCore m_core{kMagicAdminServer};
     Registration<ConnectCallback> m_connect;
     Registration<AdminLoginCallback> m_login;
     Registration<LogoutCallback> m_logout;
@@ -349,8 +328,6 @@ private:
     CfgSetCallback m_notifyListCallback = nullptr;
     void* m_cfgSetUserData = nullptr;
 
-    MIRELMutex m_stateMutex;       // guards m_state only
-    int m_state = kClientDisconnected;
     CASClientSession* m_session = nullptr;   // owned; created by the first connect
     bool m_running = false;
     std::mutex m_selectedMutex;

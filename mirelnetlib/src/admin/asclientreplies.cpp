@@ -60,17 +60,6 @@ bool Deliverable(const Registration& reg, const Reply& r)
     return reg.function && reg.userData && r.valid;
 }
 
-const char* const kEventTexts[] = {
-    "Were connected to the server.",
-    "Were disconnected from the server",
-    "The server has finished work",
-    "The server has broken off connection",
-    "Error of the protocol of an exchange",
-    "Connection timeout",
-    "It is required to update a configuration",
-    "The request is denied. There is a process of updating of a configuration",
-    "Do not permission. The server has broken off connection",
-};
 
 // Where each navigator reply keeps its echo and where its tree text starts.
 enum class Echo { None, NavIdCS, NavId, NavIdEx, Rename, CopyTo, OpenConfig, Property, ImportCfg, ImportCfgSet };
@@ -212,11 +201,7 @@ void CASClient::ASRunCommServConnect(int code)
     if (!reg.function || !reg.userData)
         return;
     char text[64];
-    const char* shown = text;
-    if (code >= 0 && code <= 8)
-        shown = kEventTexts[code];
-    else
-        std::snprintf(text, sizeof text, "Rupture of connection. Code = %d", code);
+    const char* shown = mirel::ConnectionEventText(code, text, sizeof text);
     if (code == mirel::kCodeConnected)
         SetConnect();
     reg.function(code, shown, static_cast<int>(std::strlen(shown)), reg.userData);
@@ -307,7 +292,7 @@ void CASClient::ASRunGetNavigTree(int status, void* message)
         CfgSetCallback callback;
         void* userData;
         {
-            std::lock_guard<std::mutex> lock(m_registryMutex);
+            std::lock_guard<std::mutex> lock(m_core.RegistryMutex());
             callback = command <= 42 ? m_logListCallback : m_notifyListCallback;
             userData = m_cfgSetUserData;
         }
