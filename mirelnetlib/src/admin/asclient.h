@@ -16,6 +16,7 @@
 
 #include "asclientsession.h"
 #include "clientcore.h"
+#include "replyreader.h"
 #include "asrecords.h"
 #include "mirelbuffer.h"
 
@@ -284,6 +285,19 @@ private:
     Registration<F> Get(const Registration<F>& r) { return m_core.Get(r); }
     template <typename F>
     void Put(Registration<F>& r, F f, void* userData) { m_core.Put(r, f, userData); }
+    // The opening of a data handler: a server error is reported, then the
+    // registration is copied and the message read; true when both the
+    // callback and its user data are set and the message holds a header.
+    template <typename F>
+    bool OpenReply(int status, const Registration<F>& which, void* message, Registration<F>& reg,
+                   mirel::ReplyReader& reader)
+    {
+        if (ServerError(status))
+            return false;
+        reg = Get(which);
+        reader = mirel::ReplyReader(message);
+        return reg.function && reg.userData && reader.valid;
+    }
 
     bool Connect(uint32_t address, uint32_t timeoutMs);
     // Builds header + record and sends it under the request's rules.

@@ -9,57 +9,11 @@
 #include "asclient.h"
 #include "FileLogger.h"
 #include "dirnavigatorfactory.h"
+#include "replyreader.h"
 
 namespace {
 
-// A received message seen through its header.
-struct Reply {
-    PacketHeader header;
-    uint8_t* payload = nullptr;
-    uint64_t size = 0;   // payload bytes that arrived
-    bool valid = false;
-
-    explicit Reply(void* message)
-    {
-        auto* buffer = static_cast<CMIRELBuffer*>(message);
-        if (!buffer || buffer->size() < kPacketHeaderSize)
-            return;
-        header = PacketHeader::decode(buffer->data());
-        payload = buffer->data() + kPacketHeaderSize;
-        size = buffer->size() - kPacketHeaderSize;
-        valid = true;
-    }
-    // Does [offset, offset + n) lie inside the payload? 64-bit arithmetic.
-    bool Has(uint64_t offset, uint64_t n) const { return offset <= size && n <= size - offset; }
-    uint32_t U32(uint64_t offset) const
-    {
-        uint32_t v = 0;
-        if (Has(offset, 4))
-            std::memcpy(&v, payload + offset, 4);
-        return v;
-    }
-    uint64_t U64(uint64_t offset) const
-    {
-        uint64_t v = 0;
-        if (Has(offset, 8))
-            std::memcpy(&v, payload + offset, 8);
-        return v;
-    }
-    template <typename T>
-    T* At(uint64_t offset) const
-    {
-        return reinterpret_cast<T*>(payload + offset);
-    }
-};
-
-// Most handlers deliver only to a callback registered with its user data, and
-// only from a message that holds a whole header.
-template <typename Registration>
-bool Deliverable(const Registration& reg, const Reply& r)
-{
-    return reg.function && reg.userData && r.valid;
-}
-
+using Reply = mirel::ReplyReader;
 
 // Where each navigator reply keeps its echo and where its tree text starts.
 enum class Echo { None, NavIdCS, NavId, NavIdEx, Rename, CopyTo, OpenConfig, Property, ImportCfg, ImportCfgSet };
@@ -264,11 +218,9 @@ void CASClient::ASRunCommServEnter(int status, void* message)
 
 void CASClient::ASRunGetNavigTree(int status, void* message)
 {
-    if (ServerError(status))
-        return;
-    const auto reg = Get(m_navigator);
-    const Reply r(message);
-    if (!Deliverable(reg, r))
+    Registration<decltype(m_navigator.function)> reg;
+    Reply r;
+    if (!OpenReply(status, m_navigator, message, reg, r))
         return;
     const unsigned command = r.header.command();
     const NavigatorLayout layout = LayoutOf(command);
@@ -325,11 +277,9 @@ void CASClient::ASRunGetNavigTree(int status, void* message)
 
 void CASClient::ASRunGetWorkConfigSetTree(int status, void* message)
 {
-    if (ServerError(status))
-        return;
-    const auto reg = Get(m_workConfigSet);
-    const Reply r(message);
-    if (!Deliverable(reg, r))
+    Registration<decltype(m_workConfigSet.function)> reg;
+    Reply r;
+    if (!OpenReply(status, m_workConfigSet, message, reg, r))
         return;
     _NavigHeaderASbyUTF8 summary = SummaryOf(message);
     DeliverTree(*this, reg.function, reg.userData, message, kPacketHeaderSize, static_cast<int>(r.header.status),
@@ -338,11 +288,9 @@ void CASClient::ASRunGetWorkConfigSetTree(int status, void* message)
 
 void CASClient::ASRunGetRepositoryTree(int status, void* message)
 {
-    if (ServerError(status))
-        return;
-    const auto reg = Get(m_repository);
-    const Reply r(message);
-    if (!Deliverable(reg, r))
+    Registration<decltype(m_repository.function)> reg;
+    Reply r;
+    if (!OpenReply(status, m_repository, message, reg, r))
         return;
     const int count = static_cast<int>(r.size / sizeof(_REPOSITORY_NODE));
     reg.function(static_cast<int>(r.header.status), r.At<_REPOSITORY_NODE>(0), count, reg.userData);
@@ -352,11 +300,9 @@ void CASClient::ASRunGetRepositoryTree(int status, void* message)
 
 void CASClient::ASRunGetConfigTree(int status, void* message)
 {
-    if (ServerError(status))
-        return;
-    const auto reg = Get(m_nameSpace);
-    const Reply r(message);
-    if (!Deliverable(reg, r) || r.header.command() != 10)
+    Registration<decltype(m_nameSpace.function)> reg;
+    Reply r;
+    if (!OpenReply(status, m_nameSpace, message, reg, r) || r.header.command() != 10)
         return;
     const uint64_t p = r.size;
     if (p < kNamePayloadMin)
@@ -375,11 +321,9 @@ void CASClient::ASRunGetConfigTree(int status, void* message)
 
 void CASClient::ASRunDeviceFuncs(int status, void* message)
 {
-    if (ServerError(status))
-        return;
-    const auto reg = Get(m_devicesState);
-    const Reply r(message);
-    if (!Deliverable(reg, r) || r.header.group() != 1)
+    Registration<decltype(m_devicesState.function)> reg;
+    Reply r;
+    if (!OpenReply(status, m_devicesState, message, reg, r) || r.header.group() != 1)
         return;
     const unsigned command = r.header.command();
     const unsigned long param = static_cast<unsigned long>(r.header.param);
@@ -409,11 +353,9 @@ void CASClient::ASRunDeviceFuncs(int status, void* message)
 
 void CASClient::ASRunServStatReport(int status, void* message)
 {
-    if (ServerError(status))
-        return;
-    const auto reg = Get(m_sessionList);
-    const Reply r(message);
-    if (!Deliverable(reg, r) || r.size < 4)
+    Registration<decltype(m_sessionList.function)> reg;
+    Reply r;
+    if (!OpenReply(status, m_sessionList, message, reg, r) || r.size < 4)
         return;
     const unsigned count = r.U32(0);
     // The record size is not fixed here, but every record takes at least a
