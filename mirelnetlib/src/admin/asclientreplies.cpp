@@ -457,32 +457,37 @@ bool CASClient::ASReadAccessReturn(void* message, unsigned long, void*)
         return true;
     }
     case 3: {
-        constexpr uint64_t kHead = 60;
+        using Head = AccessProfilesReplyHead;
+        constexpr uint64_t kHead = sizeof(Head);
         if (!r.Has(0, kHead))
             return false;
-        const uint64_t persons = r.U32(52), users = r.U32(56);
+        const uint64_t persons = r.U32(offsetof(Head, personCount)), users = r.U32(offsetof(Head, userCount));
         const uint64_t personBytes = persons * sizeof(_ACS_PERSONE_DATA);
         if (!r.Has(kHead, personBytes + users * sizeof(_ACS_USER_DATA)))
             return false;
         const auto reg = Get(m_userProfilesList);
         if (reg.function)
-            reg.function(status, r.U32(44), r.U32(48), static_cast<unsigned>(persons), static_cast<unsigned>(users),
+            reg.function(status, r.U32(offsetof(Head, value1)), r.U32(offsetof(Head, value2)),
+                         static_cast<unsigned>(persons), static_cast<unsigned>(users),
                          persons ? r.At<_ACS_PERSONE_DATA>(kHead) : nullptr,
                          users ? r.At<_ACS_USER_DATA>(kHead + personBytes) : nullptr, reg.userData);
         return true;
     }
     case 6: {
-        constexpr uint64_t kHead = 64;
+        using Head = AccessListsReplyHead;
+        constexpr uint64_t kHead = sizeof(Head);
         if (!r.Has(0, kHead))
             return false;
-        const uint64_t users = r.U32(52), groups = r.U32(56), refs = r.U32(60);
+        const uint64_t users = r.U32(offsetof(Head, userCount)), groups = r.U32(offsetof(Head, groupCount)),
+                       refs = r.U32(offsetof(Head, refCount));
         const uint64_t userBytes = users * sizeof(_ACS_USER_DATA);
         const uint64_t groupBytes = groups * sizeof(_ACS_GROUP_DATA);
         if (!r.Has(kHead, userBytes + groupBytes + refs * sizeof(_ACS_USERREF_DATA)))
             return false;
         const auto reg = Get(m_accessList);
         if (reg.function)
-            reg.function(status, r.U32(44), r.U32(48), static_cast<unsigned>(users), static_cast<unsigned>(groups),
+            reg.function(status, r.U32(offsetof(Head, value1)), r.U32(offsetof(Head, value2)),
+                         static_cast<unsigned>(users), static_cast<unsigned>(groups),
                          static_cast<unsigned>(refs), users ? r.At<_ACS_USER_DATA>(kHead) : nullptr,
                          groups ? r.At<_ACS_GROUP_DATA>(kHead + userBytes) : nullptr,
                          refs ? r.At<_ACS_USERREF_DATA>(kHead + userBytes + groupBytes) : nullptr, reg.userData);
@@ -499,7 +504,8 @@ bool CASClient::ASRecordAccessReturn(void* message, unsigned long, void*)
     if (!r.valid || !r.Has(0, kAccessRecordSize))
         return false;
     auto* request = r.At<_CurAccessRequest>(0);
-    const uint32_t kind = r.U32(16), p1 = r.U32(28), p3 = r.U32(36);
+    const uint32_t kind = r.U32(offsetof(_CurAccessRequest, kind));
+    const uint32_t p1 = r.U32(offsetof(_CurAccessRequest, p1)), p3 = r.U32(offsetof(_CurAccessRequest, p3));
     if (kind == 2) {
         if (!r.Has(kAccessRecordSize, uint64_t(p1) * sizeof(_ACS_USER_DATA_UTF8)))
             return false;

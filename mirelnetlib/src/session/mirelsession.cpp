@@ -79,10 +79,10 @@ bool CMirelSession::StartTransmit()
     m_loopDone.store(false);
     m_threadFinished = false;
     Wake_drain(m_wakeFd);
-    return m_thread.Start(&CMirelSession::ThreadEntry, this, kThreadLingerMs, &m_threadFinished);
+    return m_thread.Start(&CMirelSession::ReceiveThreadEntry, this, kThreadLingerMs, &m_threadFinished);
 }
 
-void CMirelSession::ThreadEntry(void* self)
+void CMirelSession::ReceiveThreadEntry(void* self)
 {
     static_cast<CMirelSession*>(self)->ThreadBody();
 }

@@ -172,7 +172,7 @@ protected:
     // the receive thread calls the hooks above.
 
 private:
-    static void ThreadEntry(void* self);
+    static void ReceiveThreadEntry(void* self);
     void ThreadBody();
     int ConnectStep();        // 0 connected, else the code to report
     void ReceiveLoop();
