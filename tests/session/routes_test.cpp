@@ -2,10 +2,15 @@
 // against the slot each message must reach.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <set>
+#include <string>
+#include <vector>
 #include <utility>
 
 #include "asclientsession.h"
+#include "upload.h"
+#include "wire_bytes.h"
 
 using asroute::Action;
 using mirel::RouteStatus;
@@ -82,4 +87,110 @@ TEST(AdminRoutes, EveryMessageReachesItsSlot)
         EXPECT_EQ(asroute::Find(row.group, row.first), &row) << row.name;
         EXPECT_NE(row.name, nullptr);
     }
+}
+
+namespace {
+
+using mirel_test::Bytes;
+using mirel_test::Concat;
+using mirel_test::Message;
+using mirel_test::Pattern;
+
+// A role of three rows, fed without a socket: what a role table makes of a
+// stream, slot calls and reports in order.
+const mirel::Route kProbeRoutes[] = {
+    {0, 0, 3, mirel::RouteAction::Slot, 2, 0, "data"},
+    {0, 4, 4, mirel::RouteAction::EndLoop, 0, 0, "unexpected"},
+    {4, 2, 2, mirel::RouteAction::Report, 1, mirel::kCodeConnected, "established"},
+    {1, 0, 0, mirel::RouteAction::Slot, 3, 0, "needs context", 0, true},
+};
+const mirel::RoutedRole kProbeRole{{"probe", 62009, kMagicAdminServer}, mirel::RouteTable(kProbeRoutes), true};
+
+class ProbeSession : public mirel::CRoutedSession {
+public:
+    explicit ProbeSession(void* context) : mirel::CRoutedSession(kProbeRole)
+    {
+        const SessionMessageCallback slots[] = {&Slot<2>, &Slot<3>};
+        StoreSlots(&Connect, slots, 2, context);
+    }
+    static std::vector<std::string> seen;
+
+private:
+    static bool Connect(int code, void*)
+    {
+        seen.push_back("code " + std::to_string(code));
+        return true;
+    }
+    template <int N>
+    static bool Slot(int status, void*, void*)
+    {
+        seen.push_back("slot " + std::to_string(N) + " status " + std::to_string(status));
+        return true;
+    }
+};
+std::vector<std::string> ProbeSession::seen;
+
+}  // namespace
+
+TEST(RoutedSession, RowsDecideSlotsReportsAndTheEndOfTheLoop)
+{
+    int context = 0;
+    const struct {
+        const char* name;
+        void* context;
+        Bytes stream;
+        int end;
+        std::vector<std::string> seen;
+    } cases[] = {
+        {"slot and report", &context, Concat({Message(0, 1, Pattern(5), 7), Message(4, 2)}), 0,
+         {"slot 2 status 7", "code 0"}},
+        {"unknown drained", &context, Concat({Message(9, 9, Pattern(50)), Message(0, 3)}), 0, {"slot 2 status 0"}},
+        {"unexpected answer ends the loop after its payload", &context,
+         Concat({Message(0, 4, Pattern(30)), Message(0, 1)}), mirel::CMirelSession::kStreamStopped, {}},
+        {"report needs the context", nullptr, Message(4, 2), 0, {}},
+        {"only the row that needs the context is held back", nullptr, Concat({Message(1, 0), Message(0, 0)}), 0,
+         {"slot 2 status 0"}},
+        {"row with its context", &context, Message(1, 0), 0, {"slot 3 status 0"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProbeSession::seen.clear();
+        ProbeSession session(c.context);
+        EXPECT_EQ(session.Consume(c.stream.data(), c.stream.size()), c.end);
+        EXPECT_EQ(ProbeSession::seen, c.seen);
+    }
+}
+
+TEST(Uploads, SizeRules)
+{
+    const uint64_t big = uint64_t(INT32_MAX) + 1;
+    const struct {
+        const char* name;
+        mirel::SizeRule rule;
+        int32_t length;        // of the request's header
+        size_t requestLen;
+        uint64_t size;
+        mirel::UploadResult result;
+        int32_t lengthAfter;
+    } cases[] = {
+        {"u64 after the record", mirel::SizeRule::PayloadU64, 16, 24 + 16, 5000000000ull, mirel::UploadResult::Sent, 16},
+        {"u64 beyond the request", mirel::SizeRule::PayloadU64, 16, 24 + 12, 1, mirel::UploadResult::BadRequest, 16},
+        {"added to the length", mirel::SizeRule::AddToLength, 48, 24 + 48, 1000, mirel::UploadResult::Sent, 1048},
+        {"length would pass INT32_MAX", mirel::SizeRule::AddToLength, 48, 24 + 48, uint64_t(INT32_MAX) - 47,
+         mirel::UploadResult::TooLarge, 48},
+        {"above INT32_MAX", mirel::SizeRule::AddToLength, 0, 24, big, mirel::UploadResult::TooLarge, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bytes request = mirel_test::Header(1, 12, c.length);
+        request.resize(c.requestLen, 0);
+        EXPECT_EQ(mirel::PlaceUploadSize(request.data(), request.size(), c.rule, 8, c.size), c.result);
+        EXPECT_EQ(PacketHeader::decode(request.data()).length, c.lengthAfter);
+        if (c.rule == mirel::SizeRule::PayloadU64 && c.result == mirel::UploadResult::Sent) {
+            uint64_t placed = 0;
+            std::memcpy(&placed, request.data() + 24 + 8, 8);
+            EXPECT_EQ(placed, c.size);
+        }
+    }
+    EXPECT_EQ(std::string(mirel::UploadErrorTextOf(mirel::UploadResult::FileOpen).text), "ERR_FOPEN_RB");
 }

@@ -321,3 +321,35 @@ TEST(AdminSession, SilenceBetweenMessagesIsNoStall)
     EXPECT_EQ(run.recorder.Codes(), (std::vector<int>{0, mirel::kCodeBroken, -1}));
     EXPECT_EQ(run.recorder.DeliveredMessages().size(), 1u);
 }
+
+TEST(AdminSession, UploadStreamsItsPartsInOrder)
+{
+    // A request followed by a file and two texts, none counted in its length,
+    // with nothing else between them on the wire.
+    const std::string address = Address(123);
+    const Bytes head = Message(1, 12, Pattern(48));
+    const Bytes fileBytes = Pattern(200000, 7);
+    const std::string first = "first text", second = "second";
+    const Bytes expected = Concat({head, fileBytes, Bytes(first.begin(), first.end()), Bytes(second.begin(), second.end())});
+    ScriptedPeer peer(address, 62001);
+    peer.Send(Established()).Read(expected.size()).Close();
+    ASSERT_TRUE(peer.Start()) << peer.Error();
+    Attempt run;
+    ASSERT_TRUE(run.Start(address));
+    ASSERT_TRUE(run.recorder.WaitCode(0));
+    std::FILE* file = std::tmpfile();
+    ASSERT_NE(file, nullptr);
+    ASSERT_EQ(std::fwrite(fileBytes.data(), 1, fileBytes.size(), file), fileBytes.size());
+    std::rewind(file);
+    mirel::UploadPart parts[3];
+    parts[0].file = file;
+    parts[0].size = fileBytes.size();
+    parts[1].data = reinterpret_cast<const uint8_t*>(first.data());
+    parts[1].size = first.size();
+    parts[2].data = reinterpret_cast<const uint8_t*>(second.data());
+    parts[2].size = second.size();
+    EXPECT_EQ(run.session->StreamUpload(head.data(), head.size(), parts, 3), mirel::UploadResult::Sent);
+    std::fclose(file);
+    ASSERT_TRUE(peer.WaitFinished(std::chrono::seconds(5))) << peer.Error();
+    EXPECT_EQ(peer.Received(), expected);
+}
