@@ -85,26 +85,14 @@ bool CASClient::Connect2(const char* text, uint32_t timeoutMs, char*)
 
 bool CASClient::Connect(uint32_t address, uint32_t timeoutMs)
 {
-    // The whole step under the state lock: two callers never both start,
-    // and the new thread's first state change waits until this returns.
-    std::lock_guard<MIRELMutex> lock(m_core.StateMutex());
-    int& state = m_core.StateLocked();
-    if (state != kClientDisconnected)
-        return false;
-    state = kClientConnecting;
-    if (!m_session)
-        m_session = new CASClientSession();
-    m_session->SetCallbackCommon(&AS_CommServConnetCallback, &AS_CommServGetRepositoryCallback,
-                                 &AS_CommServGetNavigCallback, &AS_CommServGetConfigCallback,
-                                 &AS_CommServGetObjectCallback, nullptr, &AS_CommServStatCallback,
-                                 &AS_CommServEnterCallback, &AS_CommServGetWorkConfigSetCallback,
-                                 &AS_CommRunAccessCallback, &AS_CommServPTCModeCallback, &AS_StateServerCallback,
-                                 &AS_ExportCallback, this);
-    m_session->IniteIP(address, timeoutMs);
-    m_running = m_session->Run(this);
-    if (!m_running)
-        state = kClientDisconnected;   // no thread, so no -1 would ever come
-    return m_running;
+    return m_core.ConnectSession(m_session, address, timeoutMs, this, [this](CASClientSession& session) {
+        session.SetCallbackCommon(&AS_CommServConnetCallback, &AS_CommServGetRepositoryCallback,
+                                  &AS_CommServGetNavigCallback, &AS_CommServGetConfigCallback,
+                                  &AS_CommServGetObjectCallback, nullptr, &AS_CommServStatCallback,
+                                  &AS_CommServEnterCallback, &AS_CommServGetWorkConfigSetCallback,
+                                  &AS_CommRunAccessCallback, &AS_CommServPTCModeCallback, &AS_StateServerCallback,
+                                  &AS_ExportCallback, this);
+    }, m_running);
 }
 
 bool CASClient::Login(std::string user, std::string password, uint32_t param)
@@ -173,11 +161,7 @@ void CASClient::CloseFromCallback(std::function<void()> release)
 {
     ClearRegistrations();
     Shutdown();
-    m_session->WhenThreadEnds([this, release = std::move(release)] {
-        // A connect still returning on another thread finishes first.
-        { std::lock_guard<MIRELMutex> lock(m_core.StateMutex()); }
-        release();
-    });
+    m_core.ReleaseWhenThreadEnds(*m_session, std::move(release));
 }
 
 void CASClient::StopReceiving()

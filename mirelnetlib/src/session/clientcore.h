@@ -7,11 +7,14 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string>
+#include <utility>
 
 #include "clientsession.h"
 #include "mirelbuffer.h"
+#include "mirelsession.h"
 
 // ClientConnectState
 enum : int {
@@ -44,10 +47,42 @@ public:
     int State();
     bool IsConnected() { return State() == kClientConnected; }
     bool IsDisconnected() { return State() == kClientDisconnected; }
-    // Held by a connect for its whole step, so two callers never both start.
-    MIRELMutex& StateMutex() { return m_stateMutex; }
-    // The state while StateMutex() is held by the caller.
-    int& StateLocked() { return m_state; }
+
+    // --- connect and close
+    // One connection attempt: refused unless disconnected; the state is
+    // connecting from here; the session is created on the first attempt
+    // (owned by the caller's pointer), registerSlots(*session) puts the
+    // role's slots in, and the receive thread is started with owner. The
+    // whole step runs under the state lock, so two callers never both start
+    // and the new thread's first state change waits until this returns.
+    // running receives whether the thread runs (the result).
+    template <class Session, class Register>
+    bool ConnectSession(Session*& session, uint32_t address, uint32_t timeoutMs, void* owner,
+                        Register&& registerSlots, bool& running)
+    {
+        std::lock_guard<MIRELMutex> lock(m_stateMutex);
+        if (m_state != kClientDisconnected)
+            return false;
+        m_state = kClientConnecting;
+        if (!session)
+            session = new Session();
+        registerSlots(*session);
+        session->IniteIP(address, timeoutMs);
+        running = session->Run(owner);
+        if (!running)
+            m_state = kClientDisconnected;   // no thread, so no -1 would ever come
+        return running;
+    }
+    // From inside a callback, after the client went silent and sent its
+    // shutdown: release (which frees the client) runs on the receive thread
+    // once the loop has ended and a connect still returning elsewhere is done.
+    void ReleaseWhenThreadEnds(CMirelSession& session, std::function<void()> release)
+    {
+        session.WhenThreadEnds([this, release = std::move(release)] {
+            { std::lock_guard<MIRELMutex> lock(m_stateMutex); }
+            release();
+        });
+    }
 
     // --- registry: copied under the lock, so calls happen without it
     template <typename F>
