@@ -18,8 +18,9 @@ namespace {
 std::string Address(int host) { return "127.0.2." + std::to_string(host); }
 
 struct Attempt {
-    std::unique_ptr<CASClientSession> session = std::make_unique<CASClientSession>();
+    // The recorder outlives the session, whose end reports to it.
     Recorder recorder;
+    std::unique_ptr<CASClientSession> session = std::make_unique<CASClientSession>();
 
     bool Start(const std::string& address, uint32_t timeoutMs = 3000)
     {
