@@ -128,7 +128,7 @@ TEST(ZipImport, RefusalsAndErrorTexts)
     TempDir dir;
     const std::string address = Address(85);
     ScriptedPeer peer(address, 62001);
-    peer.Send(Established()).Stall();
+    peer.Send(Established()).ReadMessage().Stall();
     ASSERT_TRUE(peer.Start()) << peer.Error();
     CASClient idle;
     _NavigIdImportCfgUTF8 rec = ImportRecord();
@@ -149,8 +149,11 @@ TEST(ZipImport, RefusalsAndErrorTexts)
     conn.client.GetLasMsg(last);
     EXPECT_EQ(last, std::string("ERR_FOPEN_RB", 13));
     EXPECT_TRUE(conn.client.Session()->IsListening()) << "the session stays connected";
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    EXPECT_TRUE(peer.Received().empty());
+    // Nothing of the refused uploads went out: the next message the peer
+    // reads is the keep-alive sent now.
+    ASSERT_TRUE(conn.client.ResetLogOutTimeSpane());
+    ASSERT_TRUE(peer.WaitReceived(kPacketHeaderSize, std::chrono::seconds(5))) << peer.Error();
+    EXPECT_EQ(peer.Received(), Message(3, 4));
 
     conn.client.Shutdown();
     EXPECT_FALSE(conn.client.SendImportConfigByZip(&rec, p, missing.size(), 0));
