@@ -1,0 +1,139 @@
+// The editor receive path without a socket: a byte stream from the "server"
+// runs through the session's framing and routes into the client's answer
+// handlers, with every callback registered so each handler goes all the way.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "eclientsession.h"
+#include "esclient.h"
+
+namespace {
+
+int g_ud;
+
+template <typename T>
+void Touch(const T* p, size_t n)
+{
+    volatile uint8_t sink = 0;
+    const auto* b = reinterpret_cast<const uint8_t*>(p);
+    for (size_t i = 0; p && i < n; ++i)
+        sink = sink ^ b[i];
+    (void)sink;
+}
+
+bool Connect(int, const char* text, int length, void*)
+{
+    Touch(text, static_cast<size_t>(length));
+    return true;
+}
+bool Login(int, unsigned, _ACS_USER_PERMISSION_UTF8* perm, void*)
+{
+    Touch(perm, sizeof *perm);
+    return true;
+}
+bool Logout(int, void*) { return true; }
+bool Text(int, const void* text, unsigned long n, void*)
+{
+    Touch(static_cast<const uint8_t*>(text), n);
+    return true;
+}
+void NameSpace(int, _NavigIdGUID* id, unsigned char* name, _NS_CONFIG_NODE_EX_UTF8* nodes, int count, void*)
+{
+    Touch(id, id ? sizeof *id : 0);
+    Touch(name, name ? 226 : 0);
+    Touch(nodes, nodes ? sizeof(*nodes) * static_cast<size_t>(count) : 0);
+}
+void Added(int, _OBJECTADDED_UTF8* r, void*) { Touch(r, sizeof *r); }
+void Deleted(int, _OBJECTDELETED_UTF8* r, void*) { Touch(r, sizeof *r); }
+void Sub(int, SUBOBJECT_TYPE_COMMAND, _OBJECTADDED_UTF8* r, void*) { Touch(r, sizeof *r); }
+void Current(int, void*) {}
+void States(int, bool, _OBJECTSTATE_UTF8* s, unsigned n, void*) { Touch(s, s ? sizeof(*s) * n : 0); }
+void Closed(int, _OBJECTSTATE_UTF8* s, void*) { Touch(s, s ? sizeof *s : 0); }
+void Ptc(_PTC_MODE_STATE* s, unsigned long, void*) { Touch(s, sizeof *s); }
+bool Clear(_ALLOBJECTDELETED* r, const void* text, unsigned long n, void*)
+{
+    Touch(r, sizeof *r);
+    Touch(static_cast<const uint8_t*>(text), n);
+    return true;
+}
+bool NeedUpdate(_OBJECTCHANGED_UTF8* r, void*)
+{
+    Touch(r, sizeof *r);
+    return true;
+}
+bool List(_NavigIdGUID* id, unsigned n, unsigned char* list, void*)
+{
+    Touch(id, sizeof *id);
+    Touch(list, list ? n : 0);
+    return true;
+}
+bool Params(_NavigIdGUID* id, _CFGSET_PARAMS* p, void*)
+{
+    Touch(id, sizeof *id);
+    Touch(p, p ? sizeof *p : 0);
+    return true;
+}
+void Devices(int, _NavigIdGUID* id, _ConfigNameCSUTF8* name, _NS_DEVICE_NODE_UTF8* nodes, int count, void*)
+{
+    Touch(id, id ? 28 : 0);
+    Touch(name, name ? 240 : 0);
+    Touch(nodes, nodes ? sizeof(*nodes) * static_cast<size_t>(count) : 0);
+}
+bool Abonents(int, unsigned, _ABONENT_INFO_UTF8* r, unsigned count, unsigned long, void*)
+{
+    Touch(r, r ? sizeof(*r) * count : 0);
+    return true;
+}
+
+struct Harness {
+    CESClient client;
+    CESClientSession session;
+
+    Harness()
+    {
+        client.SetCallbackConnect(&Connect, &g_ud);
+        client.SetCallbackLogin(&Login, &g_ud);
+        client.SetCallbackLogout(&Logout, &g_ud);
+        client.SetCallbackNavigTV(&Text, &g_ud);
+        client.SetCallbackConfigTV(&Text, &g_ud);
+        client.SetCallbackConfigNS(&NameSpace, &g_ud);
+        client.SetCallbackAddObjectToConfig(&Added, &g_ud);
+        client.SetCallbackDeleteObjectFromConfig(&Deleted, &g_ud);
+        client.SetCallbackAddSubConfigToObject(&Sub, &g_ud);
+        client.SetCallbackSetCurConfig(&Current, &g_ud);
+        client.SetCallbackStateObjectsChanged(&States, &g_ud);
+        client.SetCallbackCloseOpenedObject(&Closed, &g_ud);
+        client.SetCallbackPTCMode(&Ptc, &g_ud);
+        client.SetCallbackCleareConfigTV(&Clear, &g_ud);
+        client.SetCallbackNeedUpdateObject(&NeedUpdate, &g_ud);
+        client.IniteCallbackCfgSet(&List, &List, &Params, &g_ud);
+        client.IniteCallbackCfgDevicesList(&Devices, &g_ud);
+        client.IniteCallbackGetAbonents(&Abonents, &g_ud);
+        session.SetCallbackCommon(&CESClient::ES_CommServConnetCallback, &CESClient::ES_CommServGetNavigCallback,
+                                  &CESClient::ES_CommServGetConfigTreeCallback,
+                                  &CESClient::ES_CommServGetConfigNSCallback, &CESClient::ES_CommServGetObjectCallback,
+                                  nullptr, &CESClient::ES_CommServEnterCallback, &client);
+    }
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static Harness* harness = new Harness();
+    // The first byte picks the read size, so message boundaries fall
+    // everywhere in the reads.
+    size_t chunk = size > 0 ? (data[0] % 64) + 1 : 1;
+    if (size > 0 && data[0] >= 0xF0)
+        chunk = size;
+    size_t pos = size > 0 ? 1 : 0;
+    while (pos < size) {
+        const size_t n = chunk < size - pos ? chunk : size - pos;
+        if (harness->session.Consume(data + pos, n) != 0)
+            break;
+        pos += n;
+    }
+    harness->session.ResetStream();
+    return 0;
+}
