@@ -410,13 +410,13 @@ TEST(EditorClient, AnswersReachTheirCallbacks)
     ASSERT_TRUE(ev.Wait([&] { return ev.ptcEdit >= 0; }));
     EXPECT_EQ(ev.ptcEdit, 1);
     EXPECT_EQ(ev.ptcRequest, 77u);
-    // The open answer stores the object; without a family handler it is
+    // The open answer stores the object; a type whose family has no rows is
     // reported as a protocol error, and the session goes on.
-    ASSERT_TRUE(c.OpenObject(121, 0x12, 1, 0));
+    ASSERT_TRUE(c.OpenObject(120, 0x13, 1, 0));
     ASSERT_TRUE(ev.Wait([&] { return ev.HasCode(4); }));
     EXPECT_EQ(ev.texts.back(), "Error of the protocol of an exchange");
     const mirel::editor::CurrentObject cur = c.Current();
-    EXPECT_EQ(cur.openEcho.objType, 121u);
+    EXPECT_EQ(cur.openEcho.objType, 120u);
     EXPECT_EQ(cur.currentStep, 1u);
     EXPECT_EQ(cur.objectGuid.Data1, 0xc0000000u);
     ASSERT_TRUE(c.GetOpenedObjectsStates());
@@ -449,7 +449,7 @@ TEST(EditorClient, FileUploadBodiesAndThePropertyBodyKeepTheStreamInStep)
     std::fclose(f);
     ASSERT_TRUE(c.SetFolderPathForTx(dir));
     ASSERT_TRUE(c.OpenObject(121, 0x12, 1, 0));
-    ASSERT_TRUE(ev.Wait([&] { return ev.HasCode(4); }));
+    ASSERT_TRUE(ev.Wait([&] { return c.Current().openEcho.objType == 121; }));
     const _GUID ws = c.Current().objectGuid;
     EXPECT_FALSE(c.SendObjectFile(121, ws, 24, ".none"));
     std::string last;
@@ -477,13 +477,13 @@ TEST(EditorClient, FileUploadBodiesAndThePropertyBodyKeepTheStreamInStep)
     EXPECT_EQ(RecordValue(records[before + 1], "length"), "4640");
     EXPECT_EQ(RecordValue(records[before + 1], "body_size"), "5");
     // A COC property answer brings its texts after the message; they are
-    // read whatever the client knows of the family, so the next answer is
-    // read in step.
+    // read whatever callbacks are registered (none here: a protocol error),
+    // so the next answer is read in step.
     const size_t errors = ev.codes.size();
     ASSERT_TRUE(c.OpenObject(112, 0x19, 0, 0));
-    ASSERT_TRUE(ev.Wait([&] { return ev.codes.size() == errors + 1; }));
+    ASSERT_TRUE(ev.Wait([&] { return c.Current().openEcho.objType == 112; }));
     ASSERT_TRUE(c.GetObjectProperty(112, c.Current().objectGuid, 2, 0, 0));
-    ASSERT_TRUE(ev.Wait([&] { return ev.codes.size() == errors + 2; }));
+    ASSERT_TRUE(ev.Wait([&] { return ev.codes.size() == errors + 1; }));
     ASSERT_TRUE(c.GetOpenedObjectsStates());
     ASSERT_TRUE(ev.Wait([&] { return ev.states == 1; }));
     EXPECT_TRUE(c.IsConnected());

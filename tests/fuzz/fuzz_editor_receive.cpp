@@ -86,6 +86,68 @@ bool Abonents(int, unsigned, _ABONENT_INFO_UTF8* r, unsigned count, unsigned lon
     return true;
 }
 
+bool Opened(_CurObjectResponse* r, bool, void*)
+{
+    Touch(r, sizeof *r);
+    return true;
+}
+bool Ack(_CurObjectResponse* r, void*)
+{
+    Touch(r, sizeof *r);
+    return true;
+}
+// Family callbacks that receive a record of the size their row frames.
+template <size_t N>
+bool Record(_CurObjectResponse* r, void* rec, void*)
+{
+    Touch(r, sizeof *r);
+    Touch(static_cast<uint8_t*>(rec), rec ? N : 0);
+    return true;
+}
+template <size_t N>
+bool Records(_CurObjectResponse* r, void* first, unsigned count, void*)
+{
+    Touch(r, sizeof *r);
+    Touch(static_cast<uint8_t*>(first), first ? N * count : 0);
+    return true;
+}
+bool Sound(_CurObjectResponse* r, void* volumes, void* messages, void*)
+{
+    Touch(static_cast<uint8_t*>(volumes), volumes ? 1384 : 0);
+    Touch(static_cast<uint8_t*>(messages), messages ? 18544 : 0);
+    return Ack(r, nullptr);
+}
+bool Lines(_CurObjectResponse* r, void* head, void* first, unsigned count, void*)
+{
+    Touch(static_cast<uint8_t*>(head), head ? 28 : 0);
+    Touch(static_cast<uint8_t*>(first), first ? 1084 * count : 0);
+    return Ack(r, nullptr);
+}
+bool SubList(int, void* first, unsigned count, void*)
+{
+    Touch(static_cast<uint8_t*>(first), first ? 248 * count : 0);
+    return true;
+}
+bool Messages(_CurObjectResponse* r, unsigned, unsigned, void* rec, void*)
+{
+    Touch(static_cast<uint8_t*>(rec), rec ? 600 - 80 : 0);
+    return Ack(r, nullptr);
+}
+bool CocProperty(_CurObjectResponse* r, _COC_PROPERTY_TX_UTF8* rec, std::string* t1, std::string* t2, void*)
+{
+    Touch(rec, sizeof *rec);
+    Touch(t1->data(), t1->size());
+    Touch(t2->data(), t2->size());
+    return Ack(r, nullptr);
+}
+bool Legal(_CurObjectResponse* r, unsigned, unsigned, unsigned, unsigned char*, void*) { return Ack(r, nullptr); }
+
+template <typename F, typename G>
+F As(G g)
+{
+    return reinterpret_cast<F>(g);
+}
+
 struct Harness {
     CESClient client;
     CESClientSession session;
@@ -110,6 +172,21 @@ struct Harness {
         client.IniteCallbackCfgSet(&List, &List, &Params, &g_ud);
         client.IniteCallbackCfgDevicesList(&Devices, &g_ud);
         client.IniteCallbackGetAbonents(&Abonents, &g_ud);
+        client.SetCallbackServer(&Opened, As<ServerPropertyCallback>(&Record<492>), &Ack, &g_ud);
+        client.SetCallbackCOC(&Opened, &CocProperty, &Legal, &Ack, &g_ud);
+        client.SetCallbackWS(&Opened, As<WSStateArrangeCallback>(&Records<1080>), nullptr, nullptr, nullptr, nullptr,
+                             As<PhoneControllersCallback>(&Records<672>), nullptr, nullptr,
+                             As<WSDefExCallback>(&Record<700>), As<WSSoundCallback>(&Sound), &Ack, &g_ud);
+        client.SetCallbackInterfaceWS(As<ConPagePaneCallback>(&Record<2328>), As<ConButtonPaneCallback>(&Record<64>),
+                                      As<PhonePagePaneCallback>(&Record<3232>), &g_ud);
+        client.SetCallbackRadioWS(As<WSStateArrangeCallback>(&Records<1080>), As<WSStateArrangeCallback>(&Records<1080>),
+                                  As<RadioConCallback>(&Records<488>), As<RadioListenPaneCallback>(&Record<64>),
+                                  As<RadioTXPaneCallback>(&Record<72>), &g_ud);
+        client.SetCallbackInterfaceWS(As<ArrangePhoneLinesCallback>(&Lines), As<StatePhoneLinesCallback>(&Record<28>),
+                                      &g_ud);
+        client.SetCallbackListSubWS(As<ListSubWSCallback>(&SubList), &g_ud);
+        client.SetCallbackSoundMessagesWS(As<SoundMessagesCallback>(&Messages), &g_ud);
+        client.SetCallbackNewDefExWS(As<NewDefExCallback>(&Record<7064>), &g_ud);
         session.SetCallbackCommon(&CESClient::ES_CommServConnetCallback, &CESClient::ES_CommServGetNavigCallback,
                                   &CESClient::ES_CommServGetConfigTreeCallback,
                                   &CESClient::ES_CommServGetConfigNSCallback, &CESClient::ES_CommServGetObjectCallback,

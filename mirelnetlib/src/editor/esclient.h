@@ -180,6 +180,84 @@ public:
     mirel::editor::CurrentObject Current();
     _NavigIdGUID SelectedConfig();
 
+    // --- object families: server, COC, workstation
+    bool OpenServer(uint32_t number, uint32_t mode);
+    bool ServerOpenToView(uint32_t number) { return OpenServer(number, 0); }
+    bool ServerOpenToEdit(uint32_t number) { return OpenServer(number, 1); }
+    bool GetServerProperty(_GUID objectGuid, uint32_t part, uint32_t value, uint32_t last);
+    bool ServerGetProperty(_GUID objectGuid) { return GetServerProperty(objectGuid, 2, 0, 0); }
+    bool ServerSaveProperty(_GUID objectGuid, _CONTROL_PROPERTY_UTF8* property);
+    bool ServerCommiteChanges(_GUID objectGuid);
+
+    bool OpenCOC(uint32_t number, uint32_t mode);
+    bool COCOpenToView(uint32_t number) { return OpenCOC(number, 0); }
+    bool COCOpenToEdit(uint32_t number) { return OpenCOC(number, 1); }
+    bool GetCOCProperty(_GUID objectGuid, uint32_t part, uint32_t value, uint32_t last);
+    bool COCGetProperty(_GUID objectGuid) { return GetCOCProperty(objectGuid, 2, 0, 0); }
+    bool COCGetLegalCtrlTypes(_GUID objectGuid, uint32_t selector) { return GetCOCProperty(objectGuid, 4, selector, 0); }
+    // The property and the record's own two texts as bodies.
+    bool COCSavePropertyAndOptions(_GUID objectGuid, _COC_PROPERTY_UTF8* property);
+    bool COCSaveProperty(_GUID objectGuid, _COC_PROPERTY_UTF8* property);
+    // The property in a 4168-byte block (68 zero bytes after it), then the
+    // two given texts as bodies.
+    bool COCSavePropertyAndOptions(_GUID objectGuid, _COC_PROPERTY_UTF8* property, std::string options1,
+                                   std::string options2);
+    bool COCCommiteChanges(_GUID objectGuid);
+
+    bool OpenWS(uint32_t number, uint32_t mode);
+    bool WSOpenToView(uint32_t number) { return OpenWS(number, 0); }
+    bool WSOpenToEdit(uint32_t number) { return OpenWS(number, 1); }
+    bool GetWSProperty(_GUID objectGuid, uint32_t part);
+    bool WSGetInCon(_GUID g) { return GetWSProperty(g, 2); }
+    bool WSGetOutCon(_GUID g) { return GetWSProperty(g, 3); }
+    bool WSGetGroupCon(_GUID g) { return GetWSProperty(g, 4); }
+    bool WSGetPhoneControllers(_GUID g) { return GetWSProperty(g, 5); }
+    bool WSGetPhoneAbonents(_GUID g) { return GetWSProperty(g, 6); }
+    bool WSGetRadio(_GUID g) { return GetWSProperty(g, 7); }
+    bool WSGetIndirect(_GUID g) { return GetWSProperty(g, 8); }
+    bool WSGetSound(_GUID g) { return GetWSProperty(g, 10); }
+    bool WSGetDef(_GUID g) { return GetWSProperty(g, 11); }
+    bool WSGetStateArrange(_GUID g) { return GetWSProperty(g, 12); }
+    bool WSGetConPagePaneStat(_GUID g) { return GetWSProperty(g, 14); }
+    bool WSGetConButtonPaneStat(_GUID g) { return GetWSProperty(g, 15); }
+    bool WSGetPhonePagePaneStat(_GUID g) { return GetWSProperty(g, 16); }
+    bool WSGetRadioListenPaneStat(_GUID g) { return GetWSProperty(g, 17); }
+    bool WSGetRadioTXPaneStat(_GUID g) { return GetWSProperty(g, 18); }
+    bool WSGetStateArrangeRadioTX(_GUID g) { return GetWSProperty(g, 19); }
+    bool WSGetStateArrangeRadioListen(_GUID g) { return GetWSProperty(g, 20); }
+    bool WSGetArrangePhoneLines(_GUID g) { return GetWSProperty(g, 21); }
+    bool WSGetStatePhoneLines(_GUID g) { return GetWSProperty(g, 22); }
+    bool WSGetSubWSList(_GUID g) { return GetWSProperty(g, 26); }
+    bool WSGetSoundMessages(_GUID g) { return GetWSProperty(g, 27); }
+    bool WSGetDefExNew(_GUID g) { return GetWSProperty(g, 29); }
+    // Sends nothing.
+    bool WSGetInterfase(_GUID) { return true; }
+    // kind below 2, index at most 18, else refused.
+    bool WSGetOneSoundMessages(_GUID objectGuid, uint32_t kind, uint32_t index);
+    // Refused unless part is 5, 10 to 22, 27, 28 or 29, or when data is null
+    // with a non-zero size.
+    bool SaveWSProperty(_GUID objectGuid, uint32_t part, char* data, uint32_t count, uint32_t size);
+    bool WSSaveConPagePaneStat(_GUID g, CS_CONPAGEPANESTATE_UTF8* r);
+    bool WSSaveConButtonPaneStat(_GUID g, CONBUTTONPANESTATE* r);
+    bool WSSavePhonePagePaneStat(_GUID g, CS_PHONEPAGEPANESTATE_UTF8* r);
+    bool WSSaveRadioListenPaneStat(_GUID g, RADIOLISTENPANESTATE* r);
+    bool WSSaveRadioTXPaneStat(_GUID g, RADIOTXPANESTATE* r);
+    bool WSSaveStateArrange(_GUID g, _WS_STATE_ARRANGE_UTF8* r, uint32_t n);
+    bool WSSaveStateArrangeRadioTX(_GUID g, _WS_STATE_ARRANGE_UTF8* r, uint32_t n);
+    bool WSSaveStateArrangeRadioListen(_GUID g, _WS_STATE_ARRANGE_UTF8* r, uint32_t n);
+    bool WSSaveArrangePhoneLines(_GUID g, _WS_STATE_ARRANGE_PHONE_CON_UTF8* r, uint32_t n);
+    bool WSSaveAccessiblePhoneControllers(_GUID g, unsigned* ids, uint32_t n);
+    bool WSSaveStatePhoneLines(_GUID g, _WS_PROPERTY_PHONE_LINES* r);
+    bool WSSaveDef(_GUID g, _WS_DEFEX_UTF8* r);
+    bool WSSaveDefExNew(_GUID g, _WS_NDEFEX_UTF8* r);
+    bool WSSaveSound(_GUID g, char* data, uint32_t len);
+    bool WSSaveSound2(_GUID g, _WS_SOUNDVOLUMESSTATE* volumes, _WS_SOUNDMESSAGESSTATE_UTF8* messages);
+    bool WSSaveSoundMessages(_GUID g, uint32_t a, uint32_t b, _WS_HEADER_ARRANGE_SOUND_MESSAGE_UTF8* r);
+    bool WSSaveOneSoundMessage(_GUID g, uint32_t a, _WS_HEADER_ARRANGE_SOUND_MESSAGE_UTF8* r);
+    bool WSCommiteChanges(_GUID objectGuid) { return ObjectCommiteChanges(objectGuid, 121, 25); }
+    bool WSGetFileFromType(_GUID objectGuid, const char* extension) { return GetObjectFile(121, objectGuid, 23, extension); }
+    bool WSSendFileFromType(_GUID objectGuid, const char* extension) { return SendObjectFile(121, objectGuid, 24, extension); }
+
     // --- adds, deletes, selected configuration
     bool AddNewObjectToSelectConfig(uint32_t t, uint32_t a, uint32_t b, uint32_t c, uint32_t d, std::string name,
                                     std::string description);
@@ -292,6 +370,8 @@ private:
     void OnOpenAnswer(const mirel::ReplyReader& r, uint64_t messageSize);
     void OnAddressAnswer(const mirel::ReplyReader& r, uint64_t messageSize);
     void OnCocPropertyBody(bool ok, CMIRELBuffer* body);
+    bool SendCocSave(_GUID objectGuid, _COC_PROPERTY_UTF8* property, bool block, const std::string& body1,
+                     const std::string& body2);
     static void CocBodyDone(bool ok, CMIRELBuffer* body, void* context);
     void OnNameSpaceSlot(int status, const mirel::ReplyReader& r);
     void OnObjectSlot(const mirel::ReplyReader& r, uint64_t messageSize);
@@ -304,4 +384,10 @@ private:
     mirel::editor::CallbackGroup m_groups[mirel::editor::kGroupCount];
     _NavigIdGUID m_selected{};
     mirel::editor::CurrentObject m_current;
+
+    // A COC property answer whose texts are still arriving (receive thread).
+    struct PendingCocProperty {
+        _COC_PROPERTY_TX_UTF8 record;
+        _CurObjectResponse response;
+    } m_cocProperty{};
 };

@@ -270,6 +270,92 @@ bool ECopySubWSToOtherWS(uint32_t number, std::string name, uint32_t target)
     return WITH_CLIENT(CopySubWSToOtherWS(number, name, target));
 }
 
+// --- servers, COCs and workstations ------------------------------------------
+
+bool EServerOpenToView(uint32_t n) { return WITH_CLIENT(ServerOpenToView(n)); }
+bool EServerOpenToEdit(uint32_t n) { return WITH_CLIENT(ServerOpenToEdit(n)); }
+bool EServerGetProperty(_GUID g) { return WITH_CLIENT(ServerGetProperty(g)); }
+bool EServerSaveProperty(_GUID g, _CONTROL_PROPERTY_UTF8* p) { return WITH_CLIENT(ServerSaveProperty(g, p)); }
+bool EServerCommiteChanges(_GUID g) { return WITH_CLIENT(ServerCommiteChanges(g)); }
+bool ECOCOpenToView(uint32_t n) { return WITH_CLIENT(COCOpenToView(n)); }
+bool ECOCOpenToEdit(uint32_t n) { return WITH_CLIENT(COCOpenToEdit(n)); }
+bool ECOCGetProperty(_GUID g) { return WITH_CLIENT(COCGetProperty(g)); }
+bool ECOCGetLegalCtrlTypes(_GUID g, uint32_t selector) { return WITH_CLIENT(COCGetLegalCtrlTypes(g, selector)); }
+bool ECOCSaveProperty(_GUID g, _COC_PROPERTY_UTF8* p) { return WITH_CLIENT(COCSaveProperty(g, p)); }
+bool ECOCSavePropertyAndUnitsOptions(_GUID g, _COC_PROPERTY_UTF8* p, std::string body1, std::string body2)
+{
+    return WITH_CLIENT(COCSavePropertyAndOptions(g, p, body1, body2));
+}
+bool ECOCCommiteChanges(_GUID g) { return WITH_CLIENT(COCCommiteChanges(g)); }
+bool EWSOpenToView(uint32_t n) { return WITH_CLIENT(WSOpenToView(n)); }
+bool EWSOpenToEdit(uint32_t n) { return WITH_CLIENT(WSOpenToEdit(n)); }
+bool EWSCommiteChanges(_GUID g) { return WITH_CLIENT(WSCommiteChanges(g)); }
+bool EWSGetInCon(_GUID g) { return WITH_CLIENT(WSGetInCon(g)); }
+bool EWSGetOutCon(_GUID g) { return WITH_CLIENT(WSGetOutCon(g)); }
+bool EWSGetGroupCon(_GUID g) { return WITH_CLIENT(WSGetGroupCon(g)); }
+bool EWSGetPhoneControllers(_GUID g) { return WITH_CLIENT(WSGetPhoneControllers(g)); }
+bool EWSGetPhoneAbonents(_GUID g) { return WITH_CLIENT(WSGetPhoneAbonents(g)); }
+bool EWSGetRadio(_GUID g) { return WITH_CLIENT(WSGetRadio(g)); }
+bool EWSGetIndirect(_GUID g) { return WITH_CLIENT(WSGetIndirect(g)); }
+bool EWSGetInterfase(_GUID g) { return WITH_CLIENT(WSGetInterfase(g)); }
+bool EWSGetSound(_GUID g) { return WITH_CLIENT(WSGetSound(g)); }
+bool EWSGetDef(_GUID g) { return WITH_CLIENT(WSGetDef(g)); }
+bool EWSGetDefExNew(_GUID g) { return WITH_CLIENT(WSGetDefExNew(g)); }
+bool EWSGetStateArrange(_GUID g) { return WITH_CLIENT(WSGetStateArrange(g)); }
+bool EWSGetStateArrangeRadioTX(_GUID g) { return WITH_CLIENT(WSGetStateArrangeRadioTX(g)); }
+bool EWSGetStateArrangeRadioListen(_GUID g) { return WITH_CLIENT(WSGetStateArrangeRadioListen(g)); }
+bool EWSGetConPagePaneStat(_GUID g) { return WITH_CLIENT(WSGetConPagePaneStat(g)); }
+bool EWSGetConButtonPaneStat(_GUID g) { return WITH_CLIENT(WSGetConButtonPaneStat(g)); }
+bool EWSGetPhonePagePaneStat(_GUID g) { return WITH_CLIENT(WSGetPhonePagePaneStat(g)); }
+bool EWSGetArrangePhoneLines(_GUID g) { return WITH_CLIENT(WSGetArrangePhoneLines(g)); }
+bool EWSGetStatePhoneLines(_GUID g) { return WITH_CLIENT(WSGetStatePhoneLines(g)); }
+bool EWSGetRadioListenPaneStat(_GUID g) { return WITH_CLIENT(WSGetRadioListenPaneStat(g)); }
+bool EWSGetRadioTXPaneStat(_GUID g) { return WITH_CLIENT(WSGetRadioTXPaneStat(g)); }
+bool EWSGetSubWSList(_GUID g) { return WITH_CLIENT(WSGetSubWSList(g)); }
+bool EWSGetSoundMessages(_GUID g) { return WITH_CLIENT(WSGetSoundMessages(g)); }
+bool EWSGetOneSoundMessages(_GUID g, uint32_t kind, uint32_t index)
+{
+    return WITH_CLIENT(WSGetOneSoundMessages(g, kind, index));
+}
+bool EWSSaveDef(_GUID g, _WS_DEFEX_UTF8* r) { return WITH_CLIENT(WSSaveDef(g, r)); }
+bool EWSSaveDefExNew(_GUID g, _WS_NDEFEX_UTF8* r) { return WITH_CLIENT(WSSaveDefExNew(g, r)); }
+bool EWSSaveStateArrange(_GUID g, _WS_STATE_ARRANGE_UTF8* r, uint32_t n) { return WITH_CLIENT(WSSaveStateArrange(g, r, n)); }
+bool EWSSaveStateArrangeRadioTX(_GUID g, _WS_STATE_ARRANGE_UTF8* r, uint32_t n)
+{
+    return WITH_CLIENT(WSSaveStateArrangeRadioTX(g, r, n));
+}
+bool EWSSaveStateArrangeRadioListen(_GUID g, _WS_STATE_ARRANGE_UTF8* r, uint32_t n)
+{
+    return WITH_CLIENT(WSSaveStateArrangeRadioListen(g, r, n));
+}
+bool EWSSaveConPagePaneStat(_GUID g, CS_CONPAGEPANESTATE_UTF8* r) { return WITH_CLIENT(WSSaveConPagePaneStat(g, r)); }
+bool EWSSaveConButtonPaneStat(_GUID g, CONBUTTONPANESTATE* r) { return WITH_CLIENT(WSSaveConButtonPaneStat(g, r)); }
+bool EWSSavePhonePagePaneStat(_GUID g, CS_PHONEPAGEPANESTATE_UTF8* r) { return WITH_CLIENT(WSSavePhonePagePaneStat(g, r)); }
+bool EWSSaveArrangePhoneLines(_GUID g, _WS_STATE_ARRANGE_PHONE_CON_UTF8* r, uint32_t n)
+{
+    return WITH_CLIENT(WSSaveArrangePhoneLines(g, r, n));
+}
+bool EWSSaveStatePhoneLines(_GUID g, _WS_PROPERTY_PHONE_LINES* r) { return WITH_CLIENT(WSSaveStatePhoneLines(g, r)); }
+bool EWSSaveRadioListenPaneStat(_GUID g, RADIOLISTENPANESTATE* r) { return WITH_CLIENT(WSSaveRadioListenPaneStat(g, r)); }
+bool EWSSaveRadioTXPaneStat(_GUID g, RADIOTXPANESTATE* r) { return WITH_CLIENT(WSSaveRadioTXPaneStat(g, r)); }
+bool EWSSaveAccessiblePhoneControllers(_GUID g, unsigned* ids, uint32_t n)
+{
+    return WITH_CLIENT(WSSaveAccessiblePhoneControllers(g, ids, n));
+}
+bool EWSSaveSound(_GUID g, char* data, uint32_t len) { return WITH_CLIENT(WSSaveSound(g, data, len)); }
+bool EWSSaveSound2(_GUID g, _WS_SOUNDVOLUMESSTATE* v, _WS_SOUNDMESSAGESSTATE_UTF8* m) { return WITH_CLIENT(WSSaveSound2(g, v, m)); }
+bool EWSSaveSoundMessages(_GUID g, uint32_t a, uint32_t b, _WS_HEADER_ARRANGE_SOUND_MESSAGE_UTF8* r)
+{
+    return WITH_CLIENT(WSSaveSoundMessages(g, a, b, r));
+}
+bool EWSSaveOneSoundMessages(_GUID g, uint32_t a, _WS_HEADER_ARRANGE_SOUND_MESSAGE_UTF8* r)
+{
+    return WITH_CLIENT(WSSaveOneSoundMessage(g, a, r));
+}
+bool EWSGetFileFromType(_GUID g, const char* extension) { return WITH_CLIENT(WSGetFileFromType(g, extension)); }
+bool EWSSendFileFromType(_GUID g, const char* extension) { return WITH_CLIENT(WSSendFileFromType(g, extension)); }
+bool EWSSaveInCon() { return true; }
+
 // --- configuration-set services --------------------------------------------
 
 bool EGetLogAddress(_NavigIdGUID* id) { return WITH_CLIENT(GetAddressList(id, 30)); }

@@ -9,6 +9,7 @@
 
 #include "esanswers.h"
 #include "esclient.h"
+#include "esfamilies.h"
 
 using mirel::ReplyReader;
 using mirel::editor::CallbackGroup;
@@ -17,12 +18,16 @@ using mirel::editor::Group;
 namespace mirel {
 namespace editor {
 
-// The object families add their rows here; the frame finds none until then.
+// The families whose answers are rows of esfamilies.cpp.
 namespace {
-const ObjectFamily kNoFamily[] = {{0, nullptr, nullptr}};
+const ObjectFamily kFamilies[] = {
+    {112, &RunOpenStep, &RunRecordStep},
+    {115, &RunOpenStep, &RunRecordStep},
+    {121, &RunOpenStep, &RunRecordStep},
+};
 }  // namespace
-const ObjectFamily* const kObjectFamilies = kNoFamily;
-const size_t kObjectFamilyCount = 0;
+const ObjectFamily* const kObjectFamilies = kFamilies;
+const size_t kObjectFamilyCount = sizeof kFamilies / sizeof kFamilies[0];
 
 const ObjectFamily* FindObjectFamily(uint32_t objType)
 {
@@ -41,6 +46,8 @@ constexpr int kCodeProtocol = 4;
 constexpr int kCodeNoPermission = 8;
 constexpr uint32_t kTypeCOC = 112;
 constexpr uint32_t kCocPropertyPart = 2;
+constexpr uint32_t kCocPropertyReportedStep = 3;
+constexpr uint32_t kCocNextAfterProperty = 12;
 constexpr uint64_t kCocPropertyMessage = 24 + sizeof(ObjectAddress) + sizeof(_COC_PROPERTY_TX_UTF8);
 
 // Codes without a text of their own read "Errore IO" in this role.
@@ -448,6 +455,8 @@ void CESClient::OnAddressAnswer(const ReplyReader& r, uint64_t messageSize)
         }
         const _COC_PROPERTY_TX_UTF8* rec = r.At<_COC_PROPERTY_TX_UTF8>(sizeof(ObjectAddress));
         const uint64_t body = uint64_t{rec->text1Length} + rec->text2Length;
+        std::memcpy(&m_cocProperty.record, rec, sizeof m_cocProperty.record);
+        m_cocProperty.response = PartResponse(0, kCocPropertyReportedStep, sizeof(_COC_PROPERTY_TX_UTF8));
         if (m_session->LoadPropertyFileToTempBufer(body, &CocBodyDone, this) != 0)
             ESRunCommServConnect(kCodeProtocol);
         return;
@@ -468,12 +477,21 @@ void CESClient::CocBodyDone(bool ok, CMIRELBuffer* body, void* context)
     static_cast<CESClient*>(context)->OnCocPropertyBody(ok, body);
 }
 
-void CESClient::OnCocPropertyBody(bool ok, CMIRELBuffer*)
+void CESClient::OnCocPropertyBody(bool ok, CMIRELBuffer* body)
 {
-    // The COC family takes the texts from here; until it is built the
-    // answer is consumed and reported as one without a handler.
-    if (ok)
+    if (!ok)
+        return;   // the connection ended with the body
+    const CallbackGroup g = Callbacks(Group::COC);
+    const auto f = g.Callable<COCPropertyCallback>(1);
+    if (!f || m_current.openEcho.objType != kTypeCOC) {
         ESRunCommServConnect(kCodeProtocol);
+        return;
+    }
+    const uint32_t n1 = m_cocProperty.record.text1Length;
+    std::string text1(reinterpret_cast<const char*>(body->data()), n1);
+    std::string text2(reinterpret_cast<const char*>(body->data()) + n1, body->size() - n1);
+    f(&m_cocProperty.response, &m_cocProperty.record, &text1, &text2, g.userData);
+    SetStep(kCocNextAfterProperty, kCocNextAfterProperty);
 }
 
 _CurObjectResponse CESClient::PartResponse(uint32_t status, uint32_t step, uint32_t length)

@@ -1,0 +1,248 @@
+#include "esfamilies.h"
+
+#include <cstring>
+
+#include "esclient.h"
+
+namespace mirel {
+namespace editor {
+
+namespace {
+
+constexpr uint32_t kServer = 115, kWS = 121, kCOC = 112;
+constexpr uint64_t kAnswerHead = 24 + sizeof(ObjectAddress);   // header and echoed address
+constexpr uint64_t kSoundMessagesMin = 600;
+constexpr uint64_t kLegalTypesMin = 80;
+constexpr uint32_t kPhoneLinesHead = 28;
+constexpr uint32_t kNoMessage = 1001;
+constexpr uint32_t kWrongSize = 1003;
+
+using S = Shape;
+using G = Group;
+
+}  // namespace
+
+// clang-format off
+const StepRow kStepRows[] = {
+    // server
+    {kServer, false, 0, S::Opened, 0, G::Server, 0, kCurrentStep, kSameStep, true, 0},
+    {kServer, false, 1, S::Opened, 0, G::Server, 0, kCurrentStep, kSameStep, true, 0},
+    {kServer, false, 2, S::Fixed, 492, G::Server, 1, 3, kKeepStep, false, 0},
+    {kServer, true, 0, S::Opened, 0, G::Server, 0, kCurrentStep, 12, true, 0},
+    {kServer, true, 1, S::Opened, 0, G::Server, 0, kCurrentStep, 12, true, 0},
+    {kServer, true, 3, S::Ack, 0, G::Server, 2, kCurrentStep, kKeepStep, false, 0},
+    {kServer, true, 5, S::Ack, 0, G::Server, 2, kCurrentStep, kKeepStep, false, 0},
+    {kServer, true, 6, S::CommitAtLeast, 0, G::Server, 2, kCurrentStep, kKeepStep, false, 0},
+    // COC (the property answer with its texts is taken by the frame)
+    {kCOC, false, 0, S::Opened, 0, G::COC, 0, kCurrentStep, 1, true, 0},
+    {kCOC, false, 1, S::Opened, 0, G::COC, 0, kCurrentStep, 1, true, 0},
+    {kCOC, false, 4, S::LegalTypes, 0, G::COC, 2, kCurrentStep, 12, false, 0},
+    {kCOC, true, 0, S::Opened, 0, G::COC, 0, kCurrentStep, 12, true, 0},
+    {kCOC, true, 1, S::Opened, 0, G::COC, 0, kCurrentStep, 12, true, 0},
+    {kCOC, true, 3, S::Ack, 0, G::COC, 3, kCurrentStep, kKeepStep, false, 0},
+    {kCOC, true, 7, S::Commit, 0, G::COC, 3, kCurrentStep, kKeepStep, false, 0},
+    // workstation: opening, the connection lists, the arrangements
+    {kWS, false, 0, S::Opened, 0, G::WS, 0, kCurrentStep, 12, true, 0},
+    {kWS, false, 1, S::Opened, 0, G::WS, 0, kCurrentStep, 12, true, 0},
+    {kWS, false, 2, S::Accept, 0, G::WS, 2, kCurrentStep, 3, true, 0},
+    {kWS, false, 3, S::Accept, 0, G::WS, 3, kCurrentStep, 4, true, 0},
+    {kWS, false, 4, S::Accept, 0, G::WS, 7, kCurrentStep, 5, true, 0},
+    {kWS, false, 5, S::Array, 672, G::WS, 6, kCurrentStep, 6, true, 0},
+    {kWS, false, 6, S::Accept, 0, G::WS, 5, kCurrentStep, 7, true, 0},
+    {kWS, false, 7, S::Array, 488, G::RadioWS, 2, kCurrentStep, 8, true, 0},
+    {kWS, false, 8, S::Accept, 0, G::WS, 8, kCurrentStep, 8, true, 0},
+    {kWS, false, 12, S::Array, 1080, G::WS, 1, 12, 2, true, 0},
+    {kWS, false, 19, S::Array, 1080, G::RadioWS, 0, 12, 2, true, 0},
+    {kWS, false, 20, S::Array, 1080, G::RadioWS, 1, 12, 2, true, 0},
+    {kWS, false, 21, S::PhoneLines, 1084, G::PhoneLinesWS, 0, kCurrentStep, 2, true, 0},
+    {kWS, false, 22, S::Fixed, 28, G::PhoneLinesWS, 1, kCurrentStep, 2, true, 0},
+    // workstation: the fixed parts
+    {kWS, false, 10, S::FixedPair, 19928, G::WS, 10, 11, kKeepStep, false, 1384},
+    {kWS, false, 11, S::Fixed, 700, G::WS, 9, kCurrentStep, kKeepStep, false, 0},
+    {kWS, false, 14, S::Fixed, 2328, G::PanesWS, 0, kCurrentStep, kKeepStep, false, 0},
+    {kWS, false, 15, S::Fixed, 64, G::PanesWS, 1, kCurrentStep, kKeepStep, false, 0},
+    {kWS, false, 16, S::Fixed, 3232, G::PanesWS, 2, kCurrentStep, kKeepStep, false, 0},
+    {kWS, false, 17, S::Fixed, 64, G::RadioWS, 3, kCurrentStep, kKeepStep, false, 0},
+    {kWS, false, 18, S::Fixed, 72, G::RadioWS, 4, kCurrentStep, kKeepStep, false, 0},
+    {kWS, false, 29, S::Fixed, 7064, G::NewDefExWS, 0, kCurrentStep, kKeepStep, false, 0},
+    {kWS, false, 26, S::SubList, 248, G::ListSubWS, 0, kCurrentStep, kKeepStep, false, 0},
+    {kWS, false, 27, S::SoundMessages, 0, G::SoundMessagesWS, 0, kCurrentStep, kKeepStep, false, 0},
+    {kWS, false, 28, S::SoundMessages, 0, G::SoundMessagesWS, 0, kCurrentStep, kKeepStep, false, 0},
+    // workstation: acknowledgements
+    {kWS, true, 0, S::Opened, 0, G::WS, 0, kCurrentStep, 12, true, 0},
+    {kWS, true, 1, S::Opened, 0, G::WS, 0, kCurrentStep, 12, true, 0},
+    {kWS, true, 2, S::Accept, 0, G::WS, 11, kCurrentStep, kKeepStep, true, 0},
+    {kWS, true, 3, S::Accept, 0, G::WS, 11, kCurrentStep, kKeepStep, true, 0},
+    {kWS, true, 4, S::Accept, 0, G::WS, 11, kCurrentStep, kKeepStep, true, 0},
+    {kWS, true, 6, S::Accept, 0, G::WS, 11, kCurrentStep, kKeepStep, true, 0},
+    {kWS, true, 7, S::Accept, 0, G::WS, 11, kCurrentStep, kKeepStep, true, 0},
+    {kWS, true, 5, S::Ack, 0, G::WS, 11, kCurrentStep, kKeepStep, false, 0},
+    {kWS, true, 10, S::Ack, 0, G::WS, 11, kCurrentStep, kKeepStep, false, 0},
+    {kWS, true, 11, S::Ack, 0, G::WS, 11, kCurrentStep, kKeepStep, false, 0},
+    {kWS, true, 12, S::Ack, 0, G::WS, 11, kCurrentStep, kKeepStep, true, 0},
+    {kWS, true, 14, S::Ack, 0, G::WS, 11, kCurrentStep, kKeepStep, false, 0},
+    {kWS, true, 15, S::Ack, 0, G::WS, 11, kCurrentStep, kKeepStep, false, 0},
+    {kWS, true, 16, S::Ack, 0, G::WS, 11, kCurrentStep, kKeepStep, false, 0},
+    {kWS, true, 17, S::Ack, 0, G::WS, 11, kCurrentStep, kKeepStep, false, 0},
+    {kWS, true, 18, S::Ack, 0, G::WS, 11, kCurrentStep, kKeepStep, false, 0},
+    {kWS, true, 19, S::Ack, 0, G::WS, 11, kCurrentStep, kKeepStep, false, 0},
+    {kWS, true, 20, S::Ack, 0, G::WS, 11, kCurrentStep, kKeepStep, false, 0},
+    {kWS, true, 21, S::Ack, 0, G::WS, 11, kCurrentStep, kKeepStep, false, 0},
+    {kWS, true, 22, S::Ack, 0, G::WS, 11, kCurrentStep, kKeepStep, false, 0},
+    {kWS, true, 27, S::Ack, 0, G::WS, 11, kCurrentStep, kKeepStep, false, 0},
+    {kWS, true, 28, S::Ack, 0, G::WS, 11, kCurrentStep, kKeepStep, false, 0},
+    {kWS, true, 29, S::Ack, 0, G::WS, 11, kCurrentStep, kKeepStep, false, 0},
+    {kWS, true, 25, S::Commit, 0, G::WS, 11, kCurrentStep, kKeepStep, false, 0},
+};
+// clang-format on
+const size_t kStepRowCount = sizeof kStepRows / sizeof kStepRows[0];
+
+const StepRow* FindStepRow(uint32_t objType, bool record, uint32_t step)
+{
+    for (const StepRow& r : kStepRows)
+        if (r.objType == objType && r.record == record && r.step == step)
+            return &r;
+    return nullptr;
+}
+
+namespace {
+
+using Opened = bool (*)(_CurObjectResponse*, bool, void*);
+using Record = bool (*)(_CurObjectResponse*, void*, void*);
+using Pair = bool (*)(_CurObjectResponse*, void*, void*, void*);
+using Array = bool (*)(_CurObjectResponse*, void*, unsigned, void*);
+using Ack = bool (*)(_CurObjectResponse*, void*);
+using Lines = bool (*)(_CurObjectResponse*, void*, void*, unsigned, void*);
+using SubListFn = bool (*)(int, void*, unsigned, void*);
+using Sound = bool (*)(_CurObjectResponse*, unsigned, unsigned, void*, void*);
+using Legal = bool (*)(_CurObjectResponse*, unsigned, unsigned, unsigned, unsigned char*, void*);
+
+uint32_t U32(const ReplyReader& r, uint64_t messageOffset)
+{
+    return r.U32(messageOffset - 24);
+}
+
+uint8_t* At(const ReplyReader& r, uint64_t messageOffset)
+{
+    return r.At<uint8_t>(messageOffset - 24);
+}
+
+bool Run(CESClient& client, const ReplyReader& r, uint64_t size, const StepRow& row, const CurrentObject& cur)
+{
+    const CallbackGroup g = client.Callbacks(row.group);
+    void* const ud = g.userData;
+    const uint32_t step = row.respStep == kCurrentStep ? cur.currentStep : static_cast<uint32_t>(row.respStep);
+    const uint64_t data = size >= kAnswerHead ? size - kAnswerHead : 0;
+    auto length32 = [](uint64_t n) { return n > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(n); };
+    switch (row.shape) {
+    case S::Opened: {
+        const auto f = g.Callable<Opened>(row.function);
+        if (f) {
+            _CurObjectResponse resp{cur.openEcho.configGuid, cur.objectGuid, cur.openStatus, cur.openEcho.mode, 0,
+                                    cur.openEcho.objId};
+            f(&resp, cur.openEcho.mode == 1, ud);
+        }
+        return f || row.optional;
+    }
+    case S::Accept:
+        return true;
+    default:
+        break;
+    }
+    void* const fn = reinterpret_cast<void*>(g.functions[row.function]);
+    if (!fn || !ud)
+        return row.optional;
+    switch (row.shape) {
+    case S::Fixed:
+    case S::FixedPair: {
+        const bool fits = size == kAnswerHead + row.size;
+        _CurObjectResponse resp = client.PartResponse(fits ? 0 : kWrongSize, step, fits ? length32(data) : 0);
+        uint8_t* rec = fits ? At(r, kAnswerHead) : nullptr;
+        if (row.shape == S::Fixed)
+            g.At<Record>(row.function)(&resp, rec, ud);
+        else
+            g.At<Pair>(row.function)(&resp, rec, rec ? rec + row.split : nullptr, ud);
+        return true;
+    }
+    case S::Array: {
+        const uint64_t n = data / row.size;
+        _CurObjectResponse resp = client.PartResponse(0, step, length32(n));
+        g.At<Array>(row.function)(&resp, n ? At(r, kAnswerHead) : nullptr, length32(n), ud);
+        return true;
+    }
+    case S::PhoneLines: {
+        const bool fits = data >= kPhoneLinesHead;
+        const uint64_t n = fits ? (data - kPhoneLinesHead) / row.size : 0;
+        _CurObjectResponse resp = client.PartResponse(fits ? 0 : kWrongSize, step, length32(n));
+        g.At<Lines>(row.function)(&resp, fits ? At(r, kAnswerHead) : nullptr,
+                                  n ? At(r, kAnswerHead + kPhoneLinesHead) : nullptr, length32(n), ud);
+        return true;
+    }
+    case S::SubList: {
+        const uint64_t n = data / row.size;
+        g.At<SubListFn>(row.function)(size >= kAnswerHead ? 0 : static_cast<int>(kWrongSize),
+                                      n ? At(r, kAnswerHead) : nullptr, length32(n), ud);
+        return true;
+    }
+    case S::SoundMessages: {
+        const bool fits = size >= kSoundMessagesMin;
+        _CurObjectResponse resp = client.PartResponse(fits ? 0 : kWrongSize, step, fits ? length32(data) : 0);
+        g.At<Sound>(row.function)(&resp, fits ? U32(r, 72) : 0, fits ? U32(r, 76) : 0, fits ? At(r, 80) : nullptr,
+                                  ud);
+        return true;
+    }
+    case S::LegalTypes: {
+        const uint32_t selector = cur.lastAddress.value;
+        const bool fits = size >= kLegalTypesMin;
+        const uint32_t count = fits ? U32(r, 76) : 0;
+        _CurObjectResponse resp = client.PartResponse(fits ? 0 : kWrongSize, step, fits ? length32(data) : 0);
+        g.At<Legal>(row.function)(&resp, fits ? U32(r, 72) : 0, selector, count,
+                                  fits && count ? At(r, 80) : nullptr, ud);
+        return true;
+    }
+    case S::Ack:
+    case S::Commit:
+    case S::CommitAtLeast: {
+        uint32_t status = size >= kAnswerHead ? 0 : kWrongSize;
+        if (row.shape == S::Commit)
+            status = size == kAnswerHead ? cur.lastAddress.result : kWrongSize;
+        else if (row.shape == S::CommitAtLeast && status == 0)
+            status = cur.lastAddress.result;
+        _CurObjectResponse resp = client.PartResponse(status, step, length32(size));
+        g.At<Ack>(row.function)(&resp, ud);
+        return true;
+    }
+    default:
+        return false;
+    }
+    (void)kNoMessage;
+}
+
+bool RunStep(CESClient& client, const ReplyReader& r, uint64_t size, bool record)
+{
+    const CurrentObject cur = client.Current();
+    const uint32_t type = cur.openEcho.objType;
+    const StepRow* row = FindStepRow(type, record, cur.currentStep);
+    if (!row || !Run(client, r, size, *row, cur))
+        return false;
+    const uint32_t next = row->next == kKeepStep   ? cur.nextStep
+                          : row->next == kSameStep ? cur.currentStep
+                                                   : static_cast<uint32_t>(row->next);
+    client.SetStep(next, next);
+    return true;
+}
+
+}  // namespace
+
+bool RunOpenStep(CESClient& client, const ReplyReader& answer, uint64_t messageSize)
+{
+    return RunStep(client, answer, messageSize, false);
+}
+
+bool RunRecordStep(CESClient& client, const ReplyReader& answer, uint64_t messageSize)
+{
+    return RunStep(client, answer, messageSize, true);
+}
+
+}  // namespace editor
+}  // namespace mirel

@@ -1,0 +1,180 @@
+// The requests of the object families over the object frame: opens, gets,
+// saves and commits with their part codes and record sizes as rows; sizes in
+// 64 bits, refused above the i32 length before anything is sent.
+#include "esclient.h"
+
+namespace {
+
+constexpr uint32_t kServer = 115, kCOC = 112, kWS = 121;
+constexpr uint32_t kServerProperty = 492;
+constexpr uint32_t kCocBlock = 4168;
+
+// The workstation's saves: part, bytes per record (0: the caller's size).
+struct WSSave {
+    uint32_t part;
+    uint32_t recordSize;
+};
+constexpr WSSave kWSConPage{14, 2328}, kWSConButton{15, 64}, kWSPhonePage{16, 3232}, kWSRadioListen{17, 64},
+    kWSRadioTX{18, 72}, kWSStateArrange{12, 1080}, kWSRadioTXArrange{19, 1080}, kWSRadioListenArrange{20, 1080},
+    kWSPhoneLines{21, 1084}, kWSControllers{5, 4}, kWSPhoneLinesState{22, 28}, kWSDef{11, 700},
+    kWSDefExNew{29, 7064};
+constexpr uint32_t kWSSoundVolumes = 1384, kWSSoundMessages = 18544;
+
+bool WSSavePart(uint32_t part)
+{
+    return part == 5 || (part >= 10 && part <= 22) || part == 27 || part == 28 || part == 29;
+}
+
+}  // namespace
+
+// --- server ----------------------------------------------------------------
+
+bool CESClient::OpenServer(uint32_t number, uint32_t mode) { return OpenObject(kServer, number, mode, 0); }
+
+bool CESClient::GetServerProperty(_GUID objectGuid, uint32_t part, uint32_t value, uint32_t last)
+{
+    return part == 2 && GetObjectProperty(kServer, objectGuid, part, value, last);
+}
+
+bool CESClient::ServerSaveProperty(_GUID objectGuid, _CONTROL_PROPERTY_UTF8* property)
+{
+    return property && SaveObjectProperty(kServer, objectGuid, 3, reinterpret_cast<char*>(property), 1,
+                                          kServerProperty);
+}
+
+bool CESClient::ServerCommiteChanges(_GUID objectGuid) { return ObjectCommiteChanges(objectGuid, kServer, 6); }
+
+// --- COC -------------------------------------------------------------------
+
+bool CESClient::OpenCOC(uint32_t number, uint32_t mode) { return OpenObject(kCOC, number, mode, 0); }
+
+bool CESClient::GetCOCProperty(_GUID objectGuid, uint32_t part, uint32_t value, uint32_t last)
+{
+    return (part == 2 || part == 4) && GetObjectProperty(kCOC, objectGuid, part, value, last);
+}
+
+bool CESClient::SendCocSave(_GUID objectGuid, _COC_PROPERTY_UTF8* property, bool block, const std::string& body1,
+                            const std::string& body2)
+{
+    if (!property || !m_session)
+        return false;
+    m_session->SetLasMsg("");
+    if (!IsConnected() || !m_session->IsListening()) {
+        m_session->SetUploadResultText(mirel::UploadResult::NotListening);
+        return false;
+    }
+    if (body1.size() > UINT32_MAX || body2.size() > UINT32_MAX)
+        return false;
+    const ObjectAddress a = mirel::editor::MakeAddress(Selected(), objectGuid, kCOC, 3, 1, 0);
+    static const uint8_t kZeros[kCocBlock - kCocPropertyBytes] = {};
+    const uint32_t counts[2] = {static_cast<uint32_t>(body1.size()), static_cast<uint32_t>(body2.size())};
+    const void* parts[] = {&a, property->property, kZeros, counts};
+    const uint64_t sizes[] = {sizeof a, kCocPropertyBytes, block ? sizeof kZeros : 0u, sizeof counts};
+    CMIRELBuffer buffer;
+    if (!m_core.BuildMessage(1, 7, parts, sizes, 4, 0, buffer))
+        return false;
+    return m_session->SendCOCPropertyAndOptionsProc(&buffer, body1, body2);
+}
+
+bool CESClient::COCSavePropertyAndOptions(_GUID objectGuid, _COC_PROPERTY_UTF8* property)
+{
+    return property && SendCocSave(objectGuid, property, false, property->text1, property->text2);
+}
+
+bool CESClient::COCSaveProperty(_GUID objectGuid, _COC_PROPERTY_UTF8* property)
+{
+    return COCSavePropertyAndOptions(objectGuid, property);
+}
+
+bool CESClient::COCSavePropertyAndOptions(_GUID objectGuid, _COC_PROPERTY_UTF8* property, std::string options1,
+                                          std::string options2)
+{
+    return property && SendCocSave(objectGuid, property, true, options1, options2);
+}
+
+bool CESClient::COCCommiteChanges(_GUID objectGuid) { return ObjectCommiteChanges(objectGuid, kCOC, 7); }
+
+// --- workstation -----------------------------------------------------------
+
+bool CESClient::OpenWS(uint32_t number, uint32_t mode) { return OpenObject(kWS, number, mode, 0); }
+
+bool CESClient::GetWSProperty(_GUID objectGuid, uint32_t part) { return GetObjectProperty(kWS, objectGuid, part, 0, 0); }
+
+bool CESClient::WSGetOneSoundMessages(_GUID objectGuid, uint32_t kind, uint32_t index)
+{
+    constexpr uint32_t kKinds = 2, kLastIndex = 18;
+    return kind < kKinds && index <= kLastIndex && GetObjectProperty(kWS, objectGuid, 28, kind, index);
+}
+
+bool CESClient::SaveWSProperty(_GUID objectGuid, uint32_t part, char* data, uint32_t count, uint32_t size)
+{
+    if (!WSSavePart(part) || (!data && size > 0))
+        return false;
+    const ObjectAddress a = mirel::editor::MakeAddress(Selected(), objectGuid, kWS, part, count, 0);
+    const void* parts[] = {&a, data};
+    const uint64_t sizes[] = {sizeof a, size};
+    return SendParts(1, 7, parts, sizes, size > 0 ? 2 : 1);
+}
+
+namespace {
+// n records of a row in 64 bits; refused (false) above the u32 size field.
+bool RecordsSize(uint32_t n, uint32_t recordSize, uint32_t& size)
+{
+    const uint64_t total = uint64_t{n} * recordSize;
+    if (total > INT32_MAX)
+        return false;
+    size = static_cast<uint32_t>(total);
+    return true;
+}
+}  // namespace
+
+#define WS_SAVE_ONE(method, type, row)                                                                   \
+    bool CESClient::method(_GUID g, type* r)                                                             \
+    {                                                                                                    \
+        return r && SaveWSProperty(g, row.part, reinterpret_cast<char*>(r), 1, row.recordSize);          \
+    }
+#define WS_SAVE_MANY(method, type, row)                                                                  \
+    bool CESClient::method(_GUID g, type* r, uint32_t n)                                                 \
+    {                                                                                                    \
+        uint32_t size = 0;                                                                               \
+        return RecordsSize(n, row.recordSize, size) && SaveWSProperty(g, row.part, reinterpret_cast<char*>(r), n, size); \
+    }
+
+WS_SAVE_ONE(WSSaveConPagePaneStat, CS_CONPAGEPANESTATE_UTF8, kWSConPage)
+WS_SAVE_ONE(WSSaveConButtonPaneStat, CONBUTTONPANESTATE, kWSConButton)
+WS_SAVE_ONE(WSSavePhonePagePaneStat, CS_PHONEPAGEPANESTATE_UTF8, kWSPhonePage)
+WS_SAVE_ONE(WSSaveRadioListenPaneStat, RADIOLISTENPANESTATE, kWSRadioListen)
+WS_SAVE_ONE(WSSaveRadioTXPaneStat, RADIOTXPANESTATE, kWSRadioTX)
+WS_SAVE_ONE(WSSaveStatePhoneLines, _WS_PROPERTY_PHONE_LINES, kWSPhoneLinesState)
+WS_SAVE_ONE(WSSaveDef, _WS_DEFEX_UTF8, kWSDef)
+WS_SAVE_ONE(WSSaveDefExNew, _WS_NDEFEX_UTF8, kWSDefExNew)
+WS_SAVE_MANY(WSSaveStateArrange, _WS_STATE_ARRANGE_UTF8, kWSStateArrange)
+WS_SAVE_MANY(WSSaveStateArrangeRadioTX, _WS_STATE_ARRANGE_UTF8, kWSRadioTXArrange)
+WS_SAVE_MANY(WSSaveStateArrangeRadioListen, _WS_STATE_ARRANGE_UTF8, kWSRadioListenArrange)
+WS_SAVE_MANY(WSSaveArrangePhoneLines, _WS_STATE_ARRANGE_PHONE_CON_UTF8, kWSPhoneLines)
+WS_SAVE_MANY(WSSaveAccessiblePhoneControllers, unsigned, kWSControllers)
+
+#undef WS_SAVE_ONE
+#undef WS_SAVE_MANY
+
+bool CESClient::WSSaveSound(_GUID g, char* data, uint32_t len) { return SaveWSProperty(g, 10, data, 1, len); }
+
+bool CESClient::WSSaveSound2(_GUID g, _WS_SOUNDVOLUMESSTATE* volumes, _WS_SOUNDMESSAGESSTATE_UTF8* messages)
+{
+    if (!volumes || !messages)
+        return false;
+    const ObjectAddress a = mirel::editor::MakeAddress(Selected(), g, kWS, 10, 1, 0);
+    const void* parts[] = {&a, volumes, messages};
+    const uint64_t sizes[] = {sizeof a, kWSSoundVolumes, kWSSoundMessages};
+    return SendParts(1, 7, parts, sizes, 3);
+}
+
+bool CESClient::WSSaveSoundMessages(_GUID g, uint32_t a, uint32_t b, _WS_HEADER_ARRANGE_SOUND_MESSAGE_UTF8* r)
+{
+    return SaveWSProperty(g, 27, reinterpret_cast<char*>(r), a, b);
+}
+
+bool CESClient::WSSaveOneSoundMessage(_GUID g, uint32_t a, _WS_HEADER_ARRANGE_SOUND_MESSAGE_UTF8* r)
+{
+    return SaveWSProperty(g, 28, reinterpret_cast<char*>(r), 1, a);
+}

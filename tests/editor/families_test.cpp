@@ -1,0 +1,327 @@
+// The object families over loopback against the test editor server: open to
+// edit, get, save, commit, release, and the stored object shows the change;
+// and the answer shapes at their exact size, one byte short and one over,
+// fed through the session without a socket.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "eclientsession.h"
+#include "editor_server.h"
+#include "esclient.h"
+
+using mirel_test::EditorServer;
+
+namespace {
+
+struct Seen {
+    std::mutex m;
+    std::condition_variable cv;
+    int connected = 0;
+    int opened = -1;            // edit flag of the last opened callback
+    std::vector<uint32_t> statuses;
+    std::vector<uint32_t> steps;
+    std::vector<uint32_t> lengths;
+    std::vector<uint8_t> firstBytes;
+    std::string text1, text2;
+    unsigned selector = 0, count = 0;
+    int events = 0;
+
+    void Note(const _CurObjectResponse* r, const void* rec)
+    {
+        std::lock_guard<std::mutex> lock(m);
+        statuses.push_back(r->status);
+        steps.push_back(r->step);
+        lengths.push_back(r->length);
+        firstBytes.push_back(rec ? *static_cast<const uint8_t*>(rec) : 0);
+        cv.notify_all();
+    }
+    bool WaitFor(size_t n, int ms = 5000)
+    {
+        std::unique_lock<std::mutex> lock(m);
+        return cv.wait_for(lock, std::chrono::milliseconds(ms), [&] { return statuses.size() >= n; });
+    }
+};
+
+Seen& Of(void* ud) { return *static_cast<Seen*>(ud); }
+
+bool OnConnect(int code, const char*, int, void* ud)
+{
+    std::lock_guard<std::mutex> lock(Of(ud).m);
+    if (code == 0)
+        ++Of(ud).connected;
+    ++Of(ud).events;
+    Of(ud).cv.notify_all();
+    return true;
+}
+bool OnLogin(int, unsigned, _ACS_USER_PERMISSION_UTF8*, void* ud)
+{
+    std::lock_guard<std::mutex> lock(Of(ud).m);
+    ++Of(ud).connected;
+    Of(ud).cv.notify_all();
+    return true;
+}
+bool OnText(int, const void*, unsigned long, void* ud)
+{
+    std::lock_guard<std::mutex> lock(Of(ud).m);
+    ++Of(ud).connected;
+    Of(ud).cv.notify_all();
+    return true;
+}
+bool OnOpened(_CurObjectResponse* r, bool edit, void* ud)
+{
+    Of(ud).opened = edit ? 1 : 0;
+    Of(ud).Note(r, nullptr);
+    return true;
+}
+bool OnRecord(_CurObjectResponse* r, void* rec, void* ud)
+{
+    Of(ud).Note(r, rec);
+    return true;
+}
+bool OnAck(_CurObjectResponse* r, void* ud)
+{
+    Of(ud).Note(r, nullptr);
+    return true;
+}
+bool OnArray(_CurObjectResponse* r, void* first, unsigned, void* ud)
+{
+    Of(ud).Note(r, first);
+    return true;
+}
+bool OnSound(_CurObjectResponse* r, void* volumes, void*, void* ud)
+{
+    Of(ud).Note(r, volumes);
+    return true;
+}
+bool OnCocProperty(_CurObjectResponse* r, _COC_PROPERTY_TX_UTF8* rec, std::string* t1, std::string* t2, void* ud)
+{
+    {
+        std::lock_guard<std::mutex> lock(Of(ud).m);
+        Of(ud).text1 = *t1;
+        Of(ud).text2 = *t2;
+    }
+    Of(ud).Note(r, rec);
+    return true;
+}
+bool OnLegal(_CurObjectResponse* r, unsigned, unsigned selector, unsigned count, unsigned char* data, void* ud)
+{
+    {
+        std::lock_guard<std::mutex> lock(Of(ud).m);
+        Of(ud).selector = selector;
+        Of(ud).count = count;
+    }
+    Of(ud).Note(r, data);
+    return true;
+}
+
+void RegisterFamilies(CESClient& c, Seen& s)
+{
+    c.SetCallbackServer(&OnOpened, reinterpret_cast<ServerPropertyCallback>(&OnRecord), &OnAck, &s);
+    c.SetCallbackCOC(&OnOpened, &OnCocProperty, &OnLegal, &OnAck, &s);
+    c.SetCallbackWS(&OnOpened, reinterpret_cast<WSStateArrangeCallback>(&OnArray), nullptr, nullptr, nullptr, nullptr,
+                    reinterpret_cast<PhoneControllersCallback>(&OnArray), nullptr, nullptr,
+                    reinterpret_cast<WSDefExCallback>(&OnRecord), reinterpret_cast<WSSoundCallback>(&OnSound), &OnAck,
+                    &s);
+}
+
+std::vector<uint8_t> Message(unsigned command, const std::vector<uint8_t>& payload)
+{
+    PacketHeader h;
+    h.magic = kMagicEditorServer;
+    h.setGroupCommand(1, command);
+    h.length = static_cast<int32_t>(payload.size());
+    std::vector<uint8_t> m(kPacketHeaderSize);
+    h.encode(m.data());
+    m.insert(m.end(), payload.begin(), payload.end());
+    return m;
+}
+
+std::vector<uint8_t> OpenAnswer(uint32_t type, uint32_t mode)
+{
+    std::vector<uint8_t> p(44);
+    std::memcpy(p.data() + 24, &type, 4);
+    std::memcpy(p.data() + 32, &mode, 4);
+    const std::string guid = "{c0000000-0000-4000-8000-000000000002}";
+    p.insert(p.end(), guid.begin(), guid.end());
+    p.push_back(0);
+    return Message(5, p);
+}
+
+std::vector<uint8_t> PartAnswer(unsigned command, uint32_t type, uint32_t part, size_t data, uint32_t result = 0)
+{
+    std::vector<uint8_t> p(48 + data, 0x5A);
+    std::memset(p.data(), 0, 48);
+    std::memcpy(p.data() + 32, &type, 4);
+    std::memcpy(p.data() + 36, &part, 4);
+    std::memcpy(p.data() + 44, &result, 4);
+    return Message(command, p);
+}
+
+}  // namespace
+
+TEST(EditorFamilies, AnswerShapesAtTheirSizeOneShortAndOneOver)
+{
+    Seen s;
+    CESClient client;
+    CESClientSession session;
+    client.SetCallbackConnect(&OnConnect, &s);
+    RegisterFamilies(client, s);
+    session.SetCallbackCommon(&CESClient::ES_CommServConnetCallback, &CESClient::ES_CommServGetNavigCallback,
+                              &CESClient::ES_CommServGetConfigTreeCallback, &CESClient::ES_CommServGetConfigNSCallback,
+                              &CESClient::ES_CommServGetObjectCallback, nullptr, &CESClient::ES_CommServEnterCallback,
+                              &client);
+    auto feed = [&](const std::vector<uint8_t>& m) { return session.Consume(m.data(), m.size()); };
+    struct Case {
+        const char* what;
+        uint32_t type;
+        unsigned command;
+        uint32_t part;
+        size_t data;
+        uint32_t result;
+        uint32_t status;       // the response's status
+        uint32_t step;         // the response's step
+        bool record;           // a record reached the callback
+    } cases[] = {
+        {"server property", 115, 6, 2, 492, 0, 0, 3, true},
+        {"server property short", 115, 6, 2, 491, 0, 1003, 3, false},
+        {"server property over", 115, 6, 2, 493, 0, 1003, 3, false},
+        {"server commit with result", 115, 8, 6, 0, 9, 9, 6, false},
+        {"server commit longer", 115, 8, 6, 4, 9, 9, 6, false},
+        {"workstation definition", 121, 6, 11, 700, 0, 0, 11, true},
+        {"workstation definition short", 121, 6, 11, 699, 0, 1003, 11, false},
+        {"workstation definition over", 121, 6, 11, 701, 0, 1003, 11, false},
+        {"workstation sound", 121, 6, 10, 19928, 0, 0, 11, true},
+        {"workstation sound short", 121, 6, 10, 19927, 0, 1003, 11, false},
+        {"workstation arrangement of two", 121, 6, 12, 2160, 0, 0, 12, true},
+        {"workstation arrangement empty", 121, 6, 12, 0, 0, 0, 12, false},
+        {"workstation commit", 121, 8, 25, 0, 5, 5, 25, false},
+        {"workstation commit over", 121, 8, 25, 28, 5, 1003, 25, false},
+        {"workstation save", 121, 7, 11, 0, 0, 0, 11, false},
+    };
+    ASSERT_EQ(feed(OpenAnswer(115, 1)), 0);
+    ASSERT_EQ(s.opened, 1);
+    uint32_t opened = 115;
+    for (const Case& c : cases) {
+        if (c.type != opened) {
+            ASSERT_EQ(feed(OpenAnswer(c.type, 1)), 0);
+            opened = c.type;
+        }
+        const size_t before = s.statuses.size();
+        ASSERT_EQ(feed(PartAnswer(c.command, c.type, c.part, c.data, c.result)), 0) << c.what;
+        ASSERT_EQ(s.statuses.size(), before + 1) << c.what;
+        EXPECT_EQ(s.statuses.back(), c.status) << c.what;
+        EXPECT_EQ(s.steps.back(), c.step) << c.what;
+        EXPECT_EQ(s.firstBytes.back() == 0x5A, c.record) << c.what;
+    }
+    // A step no row knows is a protocol error and no callback.
+    const int events = s.events;
+    const size_t before = s.statuses.size();
+    ASSERT_EQ(feed(PartAnswer(7, 121, 9, 0)), 0);
+    EXPECT_EQ(s.statuses.size(), before);
+    EXPECT_EQ(s.events, events + 1);
+}
+
+TEST(EditorFamilies, RoundTripsChangeTheServersObjects)
+{
+    EditorServer server("127.0.12.8");
+    ASSERT_TRUE(server.ok());
+    Seen s;
+    CESClient c;
+    c.SetCallbackConnect(&OnConnect, &s);
+    c.SetCallbackLogin(&OnLogin, &s);
+    c.SetCallbackConfigTV(&OnText, &s);
+    RegisterFamilies(c, s);
+    ASSERT_TRUE(c.Connect2(server.host().c_str(), 3000, nullptr));
+    auto wait = [&](int n) {
+        std::unique_lock<std::mutex> lock(s.m);
+        return s.cv.wait_for(lock, std::chrono::seconds(5), [&] { return s.connected >= n; });
+    };
+    ASSERT_TRUE(wait(1));
+    ASSERT_TRUE(c.Login("admin", "Admin123!", 0));
+    ASSERT_TRUE(wait(2));
+    _NavigIdGUID id{0, 1, 1, Str2Uuid("{30000000-0000-4000-8000-000000000001}")};
+    ASSERT_TRUE(c.RequestOpenSelectConfig(&id));
+    ASSERT_TRUE(wait(3));
+
+    // Server: property saved, committed, read back when opened to view.
+    size_t n = s.statuses.size();
+    ASSERT_TRUE(c.ServerOpenToEdit(0x10));
+    ASSERT_TRUE(s.WaitFor(++n));
+    EXPECT_EQ(s.opened, 1);
+    const _GUID srv = c.Current().objectGuid;
+    std::vector<uint8_t> prop(492, 0x21);
+    ASSERT_TRUE(c.ServerSaveProperty(srv, reinterpret_cast<_CONTROL_PROPERTY_UTF8*>(prop.data())));
+    ASSERT_TRUE(s.WaitFor(++n));
+    ASSERT_TRUE(c.ServerCommiteChanges(srv));
+    ASSERT_TRUE(s.WaitFor(++n));
+    EXPECT_EQ(s.statuses.back(), 0u);
+    ASSERT_TRUE(c.ReleaseObject());
+    ASSERT_TRUE(c.ServerOpenToView(0x10));
+    ASSERT_TRUE(s.WaitFor(++n));
+    EXPECT_EQ(s.opened, 0);
+    ASSERT_TRUE(c.ServerGetProperty(c.Current().objectGuid));
+    ASSERT_TRUE(s.WaitFor(++n));
+    EXPECT_EQ(s.statuses.back(), 0u);
+    EXPECT_EQ(s.firstBytes.back(), 0x21);
+
+    // Workstation: definition and an arrangement of two records.
+    ASSERT_TRUE(c.WSOpenToEdit(0x12));
+    ASSERT_TRUE(s.WaitFor(++n));
+    const _GUID ws = c.Current().objectGuid;
+    std::vector<uint8_t> def(700, 0x33);
+    ASSERT_TRUE(c.WSSaveDef(ws, reinterpret_cast<_WS_DEFEX_UTF8*>(def.data())));
+    ASSERT_TRUE(s.WaitFor(++n));
+    std::vector<uint8_t> arr(2 * 1080, 0x44);
+    ASSERT_TRUE(c.WSSaveStateArrange(ws, reinterpret_cast<_WS_STATE_ARRANGE_UTF8*>(arr.data()), 2));
+    ASSERT_TRUE(s.WaitFor(++n));
+    ASSERT_TRUE(c.WSCommiteChanges(ws));
+    ASSERT_TRUE(s.WaitFor(++n));
+    EXPECT_EQ(s.statuses.back(), 0u);
+    EXPECT_EQ(s.steps.back(), 25u);
+    ASSERT_TRUE(c.WSOpenToView(0x12));
+    ASSERT_TRUE(s.WaitFor(++n));
+    ASSERT_TRUE(c.WSGetDef(c.Current().objectGuid));
+    ASSERT_TRUE(s.WaitFor(++n));
+    EXPECT_EQ(s.firstBytes.back(), 0x33);
+    ASSERT_TRUE(c.WSGetStateArrange(c.Current().objectGuid));
+    ASSERT_TRUE(s.WaitFor(++n));
+    EXPECT_EQ(s.lengths.back(), 2u);
+    EXPECT_EQ(s.firstBytes.back(), 0x44);
+    ASSERT_TRUE(c.WSGetSound(c.Current().objectGuid));
+    ASSERT_TRUE(s.WaitFor(++n));
+    EXPECT_EQ(s.statuses.back(), 0u);
+    EXPECT_EQ(s.steps.back(), 11u);
+    EXPECT_FALSE(c.WSGetOneSoundMessages(ws, 1, 19));
+    EXPECT_FALSE(c.SaveWSProperty(ws, 9, nullptr, 0, 0));
+
+    // COC: the property with its texts both ways, the legal types.
+    ASSERT_TRUE(c.COCOpenToEdit(0x19));
+    ASSERT_TRUE(s.WaitFor(++n));
+    const _GUID coc = c.Current().objectGuid;
+    ASSERT_TRUE(c.COCGetProperty(coc));
+    ASSERT_TRUE(s.WaitFor(++n));
+    EXPECT_EQ(s.text1, "опции=1");
+    EXPECT_EQ(s.steps.back(), 3u);
+    _COC_PROPERTY_UTF8 rec{};
+    WriteTextField(rec.property, "КОЦ новый");
+    ASSERT_TRUE(c.COCSavePropertyAndOptions(coc, &rec, "abc", "de"));
+    ASSERT_TRUE(s.WaitFor(++n));
+    ASSERT_TRUE(c.COCCommiteChanges(coc));
+    ASSERT_TRUE(s.WaitFor(++n));
+    EXPECT_EQ(s.statuses.back(), 0u);
+    ASSERT_TRUE(c.COCGetProperty(coc));
+    ASSERT_TRUE(s.WaitFor(++n));
+    EXPECT_EQ(s.text1, "abc");
+    EXPECT_EQ(s.text2, "de");
+    ASSERT_TRUE(c.COCGetLegalCtrlTypes(coc, 7));
+    ASSERT_TRUE(s.WaitFor(++n));
+    EXPECT_EQ(s.selector, 7u);
+    EXPECT_EQ(s.count, 5u);
+    EXPECT_TRUE(c.IsConnected());
+}
