@@ -412,11 +412,11 @@ TEST(EditorClient, AnswersReachTheirCallbacks)
     EXPECT_EQ(ev.ptcRequest, 77u);
     // The open answer stores the object; a type whose family has no rows is
     // reported as a protocol error, and the session goes on.
-    ASSERT_TRUE(c.OpenObject(120, 0x13, 1, 0));
+    ASSERT_TRUE(c.OpenObject(104, 0x1D, 1, 0));
     ASSERT_TRUE(ev.Wait([&] { return ev.HasCode(4); }));
     EXPECT_EQ(ev.texts.back(), "Error of the protocol of an exchange");
     const mirel::editor::CurrentObject cur = c.Current();
-    EXPECT_EQ(cur.openEcho.objType, 120u);
+    EXPECT_EQ(cur.openEcho.objType, 104u);
     EXPECT_EQ(cur.currentStep, 1u);
     EXPECT_EQ(cur.objectGuid.Data1, 0xc0000000u);
     ASSERT_TRUE(c.GetOpenedObjectsStates());

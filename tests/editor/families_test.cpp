@@ -120,8 +120,43 @@ bool OnLegal(_CurObjectResponse* r, unsigned, unsigned selector, unsigned count,
     return true;
 }
 
+bool OnValue(_CurObjectResponse* r, unsigned value, unsigned char* data, void* ud)
+{
+    {
+        std::lock_guard<std::mutex> lock(Of(ud).m);
+        Of(ud).count = value;
+    }
+    Of(ud).Note(r, data);
+    return true;
+}
+bool OnSigned(_CurObjectResponse* r, int value, unsigned char* data, void* ud)
+{
+    {
+        std::lock_guard<std::mutex> lock(Of(ud).m);
+        Of(ud).count = static_cast<unsigned>(value);
+    }
+    Of(ud).Note(r, data);
+    return true;
+}
+bool OnAssigned(_CurObjectResponse* r, unsigned ids, unsigned* first, unsigned, unsigned char*, void* ud)
+{
+    {
+        std::lock_guard<std::mutex> lock(Of(ud).m);
+        Of(ud).count = ids;
+    }
+    Of(ud).Note(r, first);
+    return true;
+}
+
 void RegisterFamilies(CESClient& c, Seen& s)
 {
+    c.SetCallbackCtrl(&OnOpened, reinterpret_cast<CtrlPropertyCallback>(&OnRecord),
+                      reinterpret_cast<CtrlTuneCallback>(&OnRecord), &OnValue, &OnSigned,
+                      reinterpret_cast<CtrlTelephonyCallback>(&OnRecord), &OnValue,
+                      reinterpret_cast<CtrlInternalAbonentsCallback>(&OnArray), &OnAssigned, &OnAck, &s);
+    c.SetCallbackCtrlRadioGroup(reinterpret_cast<CtrlRadioGroupsCallback>(&OnArray), &s);
+    c.SetCallbackCtrlEndPoint(reinterpret_cast<CtrlEndPointCallback>(&OnRecord), &s);
+    c.SetCallbackCtrlRadioPropertyesEx(reinterpret_cast<CtrlRadioPropertiesCallback>(&OnRecord), &s);
     c.SetCallbackServer(&OnOpened, reinterpret_cast<ServerPropertyCallback>(&OnRecord), &OnAck, &s);
     c.SetCallbackCOC(&OnOpened, &OnCocProperty, &OnLegal, &OnAck, &s);
     c.SetCallbackWS(&OnOpened, reinterpret_cast<WSStateArrangeCallback>(&OnArray), nullptr, nullptr, nullptr, nullptr,
@@ -203,6 +238,16 @@ TEST(EditorFamilies, AnswerShapesAtTheirSizeOneShortAndOneOver)
         {"workstation commit", 121, 8, 25, 0, 5, 5, 25, false},
         {"workstation commit over", 121, 8, 25, 28, 5, 1003, 25, false},
         {"workstation save", 121, 7, 11, 0, 0, 0, 11, false},
+        {"controller property", 120, 6, 2, 2632, 0, 0, 2, true},
+        {"controller property short", 120, 6, 2, 2628, 0, 1003, 2, false},
+        {"controller property saved", 120, 7, 3, 2632, 0, 0, 3, true},
+        {"controller end point over", 120, 6, 23, 245, 0, 1003, 23, false},
+        {"controller legal types", 120, 6, 6, 4, 0, 0, 6, false},
+        {"controller legal types short", 120, 6, 6, 3, 0, 1003, 6, false},
+        {"controller radio groups", 120, 6, 9, 4 + 504, 0, 0, 9, true},
+        {"controller internal abonents", 120, 6, 17, 4 + 244, 0, 0, 17, true},
+        {"controller radio change", 120, 7, 10, 4 + 3, 0, 0, 10, true},
+        {"controller commit", 120, 8, 22, 0, 3, 3, 22, false},
     };
     ASSERT_EQ(feed(OpenAnswer(115, 1)), 0);
     ASSERT_EQ(s.opened, 1);
@@ -323,5 +368,43 @@ TEST(EditorFamilies, RoundTripsChangeTheServersObjects)
     ASSERT_TRUE(s.WaitFor(++n));
     EXPECT_EQ(s.selector, 7u);
     EXPECT_EQ(s.count, 5u);
+
+    // Controller: property echoed by its save, names, a new radio group,
+    // the assigned abonents, committed and read back.
+    ASSERT_TRUE(c.CtrlOpenToEdit(0x13, 2));
+    ASSERT_TRUE(s.WaitFor(++n));
+    const _GUID ctrl = c.Current().objectGuid;
+    std::vector<uint8_t> cp(2632, 0x55);
+    ASSERT_TRUE(c.CtrlSendProperty(ctrl, reinterpret_cast<_CTRL_PROPERTY_UTF8*>(cp.data())));
+    ASSERT_TRUE(s.WaitFor(++n));
+    EXPECT_EQ(s.steps.back(), 3u);
+    EXPECT_EQ(s.firstBytes.back(), 0x55);
+    unsigned char names[] = {'a', 0, 'b', 'c', 0};
+    EXPECT_FALSE(c.CtrlSendAbonentsNamesList(ctrl, 3, names, sizeof names));
+    ASSERT_TRUE(c.CtrlSendAbonentsNamesList(ctrl, 2, names, sizeof names));
+    ASSERT_TRUE(s.WaitFor(++n));
+    EXPECT_EQ(s.count, 2u);
+    ASSERT_TRUE(c.CtrlSendInsertToNewRadioGroup(ctrl, "Эфир"));
+    ASSERT_TRUE(s.WaitFor(++n));
+    EXPECT_EQ(s.count, 1u);
+    unsigned ids[2] = {7, 8};
+    ASSERT_TRUE(c.CtrlSendAssingInAbonentsList(ctrl, 2, ids, 4, reinterpret_cast<unsigned char*>(const_cast<char*>("x\0y"))));
+    ASSERT_TRUE(s.WaitFor(++n));
+    EXPECT_EQ(s.count, 2u);
+    ASSERT_TRUE(c.CtrlCommiteChanges(ctrl));
+    ASSERT_TRUE(s.WaitFor(++n));
+    EXPECT_EQ(s.statuses.back(), 0u);
+    ASSERT_TRUE(c.CtrlOpenToView(0x13, 2));
+    ASSERT_TRUE(s.WaitFor(++n));
+    ASSERT_TRUE(c.CtrlGetProperty(c.Current().objectGuid));
+    ASSERT_TRUE(s.WaitFor(++n));
+    EXPECT_EQ(s.firstBytes.back(), 0x55);
+    ASSERT_TRUE(c.CtrlGetAssingInAbonentsList(c.Current().objectGuid));
+    ASSERT_TRUE(s.WaitFor(++n));
+    EXPECT_EQ(s.count, 2u);
+    // A radio-group request while a telephone controller is open is refused.
+    ASSERT_TRUE(c.CtrlOpenToView(0x27, 0));
+    ASSERT_TRUE(s.WaitFor(++n));
+    EXPECT_FALSE(c.CtrlSendExcludeFromRadioGroup(c.Current().objectGuid));
     EXPECT_TRUE(c.IsConnected());
 }

@@ -141,6 +141,14 @@ bool CocProperty(_CurObjectResponse* r, _COC_PROPERTY_TX_UTF8* rec, std::string*
     return Ack(r, nullptr);
 }
 bool Legal(_CurObjectResponse* r, unsigned, unsigned, unsigned, unsigned char*, void*) { return Ack(r, nullptr); }
+bool Value(_CurObjectResponse* r, unsigned, unsigned char*, void*) { return Ack(r, nullptr); }
+bool Signed(_CurObjectResponse* r, int, unsigned char*, void*) { return Ack(r, nullptr); }
+bool Assigned(_CurObjectResponse* r, unsigned ids, unsigned* first, unsigned texts, unsigned char* names, void*)
+{
+    Touch(first, first ? ids : 0);
+    Touch(names, names ? texts : 0);
+    return Ack(r, nullptr);
+}
 
 template <typename F, typename G>
 F As(G g)
@@ -187,6 +195,12 @@ struct Harness {
         client.SetCallbackListSubWS(As<ListSubWSCallback>(&SubList), &g_ud);
         client.SetCallbackSoundMessagesWS(As<SoundMessagesCallback>(&Messages), &g_ud);
         client.SetCallbackNewDefExWS(As<NewDefExCallback>(&Record<7064>), &g_ud);
+        client.SetCallbackCtrl(&Opened, As<CtrlPropertyCallback>(&Record<2632>), As<CtrlTuneCallback>(&Record<7208>),
+                               &Value, &Signed, As<CtrlTelephonyCallback>(&Record<28>), &Value,
+                               As<CtrlInternalAbonentsCallback>(&Records<244>), &Assigned, &Ack, &g_ud);
+        client.SetCallbackCtrlRadioGroup(As<CtrlRadioGroupsCallback>(&Records<252>), &g_ud);
+        client.SetCallbackCtrlEndPoint(As<CtrlEndPointCallback>(&Record<244>), &g_ud);
+        client.SetCallbackCtrlRadioPropertyesEx(As<CtrlRadioPropertiesCallback>(&Record<16>), &g_ud);
         session.SetCallbackCommon(&CESClient::ES_CommServConnetCallback, &CESClient::ES_CommServGetNavigCallback,
                                   &CESClient::ES_CommServGetConfigTreeCallback,
                                   &CESClient::ES_CommServGetConfigNSCallback, &CESClient::ES_CommServGetObjectCallback,

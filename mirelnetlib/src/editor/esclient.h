@@ -258,6 +258,51 @@ public:
     bool WSGetFileFromType(_GUID objectGuid, const char* extension) { return GetObjectFile(121, objectGuid, 23, extension); }
     bool WSSendFileFromType(_GUID objectGuid, const char* extension) { return SendObjectFile(121, objectGuid, 24, extension); }
 
+    // --- controllers
+    bool CtrlOpenToView(uint32_t number, uint32_t extra) { return OpenObject(120, number, 0, extra); }
+    bool CtrlOpenToEdit(uint32_t number, uint32_t extra) { return OpenObject(120, number, 1, extra); }
+    bool GetCtrlProperty(_GUID objectGuid, uint32_t part) { return GetObjectProperty(120, objectGuid, part, 0, 0); }
+    bool CtrlGetProperty(_GUID g) { return GetCtrlProperty(g, 2); }
+    bool CtrlGetTunes(_GUID g) { return GetCtrlProperty(g, 4); }
+    bool CtrlGetLegalTypes(_GUID g) { return GetCtrlProperty(g, 6); }
+    bool CtrlGetArrayRadioGroup(_GUID g) { return GetCtrlProperty(g, 9); }
+    bool CtrlGetTelephonya(_GUID g) { return GetCtrlProperty(g, 13); }
+    bool CtrlGetAbonentsNamesList(_GUID g) { return GetCtrlProperty(g, 15); }
+    bool CtrlGetAllInAbonentsNamesList(_GUID g) { return GetCtrlProperty(g, 17); }
+    bool CtrlGetAssingInAbonentsList(_GUID g) { return GetCtrlProperty(g, 18); }
+    bool CtrlGetEndPoint(_GUID g) { return GetCtrlProperty(g, 23); }
+    bool CtrlGetRadioPropertyesEx(_GUID g) { return GetCtrlProperty(g, 25); }
+    bool SaveCtrlProperty(_GUID objectGuid, uint32_t part, char* data, uint32_t value, uint32_t size)
+    {
+        return (data || size == 0) && SaveObjectProperty(120, objectGuid, part, data, value, size);
+    }
+    bool CtrlSendProperty(_GUID g, _CTRL_PROPERTY_UTF8* r) { return r && SaveCtrlProperty(g, 3, reinterpret_cast<char*>(r), 1, 2632); }
+    bool CtrlSendTune(_GUID g, _CTRL_TUNE_UTF8* r) { return r && SaveCtrlProperty(g, 5, reinterpret_cast<char*>(r), 1, 7208); }
+    bool CtrlSendTelephonya(_GUID g, _CTRL_MFC_R2_UTF8* r) { return r && SaveCtrlProperty(g, 14, reinterpret_cast<char*>(r), 1, 28); }
+    bool CtrlSendEndPoint(_GUID g, _CTRL_ENDPOINT* r) { return r && SaveCtrlProperty(g, 24, reinterpret_cast<char*>(r), 1, 244); }
+    bool CtrlSendRadioPropertyesEx(_GUID g, _CTRL_PROPERTYESEX_RADIO* r)
+    {
+        return r && SaveCtrlProperty(g, 26, reinterpret_cast<char*>(r), 1, 16);
+    }
+    // Only while a radio public controller is open; the name with its NUL
+    // at most 240 bytes.
+    bool CtrlSendInsertToNewRadioGroup(_GUID g, std::string name);
+    bool CtrlSendInsertToRadioGroup(_GUID g, uint32_t group, std::string name);
+    bool CtrlSendExcludeFromRadioGroup(_GUID g);
+    // u32 count, then the list; a given list must end with a NUL and hold
+    // exactly count NULs.
+    bool SaveCtrlList(_GUID objectGuid, uint32_t part, unsigned char* list, uint32_t count, uint32_t size);
+    bool CtrlSendAbonentsNamesList(_GUID g, uint32_t count, unsigned char* names, uint32_t size)
+    {
+        return SaveCtrlList(g, 16, names, count, size);
+    }
+    bool CtrlSendOperatorsTelOrNumberList(_GUID g, uint32_t count, unsigned char* names, uint32_t size)
+    {
+        return SaveCtrlList(g, 21, names, count, size);
+    }
+    bool CtrlSendAssingInAbonentsList(_GUID g, uint32_t idCount, unsigned* ids, uint32_t size, unsigned char* names);
+    bool CtrlCommiteChanges(_GUID g) { return ObjectCommiteChanges(g, 120, 22); }
+
     // --- adds, deletes, selected configuration
     bool AddNewObjectToSelectConfig(uint32_t t, uint32_t a, uint32_t b, uint32_t c, uint32_t d, std::string name,
                                     std::string description);

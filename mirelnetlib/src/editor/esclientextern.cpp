@@ -356,6 +356,34 @@ bool EWSGetFileFromType(_GUID g, const char* extension) { return WITH_CLIENT(WSG
 bool EWSSendFileFromType(_GUID g, const char* extension) { return WITH_CLIENT(WSSendFileFromType(g, extension)); }
 bool EWSSaveInCon() { return true; }
 
+// --- controllers ----------------------------------------------------------
+
+bool ECtrlOpenToView(uint32_t n, uint32_t extra) { return WITH_CLIENT(CtrlOpenToView(n, extra)); }
+bool ECtrlOpenToEdit(uint32_t n, uint32_t extra) { return WITH_CLIENT(CtrlOpenToEdit(n, extra)); }
+bool ECtrlCommiteChanges(_GUID g) { return WITH_CLIENT(CtrlCommiteChanges(g)); }
+bool ECtrlGetProperty(_GUID g) { return WITH_CLIENT(CtrlGetProperty(g)); }
+bool ECtrlGetTunes(_GUID g) { return WITH_CLIENT(CtrlGetTunes(g)); }
+bool ECtrlGetLegalTypes(_GUID g) { return WITH_CLIENT(CtrlGetLegalTypes(g)); }
+bool ECtrlGetArrayRadioGroup(_GUID g) { return WITH_CLIENT(CtrlGetArrayRadioGroup(g)); }
+bool ECtrlSendInsertToNewRadioGroup(_GUID g, std::string name) { return WITH_CLIENT(CtrlSendInsertToNewRadioGroup(g, name)); }
+bool ECtrlSendInsertToRadioGroup(_GUID g, uint32_t group, std::string name) { return WITH_CLIENT(CtrlSendInsertToRadioGroup(g, group, name)); }
+bool ECtrlSendExcludeFromRadioGroup(_GUID g) { return WITH_CLIENT(CtrlSendExcludeFromRadioGroup(g)); }
+bool ECtrlSendProperty(_GUID g, _CTRL_PROPERTY_UTF8* r) { return WITH_CLIENT(CtrlSendProperty(g, r)); }
+bool ECtrlSendTune(_GUID g, _CTRL_TUNE_UTF8* r) { return WITH_CLIENT(CtrlSendTune(g, r)); }
+bool ECtrlGetTelephonya(_GUID g) { return WITH_CLIENT(CtrlGetTelephonya(g)); }
+bool ECtrlSendTelephonya(_GUID g, _CTRL_MFC_R2_UTF8* r) { return WITH_CLIENT(CtrlSendTelephonya(g, r)); }
+bool ECtrlGetAbonentsNamesList(_GUID g) { return WITH_CLIENT(CtrlGetAbonentsNamesList(g)); }
+bool ECtrlGetAllInAbonentsNamesList(_GUID g) { return WITH_CLIENT(CtrlGetAllInAbonentsNamesList(g)); }
+bool ECtrlGetAssingInAbonentsList(_GUID g) { return WITH_CLIENT(CtrlGetAssingInAbonentsList(g)); }
+bool ECtrlSendAbonentsNamesList(_GUID g, uint32_t count, unsigned char* names, uint32_t size) { return WITH_CLIENT(CtrlSendAbonentsNamesList(g, count, names, size)); }
+bool ECtrlSendOperatorsTelOrNumberList(_GUID g, uint32_t count, unsigned char* names, uint32_t size) { return WITH_CLIENT(CtrlSendOperatorsTelOrNumberList(g, count, names, size)); }
+bool ECtrlSendAssingInAbonentsList(_GUID g, uint32_t idCount, unsigned* ids, uint32_t size, unsigned char* names) { return WITH_CLIENT(CtrlSendAssingInAbonentsList(g, idCount, ids, size, names)); }
+bool ECtrlGetEndPoint(_GUID g) { return WITH_CLIENT(CtrlGetEndPoint(g)); }
+bool ECtrlSendEndPoint(_GUID g, _CTRL_ENDPOINT* r) { return WITH_CLIENT(CtrlSendEndPoint(g, r)); }
+bool ECtrlGetRadioPropertyEx(_GUID g) { return WITH_CLIENT(CtrlGetRadioPropertyesEx(g)); }
+bool ECtrlSendRadioPropertyEx(_GUID g, _CTRL_PROPERTYESEX_RADIO* r) { return WITH_CLIENT(CtrlSendRadioPropertyesEx(g, r)); }
+bool ECtrlGetAllInternalAbonentsList() { return true; }
+
 // --- configuration-set services --------------------------------------------
 
 bool EGetLogAddress(_NavigIdGUID* id) { return WITH_CLIENT(GetAddressList(id, 30)); }

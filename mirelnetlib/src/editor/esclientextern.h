@@ -213,6 +213,34 @@ bool EWSSendFileFromType(_GUID g, const char* extension);
 // Stub: returns true and sends nothing.
 bool EWSSaveInCon();
 
+// --- controllers
+bool ECtrlOpenToView(uint32_t n, uint32_t extra);
+bool ECtrlOpenToEdit(uint32_t n, uint32_t extra);
+bool ECtrlCommiteChanges(_GUID g);
+bool ECtrlGetProperty(_GUID g);
+bool ECtrlGetTunes(_GUID g);
+bool ECtrlGetLegalTypes(_GUID g);
+bool ECtrlGetArrayRadioGroup(_GUID g);
+bool ECtrlSendInsertToNewRadioGroup(_GUID g, std::string name);
+bool ECtrlSendInsertToRadioGroup(_GUID g, uint32_t group, std::string name);
+bool ECtrlSendExcludeFromRadioGroup(_GUID g);
+bool ECtrlSendProperty(_GUID g, _CTRL_PROPERTY_UTF8* r);
+bool ECtrlSendTune(_GUID g, _CTRL_TUNE_UTF8* r);
+bool ECtrlGetTelephonya(_GUID g);
+bool ECtrlSendTelephonya(_GUID g, _CTRL_MFC_R2_UTF8* r);
+bool ECtrlGetAbonentsNamesList(_GUID g);
+bool ECtrlGetAllInAbonentsNamesList(_GUID g);
+bool ECtrlGetAssingInAbonentsList(_GUID g);
+bool ECtrlSendAbonentsNamesList(_GUID g, uint32_t count, unsigned char* names, uint32_t size);
+bool ECtrlSendOperatorsTelOrNumberList(_GUID g, uint32_t count, unsigned char* names, uint32_t size);
+bool ECtrlSendAssingInAbonentsList(_GUID g, uint32_t idCount, unsigned* ids, uint32_t size, unsigned char* names);
+bool ECtrlGetEndPoint(_GUID g);
+bool ECtrlSendEndPoint(_GUID g, _CTRL_ENDPOINT* r);
+bool ECtrlGetRadioPropertyEx(_GUID g);
+bool ECtrlSendRadioPropertyEx(_GUID g, _CTRL_PROPERTYESEX_RADIO* r);
+// Stub: returns true and sends nothing.
+bool ECtrlGetAllInternalAbonentsList();
+
 // --- configuration-set services
 bool EGetLogAddress(_NavigIdGUID* id);
 bool EGetNotificationAddress(_NavigIdGUID* id);

@@ -23,6 +23,7 @@ namespace {
 const ObjectFamily kFamilies[] = {
     {112, &RunOpenStep, &RunRecordStep},
     {115, &RunOpenStep, &RunRecordStep},
+    {120, &RunOpenStep, &RunRecordStep},
     {121, &RunOpenStep, &RunRecordStep},
 };
 }  // namespace

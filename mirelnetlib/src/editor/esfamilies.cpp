@@ -1,5 +1,6 @@
 #include "esfamilies.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "esclient.h"
@@ -9,7 +10,7 @@ namespace editor {
 
 namespace {
 
-constexpr uint32_t kServer = 115, kWS = 121, kCOC = 112;
+constexpr uint32_t kServer = 115, kWS = 121, kCOC = 112, kCtrl = 120;
 constexpr uint64_t kAnswerHead = 24 + sizeof(ObjectAddress);   // header and echoed address
 constexpr uint64_t kSoundMessagesMin = 600;
 constexpr uint64_t kLegalTypesMin = 80;
@@ -93,6 +94,33 @@ const StepRow kStepRows[] = {
     {kWS, true, 28, S::Ack, 0, G::WS, 11, kCurrentStep, kKeepStep, false, 0},
     {kWS, true, 29, S::Ack, 0, G::WS, 11, kCurrentStep, kKeepStep, false, 0},
     {kWS, true, 25, S::Commit, 0, G::WS, 11, kCurrentStep, kKeepStep, false, 0},
+    // controller
+    {kCtrl, false, 0, S::Opened, 0, G::Ctrl, 0, kCurrentStep, kSameStep, true, 0},
+    {kCtrl, false, 1, S::Opened, 0, G::Ctrl, 0, kCurrentStep, kSameStep, true, 0},
+    {kCtrl, false, 2, S::Fixed, 2632, G::Ctrl, 1, kCurrentStep, kKeepStep, false, 0},
+    {kCtrl, false, 4, S::Fixed, 7208, G::Ctrl, 2, kCurrentStep, kKeepStep, false, 0},
+    {kCtrl, false, 6, S::ValueData, 0, G::Ctrl, 3, kCurrentStep, kKeepStep, false, 0},
+    {kCtrl, false, 9, S::From76, 252, G::CtrlRadioGroup, 0, kCurrentStep, kKeepStep, false, 0},
+    {kCtrl, false, 13, S::Fixed, 28, G::Ctrl, 5, kCurrentStep, kKeepStep, false, 0},
+    {kCtrl, false, 15, S::ValueData, 0, G::Ctrl, 6, kCurrentStep, kKeepStep, false, 0},
+    {kCtrl, false, 17, S::CountAt72, 244, G::Ctrl, 7, kCurrentStep, kKeepStep, false, 0},
+    {kCtrl, false, 18, S::Assigned, 0, G::Ctrl, 8, kCurrentStep, kKeepStep, false, 0},
+    {kCtrl, false, 23, S::Fixed, 244, G::CtrlEndPoint, 0, kCurrentStep, kKeepStep, false, 0},
+    {kCtrl, false, 25, S::Fixed, 16, G::CtrlRadioPropertyesEx, 0, kCurrentStep, kKeepStep, false, 0},
+    {kCtrl, true, 0, S::Opened, 0, G::Ctrl, 0, kCurrentStep, 12, true, 0},
+    {kCtrl, true, 1, S::Opened, 0, G::Ctrl, 0, kCurrentStep, 12, true, 0},
+    {kCtrl, true, 3, S::Fixed, 2632, G::Ctrl, 1, kCurrentStep, kKeepStep, false, 0},
+    {kCtrl, true, 5, S::Fixed, 7208, G::Ctrl, 2, kCurrentStep, kKeepStep, false, 0},
+    {kCtrl, true, 10, S::RadioChange, 0, G::Ctrl, 4, kCurrentStep, kKeepStep, false, 0},
+    {kCtrl, true, 11, S::RadioChange, 0, G::Ctrl, 4, kCurrentStep, kKeepStep, false, 0},
+    {kCtrl, true, 12, S::RadioChange, 0, G::Ctrl, 4, kCurrentStep, kKeepStep, false, 0},
+    {kCtrl, true, 14, S::Fixed, 28, G::Ctrl, 5, kCurrentStep, kKeepStep, false, 0},
+    {kCtrl, true, 16, S::ValueData, 0, G::Ctrl, 6, kCurrentStep, kKeepStep, false, 0},
+    {kCtrl, true, 19, S::Assigned, 0, G::Ctrl, 8, kCurrentStep, kKeepStep, false, 0},
+    {kCtrl, true, 21, S::Accept, 0, G::Ctrl, 9, kCurrentStep, kKeepStep, true, 0},
+    {kCtrl, true, 22, S::Commit, 0, G::Ctrl, 9, kCurrentStep, kKeepStep, false, 0},
+    {kCtrl, true, 24, S::Fixed, 244, G::CtrlEndPoint, 0, kCurrentStep, kKeepStep, false, 0},
+    {kCtrl, true, 26, S::Fixed, 16, G::CtrlRadioPropertyesEx, 0, kCurrentStep, kKeepStep, false, 0},
 };
 // clang-format on
 const size_t kStepRowCount = sizeof kStepRows / sizeof kStepRows[0];
@@ -116,6 +144,10 @@ using Lines = bool (*)(_CurObjectResponse*, void*, void*, unsigned, void*);
 using SubListFn = bool (*)(int, void*, unsigned, void*);
 using Sound = bool (*)(_CurObjectResponse*, unsigned, unsigned, void*, void*);
 using Legal = bool (*)(_CurObjectResponse*, unsigned, unsigned, unsigned, unsigned char*, void*);
+using ValueBytes = bool (*)(_CurObjectResponse*, unsigned, unsigned char*, void*);
+using SignedBytes = bool (*)(_CurObjectResponse*, int, unsigned char*, void*);
+using AssignedFn = bool (*)(_CurObjectResponse*, unsigned, unsigned*, unsigned, unsigned char*, void*);
+constexpr uint64_t kValueHead = 76;   // header, address, one u32
 
 uint32_t U32(const ReplyReader& r, uint64_t messageOffset)
 {
@@ -149,8 +181,11 @@ bool Run(CESClient& client, const ReplyReader& r, uint64_t size, const StepRow& 
     default:
         break;
     }
+    // The radio-group change is one of the controller's functions but goes
+    // with the radio group's user data.
+    void* const ud2 = row.shape == S::RadioChange ? client.Callbacks(G::CtrlRadioGroup).userData : ud;
     void* const fn = reinterpret_cast<void*>(g.functions[row.function]);
-    if (!fn || !ud)
+    if (!fn || !ud2)
         return row.optional;
     switch (row.shape) {
     case S::Fixed:
@@ -198,6 +233,44 @@ bool Run(CESClient& client, const ReplyReader& r, uint64_t size, const StepRow& 
         _CurObjectResponse resp = client.PartResponse(fits ? 0 : kWrongSize, step, fits ? length32(data) : 0);
         g.At<Legal>(row.function)(&resp, fits ? U32(r, 72) : 0, selector, count,
                                   fits && count ? At(r, 80) : nullptr, ud);
+        return true;
+    }
+    case S::ValueData: {
+        const bool fits = size >= kValueHead;
+        _CurObjectResponse resp = client.PartResponse(fits ? 0 : kWrongSize, step, fits ? length32(size - kValueHead) : 0);
+        g.At<ValueBytes>(row.function)(&resp, fits ? U32(r, 72) : 0, size > kValueHead ? At(r, kValueHead) : nullptr, ud);
+        return true;
+    }
+    case S::From76:
+    case S::CountAt72: {
+        const bool fits = size >= kValueHead;
+        const uint64_t present = fits ? (size - kValueHead) / row.size : 0;
+        uint64_t n = present;
+        if (row.shape == S::CountAt72 && fits)
+            n = std::min<uint64_t>(U32(r, 72), present);   // never more than arrived
+        _CurObjectResponse resp =
+            client.PartResponse(fits ? 0 : kWrongSize, step, fits ? length32(size - kValueHead) : 0);
+        g.At<Array>(row.function)(&resp, n ? At(r, kValueHead) : nullptr, length32(n), ud);
+        return true;
+    }
+    case S::RadioChange: {
+        const bool fits = size >= kValueHead;
+        int32_t value = 0;
+        if (fits)
+            std::memcpy(&value, At(r, 72), sizeof value);
+        _CurObjectResponse resp = client.PartResponse(fits ? 0 : kWrongSize, step, fits ? length32(data) : 0);
+        g.At<SignedBytes>(row.function)(&resp, value, fits && value >= 0 && size > kValueHead ? At(r, kValueHead) : nullptr,
+                                        ud2);
+        return true;
+    }
+    case S::Assigned: {
+        const uint64_t ids = cur.lastAddress.value, texts = cur.lastAddress.result;
+        const bool fits = size >= kAnswerHead && kAnswerHead + 4 * ids + texts <= size;
+        _CurObjectResponse resp = client.PartResponse(fits ? 0 : kWrongSize, step, fits ? length32(data) : 0);
+        const bool any = fits && ids > 0;
+        g.At<AssignedFn>(row.function)(&resp, fits ? length32(ids) : 0,
+                                       any ? reinterpret_cast<unsigned*>(At(r, kAnswerHead)) : nullptr,
+                                       fits ? length32(texts) : 0, any ? At(r, kAnswerHead + 4 * ids) : nullptr, ud);
         return true;
     }
     case S::Ack:

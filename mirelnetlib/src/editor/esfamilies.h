@@ -30,6 +30,11 @@ enum class Shape : uint8_t {
     SubList,        // (status, first record or null, count) of a status callback
     SoundMessages,  // at least 600 bytes: (response, u32 at 72, u32 at 76, record at 80)
     LegalTypes,     // at least 80 bytes: (response, u32 at 72, selector, u32 count at 76, bytes at 80 or null)
+    ValueData,      // at least 76 bytes: (response, u32 at 72, bytes at 76); length = size - 76
+    From76,         // at least 76 bytes: (response, records at 76 or null, (size - 76) / record)
+    CountAt72,      // at least 76 bytes: (response, records at 76 or null, u32 count at 72 bounded by the bytes)
+    RadioChange,    // at least 76 bytes: (response, i32 at 72, bytes at 76 or null), the radio group's user data
+    Assigned,       // ids (the address's value word) and names (its last word) after the address
 };
 
 // next: the step left for the next answer.

@@ -178,3 +178,80 @@ bool CESClient::WSSaveOneSoundMessage(_GUID g, uint32_t a, _WS_HEADER_ARRANGE_SO
 {
     return SaveWSProperty(g, 28, reinterpret_cast<char*>(r), 1, a);
 }
+
+// --- controllers -----------------------------------------------------------
+
+namespace {
+
+constexpr uint32_t kCtrl = 120;
+constexpr uint32_t kUnitTypeRadioPublic = 3;
+constexpr size_t kGroupNameRoom = 240;   // the name with its NUL
+
+// A list of count NUL-terminated entries: it ends with a NUL and holds
+// exactly count of them.
+bool NameListFits(const unsigned char* list, uint32_t size, uint32_t count)
+{
+    if (!list || size == 0)
+        return true;
+    if (list[size - 1] != 0)
+        return false;
+    uint64_t nuls = 0;
+    for (uint32_t i = 0; i < size; ++i)
+        nuls += list[i] == 0;
+    return nuls == count;
+}
+
+}  // namespace
+
+bool CESClient::CtrlSendInsertToNewRadioGroup(_GUID g, std::string name)
+{
+    if ((Current().openEcho.objId & 0xF) != kUnitTypeRadioPublic || name.size() + 1 > kGroupNameRoom)
+        return false;
+    const int32_t group = -1;
+    const ObjectAddress a = mirel::editor::MakeAddress(Selected(), g, kCtrl, 10, 1, 0);
+    const void* parts[] = {&a, &group, name.c_str()};
+    const uint64_t sizes[] = {sizeof a, sizeof group, name.size() + 1};
+    return SendParts(1, 7, parts, sizes, 3);
+}
+
+bool CESClient::CtrlSendInsertToRadioGroup(_GUID g, uint32_t group, std::string name)
+{
+    if ((Current().openEcho.objId & 0xF) != kUnitTypeRadioPublic || name.size() + 1 > kGroupNameRoom)
+        return false;
+    const ObjectAddress a = mirel::editor::MakeAddress(Selected(), g, kCtrl, 11, 1, 0);
+    const void* parts[] = {&a, &group, name.c_str()};
+    const uint64_t sizes[] = {sizeof a, sizeof group, name.size() + 1};
+    return SendParts(1, 7, parts, sizes, 3);
+}
+
+bool CESClient::CtrlSendExcludeFromRadioGroup(_GUID g)
+{
+    if ((Current().openEcho.objId & 0xF) != kUnitTypeRadioPublic)
+        return false;
+    const int32_t none = -1;
+    return SaveCtrlProperty(g, 12, const_cast<char*>(reinterpret_cast<const char*>(&none)), 1, sizeof none);
+}
+
+bool CESClient::SaveCtrlList(_GUID objectGuid, uint32_t part, unsigned char* list, uint32_t count, uint32_t size)
+{
+    if (!NameListFits(list, size, count))
+        return false;
+    const ObjectAddress a = mirel::editor::MakeAddress(Selected(), objectGuid, kCtrl, part, 1, 0);
+    const bool withList = list && size > 0;
+    const void* parts[] = {&a, &count, list};
+    const uint64_t sizes[] = {sizeof a, sizeof count, withList ? size : 0u};
+    return SendParts(1, 7, parts, sizes, withList ? 3 : 2);
+}
+
+bool CESClient::CtrlSendAssingInAbonentsList(_GUID g, uint32_t idCount, unsigned* ids, uint32_t size,
+                                             unsigned char* names)
+{
+    if (!NameListFits(names, size, idCount))
+        return false;
+    const ObjectAddress a = mirel::editor::MakeAddress(Selected(), g, kCtrl, 19, idCount, size);
+    const bool withIds = ids && idCount > 0;
+    const bool withNames = names && size > 0;
+    const void* parts[] = {&a, ids, names};
+    const uint64_t sizes[] = {sizeof a, withIds ? uint64_t{idCount} * 4 : 0u, withNames ? size : 0u};
+    return SendParts(1, 7, parts, sizes, 3);
+}
