@@ -148,8 +148,42 @@ bool OnAssigned(_CurObjectResponse* r, unsigned ids, unsigned* first, unsigned, 
     return true;
 }
 
+bool OnFive(_CurObjectResponse* r, void* first, unsigned n, void*, unsigned m, void* ud)
+{
+    {
+        std::lock_guard<std::mutex> lock(Of(ud).m);
+        Of(ud).count = n;
+        Of(ud).selector = m;
+    }
+    Of(ud).Note(r, first);
+    return true;
+}
+bool OnFour(_CurObjectResponse* r, void* first, void*, unsigned m, void* ud)
+{
+    {
+        std::lock_guard<std::mutex> lock(Of(ud).m);
+        Of(ud).selector = m;
+    }
+    Of(ud).Note(r, first);
+    return true;
+}
+bool OnStations(_CurObjectResponse* r, unsigned count, const unsigned char* data, unsigned, void* ud)
+{
+    {
+        std::lock_guard<std::mutex> lock(Of(ud).m);
+        Of(ud).count = count;
+    }
+    Of(ud).Note(r, data);
+    return true;
+}
+
 void RegisterFamilies(CESClient& c, Seen& s)
 {
+    c.SetCallbackFDirectory(&OnOpened, reinterpret_cast<DirectoryListCallback>(&OnFive), &OnAck, &s);
+    c.SetCallbackPhoneLib(&OnOpened, reinterpret_cast<PhoneLibDirectoryCallback>(&OnFour), &OnStations, &OnAck, &s);
+    c.SetCallbackFGroup(&OnOpened, reinterpret_cast<GroupListCallback>(&OnFive), &OnAck, &s);
+    c.SetCallbackGroup(&OnOpened, reinterpret_cast<GroupPropertyCallback>(&OnFour), nullptr, nullptr, nullptr, &OnAck,
+                       &s);
     c.SetCallbackCtrl(&OnOpened, reinterpret_cast<CtrlPropertyCallback>(&OnRecord),
                       reinterpret_cast<CtrlTuneCallback>(&OnRecord), &OnValue, &OnSigned,
                       reinterpret_cast<CtrlTelephonyCallback>(&OnRecord), &OnValue,
@@ -188,12 +222,14 @@ std::vector<uint8_t> OpenAnswer(uint32_t type, uint32_t mode)
     return Message(5, p);
 }
 
-std::vector<uint8_t> PartAnswer(unsigned command, uint32_t type, uint32_t part, size_t data, uint32_t result = 0)
+std::vector<uint8_t> PartAnswer(unsigned command, uint32_t type, uint32_t part, size_t data, uint32_t result = 0,
+                                uint32_t value = 0)
 {
     std::vector<uint8_t> p(48 + data, 0x5A);
     std::memset(p.data(), 0, 48);
     std::memcpy(p.data() + 32, &type, 4);
     std::memcpy(p.data() + 36, &part, 4);
+    std::memcpy(p.data() + 40, &value, 4);
     std::memcpy(p.data() + 44, &result, 4);
     return Message(command, p);
 }
@@ -264,7 +300,39 @@ TEST(EditorFamilies, AnswerShapesAtTheirSizeOneShortAndOneOver)
         EXPECT_EQ(s.steps.back(), c.step) << c.what;
         EXPECT_EQ(s.firstBytes.back() == 0x5A, c.record) << c.what;
     }
+    // The lists whose counts travel in the echoed address (value, last word).
+    struct ListCase {
+        const char* what;
+        uint32_t type, part;
+        size_t data;
+        uint32_t value, last;
+        uint32_t status;
+        bool record;
+    } lists[] = {
+        {"directories", 99, 2, 2 * 488, 2, 0, 0, true},
+        {"directories short", 99, 2, 2 * 488 - 1, 2, 0, 1003, false},
+        {"directories and phones", 99, 2, 488 + 640, 1, 1, 0, true},
+        {"counts beyond the bytes", 99, 2, 488, 0xFFFFFFFFu, 0xFFFFFFFFu, 1003, false},
+        {"group folder", 108, 2, 496 + 660, 1, 1, 0, true},
+        {"group members", 122, 3, 496 + 2 * 660, 1, 2, 0, true},
+        {"group without members", 122, 3, 0, 0, 0, 0, false},
+        {"phone library", 118, 4, 488 + 640, 1, 1, 0, true},
+        {"phone stations without bytes", 118, 5, 4, 0, 0, 0, false},
+        {"phone stations short", 118, 5, 3, 0, 0, 1003, false},
+    };
+    for (const ListCase& c : lists) {
+        if (c.type != opened) {
+            ASSERT_EQ(feed(OpenAnswer(c.type, 1)), 0);
+            opened = c.type;
+        }
+        const size_t before = s.statuses.size();
+        ASSERT_EQ(feed(PartAnswer(6, c.type, c.part, c.data, c.last, c.value)), 0) << c.what;
+        ASSERT_EQ(s.statuses.size(), before + 1) << c.what;
+        EXPECT_EQ(s.statuses.back(), c.status) << c.what;
+        EXPECT_EQ(s.firstBytes.back() == 0x5A, c.record) << c.what;
+    }
     // A step no row knows is a protocol error and no callback.
+    ASSERT_EQ(feed(OpenAnswer(121, 1)), 0);
     const int events = s.events;
     const size_t before = s.statuses.size();
     ASSERT_EQ(feed(PartAnswer(7, 121, 9, 0)), 0);
@@ -402,6 +470,52 @@ TEST(EditorFamilies, RoundTripsChangeTheServersObjects)
     ASSERT_TRUE(c.CtrlGetAssingInAbonentsList(c.Current().objectGuid));
     ASSERT_TRUE(s.WaitFor(++n));
     EXPECT_EQ(s.count, 2u);
+    // Phone library: a phone added, the property, committed and read back.
+    ASSERT_TRUE(c.PhoneLibOpenToEdit(0x10));
+    ASSERT_TRUE(s.WaitFor(++n));
+    const _GUID lib = c.Current().objectGuid;
+    std::vector<uint8_t> phone(640, 0);
+    WriteTextField(phone.data() + 8, "Новый");
+    WriteTextField(phone.data() + 248, "103");
+    ASSERT_TRUE(c.PhoneLibAddOnePhone(lib, reinterpret_cast<_DIR_PHONE_ABONENT_UTF8*>(phone.data())));
+    ASSERT_TRUE(s.WaitFor(++n));
+    EXPECT_EQ(s.statuses.back(), 0u);
+    EXPECT_EQ(s.selector, 3u);   // three phones in the changed list
+    ASSERT_TRUE(c.PhoneLibSendProperty(lib, "Свойство"));
+    ASSERT_TRUE(s.WaitFor(++n));
+    ASSERT_TRUE(c.PhoneLibCommiteChanges(lib));
+    ASSERT_TRUE(s.WaitFor(++n));
+    EXPECT_EQ(s.statuses.back(), 0u);
+    ASSERT_TRUE(c.PhoneLibOpenToView(0x10));
+    ASSERT_TRUE(s.WaitFor(++n));
+    ASSERT_TRUE(c.PhoneLibGetListPhones(c.Current().objectGuid));
+    ASSERT_TRUE(s.WaitFor(++n));
+    EXPECT_EQ(s.selector, 3u);
+    ASSERT_TRUE(c.PhoneLibGetListPhonesStations(c.Current().objectGuid));
+    ASSERT_TRUE(s.WaitFor(++n));
+    EXPECT_EQ(s.count, 3u);
+    // Group: members saved, committed, read back; refusals send nothing.
+    ASSERT_TRUE(c.GroupAbonentOpenToEdit(0x18));
+    ASSERT_TRUE(s.WaitFor(++n));
+    const _GUID grp = c.Current().objectGuid;
+    std::vector<uint8_t> items(2 * 660, 0x66);
+    ASSERT_TRUE(c.GroupAbonentSendArrMember(grp, reinterpret_cast<_GROUP_ITEM_CON_UTF8*>(items.data()), 2));
+    ASSERT_TRUE(s.WaitFor(++n));
+    ASSERT_TRUE(c.GroupAbonentCommiteChanges(grp));
+    ASSERT_TRUE(s.WaitFor(++n));
+    EXPECT_EQ(s.statuses.back(), 0u);
+    ASSERT_TRUE(c.GroupAbonentGetListMember(grp));
+    ASSERT_TRUE(s.WaitFor(++n));
+    EXPECT_EQ(s.selector, 2u);
+    EXPECT_FALSE(c.GroupAbonentSendProperty(grp, std::string(240, 'x')));
+    EXPECT_FALSE(c.DeleteGroup(0x12, "x"));
+    ASSERT_TRUE(c.FolderDirectoryOpenToView());
+    ASSERT_TRUE(s.WaitFor(++n));
+    ASSERT_TRUE(c.FDirGetAllDirectory(c.Current().objectGuid));
+    ASSERT_TRUE(s.WaitFor(++n));
+    EXPECT_EQ(s.count, 1u);
+    EXPECT_EQ(s.selector, 3u);
+
     // A radio-group request while a telephone controller is open is refused.
     ASSERT_TRUE(c.CtrlOpenToView(0x27, 0));
     ASSERT_TRUE(s.WaitFor(++n));

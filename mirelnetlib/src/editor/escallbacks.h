@@ -60,6 +60,9 @@ struct _FD_DIRECTORY_PHONE_CON_UTF8;
 struct _GROUP_PROPERTY_EX_UTF8;
 struct _GROUP_ITEM_CON_UTF8;
 struct _CONTROL_PROPERTY_UTF8;
+struct _DIR_PHONE_ABONENT_UTF8;
+struct _GROUP_EXW_UTF8;
+struct _GROUP_MEMBER_EXW_UTF8;
 
 typedef _CurObjectResponse Resp;
 

@@ -303,6 +303,47 @@ public:
     bool CtrlSendAssingInAbonentsList(_GUID g, uint32_t idCount, unsigned* ids, uint32_t size, unsigned char* names);
     bool CtrlCommiteChanges(_GUID g) { return ObjectCommiteChanges(g, 120, 22); }
 
+    // --- directories, phone libraries, groups
+    bool FolderDirectoryOpenToView() { return OpenObject(99, 0, 0, 0); }
+    bool FolderDirectoryOpenToEdit() { return OpenObject(99, 0, 1, 0); }
+    bool FDirGetAllDirectory(_GUID g) { return GetObjectProperty(99, g, 2, 0, 0); }
+    bool PhoneLibOpenToView(uint32_t number) { return OpenObject(118, number, 0, 0); }
+    bool PhoneLibOpenToEdit(uint32_t number) { return OpenObject(118, number, 1, 0); }
+    bool PhoneLibGetListPhones(_GUID g) { return GetObjectProperty(118, g, 4, 0, 0); }
+    bool PhoneLibGetListPhonesStations(_GUID g) { return GetObjectProperty(118, g, 5, 0, 0); }
+    // u32 (text length + 1), the text and a NUL.
+    bool PhoneLibSendProperty(_GUID g, std::string text);
+    // Refused for null data with a non-zero size.
+    bool PhoneLibSendData(_GUID g, uint32_t part, char* data, uint32_t size, uint32_t value, uint32_t last);
+    bool PhoneLibAddOnePhone(_GUID g, _DIR_PHONE_ABONENT_UTF8* phone);
+    bool PhoneLibChangeOnePhone(_GUID g, _DIR_PHONE_ABONENT_UTF8* phone);
+    bool PhoneLibDeleteOnePhone(_GUID g, uint32_t id) { return PhoneLibSendData(g, 8, nullptr, 0, id, 0); }
+    bool PhoneLibDeletePhones(_GUID g, _DIR_PHONE_ABONENT_UTF8* phones, uint32_t n);
+    bool PhoneLibCommiteChanges(_GUID g) { return ObjectCommiteChanges(g, 118, 12); }
+    bool AddNewDirectoryToSelectConfig(std::string name);
+    bool DeletePhoneLib(std::string name);
+    bool FolderGroupOpenToView() { return OpenObject(108, 0, 0, 0); }
+    bool FolderGroupOpenToEdit() { return OpenObject(108, 0, 1, 0); }
+    bool FolderGroupGetAll(_GUID g, unsigned long requestId);
+    bool FolderGroupSendAll(_GUID g, _GROUP_EXW_UTF8* groups, uint32_t n, _GROUP_MEMBER_EXW_UTF8* members, uint32_t m,
+                            unsigned long requestId);
+    bool FolderGroupCommiteChanges(_GUID g) { return ObjectCommiteChanges(g, 108, 6); }
+    bool AddNewGroupToSelectConfig(std::string name, std::string description);
+    // Refused unless the identificator names a group (low four bits 8).
+    bool DeleteGroup(uint32_t identificator, std::string name);
+    bool GroupAbonentOpenToView(uint32_t number) { return OpenObject(122, number, 0, 0); }
+    bool GroupAbonentOpenToEdit(uint32_t number) { return OpenObject(122, number, 1, 0); }
+    bool GetFromGroup(_GUID g, uint32_t part) { return GetObjectProperty(122, g, part, 0, 0); }
+    bool GroupAbonentGetListMember(_GUID g) { return GetFromGroup(g, 3); }
+    bool GroupAbonentGetArrInCon(_GUID g) { return GetFromGroup(g, 4); }
+    bool GroupAbonentGetArrOutCon(_GUID g) { return GetFromGroup(g, 5); }
+    bool GroupAbonentGetArrInDirect(_GUID g) { return GetFromGroup(g, 6); }
+    // Refused when the text with its NUL exceeds 240 bytes.
+    bool GroupAbonentSendProperty(_GUID g, std::string text);
+    bool GroupAbonentSendData(_GUID g, uint32_t part, char* data, uint32_t size, uint32_t value, uint32_t last);
+    bool GroupAbonentSendArrMember(_GUID g, _GROUP_ITEM_CON_UTF8* items, uint32_t n);
+    bool GroupAbonentCommiteChanges(_GUID g) { return ObjectCommiteChanges(g, 122, 9); }
+
     // --- adds, deletes, selected configuration
     bool AddNewObjectToSelectConfig(uint32_t t, uint32_t a, uint32_t b, uint32_t c, uint32_t d, std::string name,
                                     std::string description);
@@ -415,6 +456,9 @@ private:
     void OnOpenAnswer(const mirel::ReplyReader& r, uint64_t messageSize);
     void OnAddressAnswer(const mirel::ReplyReader& r, uint64_t messageSize);
     void OnCocPropertyBody(bool ok, CMIRELBuffer* body);
+    bool SendCountedText(uint32_t objType, _GUID g, uint32_t part, const std::string& text);
+    bool SendListData(uint32_t objType, _GUID g, uint32_t part, const void* data, uint64_t size, uint32_t value,
+                      uint32_t last, uint64_t param = 0);
     bool SendCocSave(_GUID objectGuid, _COC_PROPERTY_UTF8* property, bool block, const std::string& body1,
                      const std::string& body2);
     static void CocBodyDone(bool ok, CMIRELBuffer* body, void* context);

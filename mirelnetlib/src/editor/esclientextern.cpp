@@ -384,6 +384,40 @@ bool ECtrlGetRadioPropertyEx(_GUID g) { return WITH_CLIENT(CtrlGetRadioPropertye
 bool ECtrlSendRadioPropertyEx(_GUID g, _CTRL_PROPERTYESEX_RADIO* r) { return WITH_CLIENT(CtrlSendRadioPropertyesEx(g, r)); }
 bool ECtrlGetAllInternalAbonentsList() { return true; }
 
+// --- directories, phone libraries, groups ---------------------------------
+
+bool EFolderDirectoryOpenToView() { return WITH_CLIENT(FolderDirectoryOpenToView()); }
+bool EFolderDirectoryOpenToEdit() { return WITH_CLIENT(FolderDirectoryOpenToEdit()); }
+bool EFDirGetAllDirectory(_GUID g) { return WITH_CLIENT(FDirGetAllDirectory(g)); }
+bool EAddNewDirectoryToSelectConfig(std::string name) { return WITH_CLIENT(AddNewDirectoryToSelectConfig(name)); }
+bool EPhoneLibOpenToView(uint32_t n) { return WITH_CLIENT(PhoneLibOpenToView(n)); }
+bool EPhoneLibOpenToEdit(uint32_t n) { return WITH_CLIENT(PhoneLibOpenToEdit(n)); }
+bool EPhoneLibGetListPhones(_GUID g) { return WITH_CLIENT(PhoneLibGetListPhones(g)); }
+bool EPhoneLibGetListPhonesStations(_GUID g) { return WITH_CLIENT(PhoneLibGetListPhonesStations(g)); }
+bool EPhoneLibSendProperty(_GUID g, std::string text) { return WITH_CLIENT(PhoneLibSendProperty(g, text)); }
+bool EPhoneLibAddOnePhone(_GUID g, _DIR_PHONE_ABONENT_UTF8* r) { return WITH_CLIENT(PhoneLibAddOnePhone(g, r)); }
+bool EPhoneLibChangeOnePhone(_GUID g, _DIR_PHONE_ABONENT_UTF8* r) { return WITH_CLIENT(PhoneLibChangeOnePhone(g, r)); }
+bool EPhoneLibDeleteOnePhone(_GUID g, uint32_t id) { return WITH_CLIENT(PhoneLibDeleteOnePhone(g, id)); }
+bool EPhoneLibDeletePhones(_GUID g, _DIR_PHONE_ABONENT_UTF8* r, uint32_t n) { return WITH_CLIENT(PhoneLibDeletePhones(g, r, n)); }
+bool EPhoneLibCommiteChanges(_GUID g) { return WITH_CLIENT(PhoneLibCommiteChanges(g)); }
+bool EDeletePhoneLib(std::string name) { return WITH_CLIENT(DeletePhoneLib(name)); }
+bool EFolderGroupOpenToView() { return WITH_CLIENT(FolderGroupOpenToView()); }
+bool EFolderGroupOpenToEdit() { return WITH_CLIENT(FolderGroupOpenToEdit()); }
+bool EFolderGroupGetAll(_GUID g, unsigned long requestId) { return WITH_CLIENT(FolderGroupGetAll(g, requestId)); }
+bool EFolderGroupSendAll(_GUID g, _GROUP_EXW_UTF8* groups, uint32_t n, _GROUP_MEMBER_EXW_UTF8* members, uint32_t m, unsigned long requestId) { return WITH_CLIENT(FolderGroupSendAll(g, groups, n, members, m, requestId)); }
+bool EFolderGroupCommiteChanges(_GUID g) { return WITH_CLIENT(FolderGroupCommiteChanges(g)); }
+bool EAddNewGroupToSelectConfig(std::string name, std::string description) { return WITH_CLIENT(AddNewGroupToSelectConfig(name, description)); }
+bool EDeleteGroup(uint32_t identificator, std::string name) { return WITH_CLIENT(DeleteGroup(identificator, name)); }
+bool EGroupAbonentOpenToView(uint32_t n) { return WITH_CLIENT(GroupAbonentOpenToView(n)); }
+bool EGroupAbonentOpenToEdit(uint32_t n) { return WITH_CLIENT(GroupAbonentOpenToEdit(n)); }
+bool EGroupAbonentGetListMember(_GUID g) { return WITH_CLIENT(GroupAbonentGetListMember(g)); }
+bool EGroupAbonentGetArrInCon(_GUID g) { return WITH_CLIENT(GroupAbonentGetArrInCon(g)); }
+bool EGroupAbonentGetArrOutCon(_GUID g) { return WITH_CLIENT(GroupAbonentGetArrOutCon(g)); }
+bool EGroupAbonentGetArrInDirect(_GUID g) { return WITH_CLIENT(GroupAbonentGetArrInDirect(g)); }
+bool EGroupAbonentSendProperty(_GUID g, std::string text) { return WITH_CLIENT(GroupAbonentSendProperty(g, text)); }
+bool EGroupAbonentSendArrMember(_GUID g, _GROUP_ITEM_CON_UTF8* r, uint32_t n) { return WITH_CLIENT(GroupAbonentSendArrMember(g, r, n)); }
+bool EGroupAbonentCommiteChanges(_GUID g) { return WITH_CLIENT(GroupAbonentCommiteChanges(g)); }
+
 // --- configuration-set services --------------------------------------------
 
 bool EGetLogAddress(_NavigIdGUID* id) { return WITH_CLIENT(GetAddressList(id, 30)); }

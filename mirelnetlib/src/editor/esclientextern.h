@@ -241,6 +241,39 @@ bool ECtrlSendRadioPropertyEx(_GUID g, _CTRL_PROPERTYESEX_RADIO* r);
 // Stub: returns true and sends nothing.
 bool ECtrlGetAllInternalAbonentsList();
 
+// --- directories, phone libraries, groups
+bool EFolderDirectoryOpenToView();
+bool EFolderDirectoryOpenToEdit();
+bool EFDirGetAllDirectory(_GUID g);
+bool EAddNewDirectoryToSelectConfig(std::string name);
+bool EPhoneLibOpenToView(uint32_t n);
+bool EPhoneLibOpenToEdit(uint32_t n);
+bool EPhoneLibGetListPhones(_GUID g);
+bool EPhoneLibGetListPhonesStations(_GUID g);
+bool EPhoneLibSendProperty(_GUID g, std::string text);
+bool EPhoneLibAddOnePhone(_GUID g, _DIR_PHONE_ABONENT_UTF8* r);
+bool EPhoneLibChangeOnePhone(_GUID g, _DIR_PHONE_ABONENT_UTF8* r);
+bool EPhoneLibDeleteOnePhone(_GUID g, uint32_t id);
+bool EPhoneLibDeletePhones(_GUID g, _DIR_PHONE_ABONENT_UTF8* r, uint32_t n);
+bool EPhoneLibCommiteChanges(_GUID g);
+bool EDeletePhoneLib(std::string name);
+bool EFolderGroupOpenToView();
+bool EFolderGroupOpenToEdit();
+bool EFolderGroupGetAll(_GUID g, unsigned long requestId);
+bool EFolderGroupSendAll(_GUID g, _GROUP_EXW_UTF8* groups, uint32_t n, _GROUP_MEMBER_EXW_UTF8* members, uint32_t m, unsigned long requestId);
+bool EFolderGroupCommiteChanges(_GUID g);
+bool EAddNewGroupToSelectConfig(std::string name, std::string description);
+bool EDeleteGroup(uint32_t identificator, std::string name);
+bool EGroupAbonentOpenToView(uint32_t n);
+bool EGroupAbonentOpenToEdit(uint32_t n);
+bool EGroupAbonentGetListMember(_GUID g);
+bool EGroupAbonentGetArrInCon(_GUID g);
+bool EGroupAbonentGetArrOutCon(_GUID g);
+bool EGroupAbonentGetArrInDirect(_GUID g);
+bool EGroupAbonentSendProperty(_GUID g, std::string text);
+bool EGroupAbonentSendArrMember(_GUID g, _GROUP_ITEM_CON_UTF8* r, uint32_t n);
+bool EGroupAbonentCommiteChanges(_GUID g);
+
 // --- configuration-set services
 bool EGetLogAddress(_NavigIdGUID* id);
 bool EGetNotificationAddress(_NavigIdGUID* id);

@@ -21,10 +21,14 @@ namespace editor {
 // The families whose answers are rows of esfamilies.cpp.
 namespace {
 const ObjectFamily kFamilies[] = {
+    {99, &RunOpenStep, nullptr},
+    {108, &RunOpenStep, &RunRecordStep},
     {112, &RunOpenStep, &RunRecordStep},
     {115, &RunOpenStep, &RunRecordStep},
     {120, &RunOpenStep, &RunRecordStep},
     {121, &RunOpenStep, &RunRecordStep},
+    {118, &RunOpenStep, &RunRecordStep},
+    {122, &RunOpenStep, &RunRecordStep},
 };
 }  // namespace
 const ObjectFamily* const kObjectFamilies = kFamilies;

@@ -11,6 +11,9 @@ namespace editor {
 namespace {
 
 constexpr uint32_t kServer = 115, kWS = 121, kCOC = 112, kCtrl = 120;
+constexpr uint32_t kDirFolder = 99, kPhoneLib = 118, kGroupFolder = 108, kGroup = 122;
+// Record sizes of the directory and group lists.
+constexpr uint32_t kDirectory = 488, kPhone = 640, kGroupRec = 496, kGroupItem = 660;
 constexpr uint64_t kAnswerHead = 24 + sizeof(ObjectAddress);   // header and echoed address
 constexpr uint64_t kSoundMessagesMin = 600;
 constexpr uint64_t kLegalTypesMin = 80;
@@ -121,6 +124,38 @@ const StepRow kStepRows[] = {
     {kCtrl, true, 22, S::Commit, 0, G::Ctrl, 9, kCurrentStep, kKeepStep, false, 0},
     {kCtrl, true, 24, S::Fixed, 244, G::CtrlEndPoint, 0, kCurrentStep, kKeepStep, false, 0},
     {kCtrl, true, 26, S::Fixed, 16, G::CtrlRadioPropertyesEx, 0, kCurrentStep, kKeepStep, false, 0},
+    // directory folder, phone library, group folder, group
+    {kDirFolder, false, 0, S::Opened, 0, G::FDirectory, 0, kCurrentStep, kSameStep, true, 0},
+    {kDirFolder, false, 1, S::Opened, 0, G::FDirectory, 0, kCurrentStep, kSameStep, true, 0},
+    {kDirFolder, false, 2, S::TwoLists, kDirectory, G::FDirectory, 1, kCurrentStep, kKeepStep, false, kPhone},
+    {kPhoneLib, false, 0, S::Opened, 0, G::PhoneLib, 0, kCurrentStep, kSameStep, true, 0},
+    {kPhoneLib, false, 1, S::Opened, 0, G::PhoneLib, 0, kCurrentStep, kSameStep, true, 0},
+    {kPhoneLib, false, 4, S::FirstAndList, kDirectory, G::PhoneLib, 1, kCurrentStep, kKeepStep, false, kPhone},
+    {kPhoneLib, false, 5, S::Stations, 0, G::PhoneLib, 2, kCurrentStep, kKeepStep, false, 0},
+    {kPhoneLib, true, 2, S::Ack, 0, G::PhoneLib, 3, kCurrentStep, kKeepStep, false, 0},
+    {kPhoneLib, true, 3, S::Ack, 0, G::PhoneLib, 3, kCurrentStep, kKeepStep, false, 0},
+    {kPhoneLib, true, 4, S::Ack, 0, G::PhoneLib, 3, kCurrentStep, kKeepStep, false, 0},
+    {kPhoneLib, true, 5, S::Ack, 0, G::PhoneLib, 3, 4, kKeepStep, false, 0},
+    {kPhoneLib, true, 6, S::ChangedList, kDirectory, G::PhoneLib, 1, kCurrentStep, kKeepStep, false, kPhone},
+    {kPhoneLib, true, 7, S::ChangedList, kDirectory, G::PhoneLib, 1, kCurrentStep, kKeepStep, false, kPhone},
+    {kPhoneLib, true, 8, S::ChangedList, kDirectory, G::PhoneLib, 1, kCurrentStep, kKeepStep, false, kPhone},
+    {kPhoneLib, true, 9, S::ChangedList, kDirectory, G::PhoneLib, 1, kCurrentStep, kKeepStep, false, kPhone},
+    {kPhoneLib, true, 12, S::Commit, 0, G::PhoneLib, 3, kCurrentStep, kKeepStep, false, 0},
+    {kGroupFolder, false, 0, S::Opened, 0, G::FGroup, 0, kCurrentStep, kSameStep, true, 0},
+    {kGroupFolder, false, 1, S::Opened, 0, G::FGroup, 0, kCurrentStep, kSameStep, true, 0},
+    {kGroupFolder, false, 2, S::TwoLists, kGroupRec, G::FGroup, 1, kCurrentStep, kKeepStep, false, kGroupItem},
+    {kGroupFolder, true, 2, S::Ack, 0, G::FGroup, 2, kCurrentStep, kKeepStep, false, 0},
+    {kGroupFolder, true, 6, S::Commit, 0, G::FGroup, 2, kCurrentStep, kKeepStep, false, 0},
+    {kGroup, false, 0, S::Opened, 0, G::GroupAbonent, 0, kCurrentStep, kSameStep, true, 0},
+    {kGroup, false, 1, S::Opened, 0, G::GroupAbonent, 0, kCurrentStep, kSameStep, true, 0},
+    {kGroup, false, 2, S::Members, kGroupRec, G::GroupAbonent, 1, kCurrentStep, kKeepStep, false, kGroupItem},
+    {kGroup, false, 3, S::Members, kGroupRec, G::GroupAbonent, 1, kCurrentStep, kKeepStep, false, kGroupItem},
+    {kGroup, false, 4, S::Accept, 0, G::GroupAbonent, 2, kCurrentStep, kKeepStep, true, 0},
+    {kGroup, false, 5, S::Accept, 0, G::GroupAbonent, 3, kCurrentStep, kKeepStep, true, 0},
+    {kGroup, false, 6, S::Accept, 0, G::GroupAbonent, 4, kCurrentStep, kKeepStep, true, 0},
+    {kGroup, true, 2, S::Ack, 0, G::GroupAbonent, 5, kCurrentStep, kKeepStep, false, 0},
+    {kGroup, true, 3, S::Ack, 0, G::GroupAbonent, 5, kCurrentStep, kKeepStep, false, 0},
+    {kGroup, true, 9, S::Commit, 0, G::GroupAbonent, 5, kCurrentStep, kKeepStep, false, 0},
 };
 // clang-format on
 const size_t kStepRowCount = sizeof kStepRows / sizeof kStepRows[0];
@@ -148,6 +183,16 @@ using ValueBytes = bool (*)(_CurObjectResponse*, unsigned, unsigned char*, void*
 using SignedBytes = bool (*)(_CurObjectResponse*, int, unsigned char*, void*);
 using AssignedFn = bool (*)(_CurObjectResponse*, unsigned, unsigned*, unsigned, unsigned char*, void*);
 constexpr uint64_t kValueHead = 76;   // header, address, one u32
+using FiveFn = bool (*)(_CurObjectResponse*, void*, unsigned, void*, unsigned, void*);
+using FourFn = bool (*)(_CurObjectResponse*, void*, void*, unsigned, void*);
+using StationsFn = bool (*)(_CurObjectResponse*, unsigned, const unsigned char*, unsigned, void*);
+
+// Two counted lists from `from`: n records of a, then m of b, all inside
+// the message (64-bit sums); false when they do not fit.
+bool ListsFit(uint64_t size, uint64_t from, uint64_t n, uint64_t a, uint64_t m, uint64_t b)
+{
+    return from <= size && n * a + m * b <= size - from;
+}
 
 uint32_t U32(const ReplyReader& r, uint64_t messageOffset)
 {
@@ -271,6 +316,41 @@ bool Run(CESClient& client, const ReplyReader& r, uint64_t size, const StepRow& 
         g.At<AssignedFn>(row.function)(&resp, fits ? length32(ids) : 0,
                                        any ? reinterpret_cast<unsigned*>(At(r, kAnswerHead)) : nullptr,
                                        fits ? length32(texts) : 0, any ? At(r, kAnswerHead + 4 * ids) : nullptr, ud);
+        return true;
+    }
+    case S::TwoLists:
+    case S::FirstAndList:
+    case S::Members:
+    case S::ChangedList: {
+        uint64_t from = kAnswerHead, n = cur.lastAddress.value, m = cur.lastAddress.result;
+        if (row.shape == S::Members)
+            n = n != 0 ? 1 : 0;
+        bool fits = size >= kAnswerHead;
+        if (row.shape == S::ChangedList) {
+            // The echoed phone comes first in edit mode; the mode is 0 or 1.
+            from = kAnswerHead + uint64_t{kPhone} * (cur.openEcho.mode == 1 ? 1 : 0);
+            fits = ListsFit(size, from, 2, 4, 0, 0);
+            n = fits ? U32(r, from) : 0;
+            m = fits ? U32(r, from + 4) : 0;
+            from += 8;
+        }
+        fits = fits && ListsFit(size, from, n, row.size, m, row.split);
+        const uint32_t status = fits ? 0 : kWrongSize;
+        uint8_t* first = fits && n ? At(r, from) : nullptr;
+        uint8_t* second = fits && m ? At(r, from + n * row.size) : nullptr;
+        _CurObjectResponse resp = client.PartResponse(status, step, fits ? length32(size - from) : 0);
+        if (row.shape == S::TwoLists)
+            g.At<FiveFn>(row.function)(&resp, first, fits ? length32(n) : 0, second, fits ? length32(m) : 0, ud);
+        else
+            g.At<FourFn>(row.function)(&resp, first, second, fits ? length32(m) : 0, ud);
+        return true;
+    }
+    case S::Stations: {
+        const bool fits = size >= kValueHead;
+        const uint32_t count = fits ? U32(r, 72) : 0;
+        _CurObjectResponse resp = client.PartResponse(fits ? 0 : kWrongSize, step, fits ? length32(size - kValueHead) : 0);
+        g.At<StationsFn>(row.function)(&resp, count, fits && count && size > kValueHead ? At(r, kValueHead) : nullptr,
+                                       fits && count ? length32(size - kValueHead) : 0, ud);
         return true;
     }
     case S::Ack:

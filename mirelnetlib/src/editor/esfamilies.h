@@ -35,6 +35,11 @@ enum class Shape : uint8_t {
     CountAt72,      // at least 76 bytes: (response, records at 76 or null, u32 count at 72 bounded by the bytes)
     RadioChange,    // at least 76 bytes: (response, i32 at 72, bytes at 76 or null), the radio group's user data
     Assigned,       // ids (the address's value word) and names (its last word) after the address
+    TwoLists,       // value records of size, then last-word records of size2: (response, first, value, second, last)
+    FirstAndList,   // as TwoLists, to (response, the first record or null, second, last)
+    Members,        // value != 0: a record of size at 72 and last-word records of size2 after it
+    Stations,       // at least 76 bytes: (response, u32 count at 72, bytes at 76 or null, size - 76)
+    ChangedList,    // after the echoed phone (edit mode): u32 n, u32 m, n records of size, m of size2
 };
 
 // next: the step left for the next answer.
@@ -54,7 +59,7 @@ struct StepRow {
     int32_t respStep;
     int32_t next;
     bool optional;        // accepted (true) when the callback is not set
-    uint32_t split;       // FixedPair: where the second record starts
+    uint32_t split;       // FixedPair: where the second record starts; list shapes: the second size
 };
 
 extern const StepRow kStepRows[];

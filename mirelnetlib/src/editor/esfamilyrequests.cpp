@@ -255,3 +255,111 @@ bool CESClient::CtrlSendAssingInAbonentsList(_GUID g, uint32_t idCount, unsigned
     const uint64_t sizes[] = {sizeof a, withIds ? uint64_t{idCount} * 4 : 0u, withNames ? size : 0u};
     return SendParts(1, 7, parts, sizes, 3);
 }
+
+// --- directories, phone libraries, groups ----------------------------------
+
+namespace {
+constexpr uint32_t kPhoneLibType = 118, kGroupFolderType = 108, kGroupType = 122;
+constexpr uint32_t kPhoneRecord = 640, kGroupSent = 500, kMemberSent = 664, kGroupItemRecord = 660;
+constexpr uint32_t kNoParent = 0xFFF0;
+constexpr uint32_t kUnitTypeGroup = 8;
+constexpr size_t kGroupTextRoom = 240;   // the text with its NUL
+}  // namespace
+
+bool CESClient::SendListData(uint32_t objType, _GUID g, uint32_t part, const void* data, uint64_t size,
+                             uint32_t value, uint32_t last, uint64_t param)
+{
+    if (!data && size > 0)
+        return false;
+    const ObjectAddress a = mirel::editor::MakeAddress(Selected(), g, objType, part, value, last);
+    const void* parts[] = {&a, data};
+    const uint64_t sizes[] = {sizeof a, size};
+    return SendParts(1, 7, parts, sizes, size > 0 ? 2 : 1, param);
+}
+
+bool CESClient::SendCountedText(uint32_t objType, _GUID g, uint32_t part, const std::string& text)
+{
+    if (text.size() >= UINT32_MAX)
+        return false;
+    const uint32_t counted = static_cast<uint32_t>(text.size() + 1);
+    const ObjectAddress a = mirel::editor::MakeAddress(Selected(), g, objType, part, 0, 0);
+    const void* parts[] = {&a, &counted, text.c_str()};
+    const uint64_t sizes[] = {sizeof a, sizeof counted, counted};
+    return SendParts(1, 7, parts, sizes, 3);
+}
+
+bool CESClient::PhoneLibSendProperty(_GUID g, std::string text) { return SendCountedText(kPhoneLibType, g, 3, text); }
+
+bool CESClient::PhoneLibSendData(_GUID g, uint32_t part, char* data, uint32_t size, uint32_t value, uint32_t last)
+{
+    return SendListData(kPhoneLibType, g, part, data, size, value, last);
+}
+
+bool CESClient::PhoneLibAddOnePhone(_GUID g, _DIR_PHONE_ABONENT_UTF8* phone)
+{
+    return phone && SendListData(kPhoneLibType, g, 6, phone, kPhoneRecord, 0, 0);
+}
+
+bool CESClient::PhoneLibChangeOnePhone(_GUID g, _DIR_PHONE_ABONENT_UTF8* phone)
+{
+    return phone && SendListData(kPhoneLibType, g, 7, phone, kPhoneRecord, 0, 0);
+}
+
+bool CESClient::PhoneLibDeletePhones(_GUID g, _DIR_PHONE_ABONENT_UTF8* phones, uint32_t n)
+{
+    return SendListData(kPhoneLibType, g, 9, phones, uint64_t{n} * kPhoneRecord, n, 0);
+}
+
+bool CESClient::AddNewDirectoryToSelectConfig(std::string name)
+{
+    return AddTyped(kPhoneLibType, 0, 0, kNoParent, 0, 0, name, std::string(), 23);
+}
+
+bool CESClient::DeletePhoneLib(std::string name) { return SendDelete(24, kPhoneLibType, 0, kNoParent, name); }
+
+bool CESClient::FolderGroupGetAll(_GUID g, unsigned long requestId)
+{
+    const ObjectAddress a = mirel::editor::MakeAddress(Selected(), g, kGroupFolderType, 2, 0, 0);
+    const void* parts[] = {&a};
+    const uint64_t sizes[] = {sizeof a};
+    return SendParts(1, 6, parts, sizes, 1, requestId);
+}
+
+bool CESClient::FolderGroupSendAll(_GUID g, _GROUP_EXW_UTF8* groups, uint32_t n, _GROUP_MEMBER_EXW_UTF8* members,
+                                   uint32_t m, unsigned long requestId)
+{
+    const bool withGroups = groups && n > 0;
+    const bool withMembers = withGroups && members && m > 0;
+    const ObjectAddress a = mirel::editor::MakeAddress(Selected(), g, kGroupFolderType, 2, n, m);
+    const void* parts[] = {&a, groups, members};
+    const uint64_t sizes[] = {sizeof a, withGroups ? uint64_t{n} * kGroupSent : 0u,
+                              withMembers ? uint64_t{m} * kMemberSent : 0u};
+    return SendParts(1, 7, parts, sizes, 3, requestId);
+}
+
+bool CESClient::AddNewGroupToSelectConfig(std::string name, std::string description)
+{
+    return AddTyped(kGroupType, kUnitTypeGroup, 0, kNoParent, 0, 0, name, description);
+}
+
+bool CESClient::DeleteGroup(uint32_t identificator, std::string name)
+{
+    if ((identificator & 0xF) != kUnitTypeGroup)
+        return false;
+    return DeleteObjectToSelectConfig(kGroupType, 0, identificator, name);
+}
+
+bool CESClient::GroupAbonentSendProperty(_GUID g, std::string text)
+{
+    return text.size() + 1 <= kGroupTextRoom && SendCountedText(kGroupType, g, 2, text);
+}
+
+bool CESClient::GroupAbonentSendData(_GUID g, uint32_t part, char* data, uint32_t size, uint32_t value, uint32_t last)
+{
+    return SendListData(kGroupType, g, part, data, size, value, last);
+}
+
+bool CESClient::GroupAbonentSendArrMember(_GUID g, _GROUP_ITEM_CON_UTF8* items, uint32_t n)
+{
+    return SendListData(kGroupType, g, 3, items, uint64_t{n} * kGroupItemRecord, n, 0);
+}
