@@ -177,8 +177,57 @@ bool OnStations(_CurObjectResponse* r, unsigned count, const unsigned char* data
     return true;
 }
 
+bool OnBytes(_CurObjectResponse* r, unsigned char* data, unsigned, void* ud)
+{
+    Of(ud).Note(r, data);
+    return true;
+}
+bool OnOpenedDG(_CurObjectResponse* r, unsigned, bool edit, void* ud)
+{
+    return OnOpened(r, edit, ud);
+}
+bool OnSystems(_CurObjectResponse* r, unsigned, void* systems, unsigned n, void*, unsigned m, void* ud)
+{
+    {
+        std::lock_guard<std::mutex> lock(Of(ud).m);
+        Of(ud).count = n;
+        Of(ud).selector = m;
+    }
+    Of(ud).Note(r, systems);
+    return true;
+}
+bool OnFull(_CurObjectResponse* r, void* property, void*, unsigned n, unsigned char*, unsigned m, void* ud)
+{
+    {
+        std::lock_guard<std::mutex> lock(Of(ud).m);
+        Of(ud).count = n;
+        Of(ud).selector = m;
+    }
+    Of(ud).Note(r, property);
+    return true;
+}
+bool OnConfig(_CurObjectResponse* r, void* property, unsigned char*, unsigned n, unsigned long, void* ud)
+{
+    {
+        std::lock_guard<std::mutex> lock(Of(ud).m);
+        Of(ud).count = n;
+    }
+    Of(ud).Note(r, property);
+    return true;
+}
+
 void RegisterFamilies(CESClient& c, Seen& s)
 {
+    c.SetCallbackDG(&OnOpenedDG, reinterpret_cast<DGConfigCallback>(&OnConfig),
+                    reinterpret_cast<DGConfigCallback>(&OnConfig), &OnAck, &s);
+    c.SetCallbackTCPDG(reinterpret_cast<DGPropertyCallback>(&OnRecord), reinterpret_cast<TCPRemoteSystemsCallback>(&OnSystems),
+                       reinterpret_cast<TCPLocalInterfacesCallback>(&OnArray), &OnAck, &s);
+    c.SetCallbackQSIGDG(reinterpret_cast<DGPropertyCallback>(&OnRecord), &OnBytes,
+                        reinterpret_cast<QSIGAbonentsCallback>(&OnArray), reinterpret_cast<QSIGFullConfigCallback>(&OnFull),
+                        &OnAck, &s);
+    c.SetCallbackSIPDG(reinterpret_cast<DGPropertyCallback>(&OnRecord), &OnAck, &s);
+    c.SetCallbackIAX2DG(reinterpret_cast<DGPropertyCallback>(&OnRecord), &OnAck, &s);
+    c.SetCallbackFDG(&OnOpened, reinterpret_cast<RemoteSystemsCallback>(&OnArray), &OnAck, &s);
     c.SetCallbackFDirectory(&OnOpened, reinterpret_cast<DirectoryListCallback>(&OnFive), &OnAck, &s);
     c.SetCallbackPhoneLib(&OnOpened, reinterpret_cast<PhoneLibDirectoryCallback>(&OnFour), &OnStations, &OnAck, &s);
     c.SetCallbackFGroup(&OnOpened, reinterpret_cast<GroupListCallback>(&OnFive), &OnAck, &s);
@@ -281,9 +330,15 @@ TEST(EditorFamilies, AnswerShapesAtTheirSizeOneShortAndOneOver)
         {"controller legal types", 120, 6, 6, 4, 0, 0, 6, false},
         {"controller legal types short", 120, 6, 6, 3, 0, 1003, 6, false},
         {"controller radio groups", 120, 6, 9, 4 + 504, 0, 0, 9, true},
-        {"controller internal abonents", 120, 6, 17, 4 + 244, 0, 0, 17, true},
+        {"controller internal abonents claiming more", 120, 6, 17, 4 + 244, 0, 1003, 17, false},
         {"controller radio change", 120, 7, 10, 4 + 3, 0, 0, 10, true},
         {"controller commit", 120, 8, 22, 0, 3, 3, 22, false},
+        {"gateway property", 104, 6, 2, 500, 0, 0, 2, true},
+        {"gateway property over", 104, 6, 15, 501, 0, 1003, 15, false},
+        {"gateway commit", 104, 8, 14, 0, 4, 4, 14, false},
+        {"gateway SIP save", 104, 7, 15, 0, 0, 0, 15, false},
+        {"gateway QSIG full too short", 104, 6, 11, 507, 0, 1003, 11, false},
+        {"gateway configuration too short", 104, 6, 17, 503, 0, 1003, 17, false},
     };
     ASSERT_EQ(feed(OpenAnswer(115, 1)), 0);
     ASSERT_EQ(s.opened, 1);
@@ -515,6 +570,46 @@ TEST(EditorFamilies, RoundTripsChangeTheServersObjects)
     ASSERT_TRUE(s.WaitFor(++n));
     EXPECT_EQ(s.count, 1u);
     EXPECT_EQ(s.selector, 3u);
+
+    // Gateways: the TCP property saved and committed; the parts of a TCP and
+    // a QSIG gateway; the folder's remote systems.
+    ASSERT_TRUE(c.DGOpenToEdit(0x1D));
+    ASSERT_TRUE(s.WaitFor(++n));
+    const _GUID tcp = c.Current().objectGuid;
+    std::vector<uint8_t> dgp(500, 0x77);
+    ASSERT_TRUE(c.DGSendTCPProperty(tcp, reinterpret_cast<_DG_PROPERTY_UTF8*>(dgp.data())));
+    ASSERT_TRUE(s.WaitFor(++n));
+    ASSERT_TRUE(c.DGCommiteChanges(tcp));
+    ASSERT_TRUE(s.WaitFor(++n));
+    EXPECT_EQ(s.statuses.back(), 0u);
+    ASSERT_TRUE(c.DGGetTCPProperty(tcp));
+    ASSERT_TRUE(s.WaitFor(++n));
+    EXPECT_EQ(s.firstBytes.back(), 0x77);
+    ASSERT_TRUE(c.DGGetTCPRemoteSystems(tcp));
+    ASSERT_TRUE(s.WaitFor(++n));
+    EXPECT_EQ(s.statuses.back(), 0u);
+    EXPECT_EQ(s.count, 1u);
+    EXPECT_EQ(s.selector, 0u);
+    ASSERT_TRUE(c.DGGetTCPLocalInterfaces(tcp));
+    ASSERT_TRUE(s.WaitFor(++n));
+    EXPECT_EQ(s.lengths.back(), 20u);
+    ASSERT_TRUE(c.DGGetConfig(tcp, 9));
+    ASSERT_TRUE(s.WaitFor(++n));
+    EXPECT_EQ(s.statuses.back(), 0u);
+    EXPECT_EQ(s.firstBytes.back(), 0x77);
+    ASSERT_TRUE(c.DGOpenToView(0x2D));
+    ASSERT_TRUE(s.WaitFor(++n));
+    ASSERT_TRUE(c.DGGetQSIGConfig(c.Current().objectGuid));
+    ASSERT_TRUE(s.WaitFor(++n));
+    EXPECT_EQ(s.statuses.back(), 0u);
+    EXPECT_EQ(s.count, 0u);
+    EXPECT_FALSE(c.DGSendConfig(c.Current().objectGuid, nullptr, nullptr, 0, 0));
+    ASSERT_TRUE(c.FolderDGOpenToView());
+    ASSERT_TRUE(s.WaitFor(++n));
+    ASSERT_TRUE(c.GetObjectProperty(103, c.Current().objectGuid, 2, 0, 0));
+    ASSERT_TRUE(s.WaitFor(++n));
+    EXPECT_EQ(s.statuses.back(), 0u);
+    EXPECT_EQ(s.lengths.back(), 2u * 260);
 
     // A radio-group request while a telephone controller is open is refused.
     ASSERT_TRUE(c.CtrlOpenToView(0x27, 0));

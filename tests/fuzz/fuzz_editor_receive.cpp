@@ -150,6 +150,44 @@ bool Assigned(_CurObjectResponse* r, unsigned ids, unsigned* first, unsigned tex
     return Ack(r, nullptr);
 }
 
+bool Five(_CurObjectResponse* r, void* first, unsigned, void* second, unsigned, void*)
+{
+    Touch(static_cast<uint8_t*>(first), first ? 1 : 0);
+    Touch(static_cast<uint8_t*>(second), second ? 1 : 0);
+    return Ack(r, nullptr);
+}
+bool Four(_CurObjectResponse* r, void* first, void* second, unsigned, void*) { return Five(r, first, 0, second, 0, nullptr); }
+bool Stations(_CurObjectResponse* r, unsigned, const unsigned char* data, unsigned size, void*)
+{
+    Touch(data, data ? size : 0);
+    return Ack(r, nullptr);
+}
+bool OpenedDG(_CurObjectResponse* r, unsigned, bool, void*) { return Ack(r, nullptr); }
+bool Systems(_CurObjectResponse* r, unsigned, void* systems, unsigned n, void* refs, unsigned m, void*)
+{
+    Touch(static_cast<uint8_t*>(systems), systems ? 260u * n : 0);
+    Touch(static_cast<uint8_t*>(refs), refs ? 8u * m : 0);
+    return Ack(r, nullptr);
+}
+bool Bytes(_CurObjectResponse* r, unsigned char* data, unsigned size, void*)
+{
+    Touch(data, data ? size : 0);
+    return Ack(r, nullptr);
+}
+bool Full(_CurObjectResponse* r, void* p, void* abonents, unsigned n, unsigned char* data, unsigned m, void*)
+{
+    Touch(static_cast<uint8_t*>(p), p ? 500 : 0);
+    Touch(static_cast<uint8_t*>(abonents), abonents ? 44u * n : 0);
+    Touch(data, data ? m : 0);
+    return Ack(r, nullptr);
+}
+bool Config(_CurObjectResponse* r, void* p, unsigned char* data, unsigned n, unsigned long, void*)
+{
+    Touch(static_cast<uint8_t*>(p), p ? 500 : 0);
+    Touch(data, data ? n : 0);
+    return Ack(r, nullptr);
+}
+
 template <typename F, typename G>
 F As(G g)
 {
@@ -201,6 +239,18 @@ struct Harness {
         client.SetCallbackCtrlRadioGroup(As<CtrlRadioGroupsCallback>(&Records<252>), &g_ud);
         client.SetCallbackCtrlEndPoint(As<CtrlEndPointCallback>(&Record<244>), &g_ud);
         client.SetCallbackCtrlRadioPropertyesEx(As<CtrlRadioPropertiesCallback>(&Record<16>), &g_ud);
+        client.SetCallbackFDirectory(&Opened, As<DirectoryListCallback>(&Five), &Ack, &g_ud);
+        client.SetCallbackPhoneLib(&Opened, As<PhoneLibDirectoryCallback>(&Four), &Stations, &Ack, &g_ud);
+        client.SetCallbackFGroup(&Opened, As<GroupListCallback>(&Five), &Ack, &g_ud);
+        client.SetCallbackGroup(&Opened, As<GroupPropertyCallback>(&Four), nullptr, nullptr, nullptr, &Ack, &g_ud);
+        client.SetCallbackDG(&OpenedDG, As<DGConfigCallback>(&Config), As<DGConfigCallback>(&Config), &Ack, &g_ud);
+        client.SetCallbackTCPDG(As<DGPropertyCallback>(&Record<500>), As<TCPRemoteSystemsCallback>(&Systems),
+                                As<TCPLocalInterfacesCallback>(&Records<20>), &Ack, &g_ud);
+        client.SetCallbackQSIGDG(As<DGPropertyCallback>(&Record<500>), &Bytes, As<QSIGAbonentsCallback>(&Records<44>),
+                                 As<QSIGFullConfigCallback>(&Full), &Ack, &g_ud);
+        client.SetCallbackSIPDG(As<DGPropertyCallback>(&Record<500>), &Ack, &g_ud);
+        client.SetCallbackIAX2DG(As<DGPropertyCallback>(&Record<500>), &Ack, &g_ud);
+        client.SetCallbackFDG(&Opened, As<RemoteSystemsCallback>(&Records<260>), &Ack, &g_ud);
         session.SetCallbackCommon(&CESClient::ES_CommServConnetCallback, &CESClient::ES_CommServGetNavigCallback,
                                   &CESClient::ES_CommServGetConfigTreeCallback,
                                   &CESClient::ES_CommServGetConfigNSCallback, &CESClient::ES_CommServGetObjectCallback,

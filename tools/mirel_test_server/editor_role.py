@@ -552,7 +552,7 @@ def ctrl_radio_change(part):
 
 
 def ctrl_internal_abonents(conn, obj, addr):
-    items = [c for c in conn.content.of(T_CTRL) if c is not obj]
+    items = [c for c in conn.content.of(T_CTRL) if c.ident != obj.ident]
     return got(pu32(len(items)) + b"".join(INTERNAL_ABONENT.pack(c.ident, text_field(c.name)) for c in items))
 
 
@@ -603,7 +603,7 @@ def dg_get(part):
             return got(pad(obj.parts.get(part, b""), DG_PROPERTY))
         if part == 3:
             systems = [REMOTE.pack(o.ident, o.number, o.sub_kind, text_field(o.name), b"\0" * 8)
-                       for o in conn.content.of(T_DG) if o is not obj]
+                       for o in conn.content.of(T_DG) if o.ident != obj.ident]
             return got(pu32(0, len(systems)) + b"".join(systems) + pu32(0))
         if part == 4:
             return got(b"")

@@ -344,6 +344,40 @@ public:
     bool GroupAbonentSendArrMember(_GUID g, _GROUP_ITEM_CON_UTF8* items, uint32_t n);
     bool GroupAbonentCommiteChanges(_GUID g) { return ObjectCommiteChanges(g, 122, 9); }
 
+    // --- digital gateways and their folder
+    bool DGOpenToView(uint32_t number) { return OpenObject(104, number, 0, 0); }
+    bool DGOpenToEdit(uint32_t number) { return OpenObject(104, number, 1, 0); }
+    bool FolderDGOpenToView() { return OpenObject(103, 0, 0, 0); }
+    bool FolderDGOpenToEdit() { return OpenObject(103, 0, 1, 0); }
+    bool GetDGProperty(_GUID g, uint32_t part) { return GetObjectProperty(104, g, part, 0, 0); }
+    bool DGGetTCPProperty(_GUID g) { return GetDGProperty(g, 2); }
+    bool DGGetTCPRemoteSystems(_GUID g) { return GetDGProperty(g, 3); }
+    bool DGGetTCPRemoteSystemsRef(_GUID g) { return GetDGProperty(g, 4); }
+    bool DGGetTCPLocalInterfaces(_GUID g) { return GetDGProperty(g, 7); }
+    bool DGGetQSIGProperty(_GUID g) { return GetDGProperty(g, 8); }
+    bool DGGetQSIGAbonentsNumbers(_GUID g) { return GetDGProperty(g, 9); }
+    bool DGGetQSIGConfig(_GUID g) { return GetDGProperty(g, 11); }
+    bool DGGetSIPProperty(_GUID g) { return GetDGProperty(g, 15); }
+    bool DGGetIAX2Property(_GUID g) { return GetDGProperty(g, 16); }
+    // The second argument is not sent.
+    bool DGGetConfig(_GUID g, unsigned long) { return GetDGProperty(g, 17); }
+    bool DGGetNumPlan(_GUID g, unsigned long) { return GetDGProperty(g, 19); }
+    bool DGSendProperty(_GUID g, _DG_PROPERTY_UTF8* property, uint32_t part);
+    bool DGSendTCPProperty(_GUID g, _DG_PROPERTY_UTF8* p) { return DGSendProperty(g, p, 2); }
+    bool DGSendQSIGProperty(_GUID g, _DG_PROPERTY_UTF8* p) { return DGSendProperty(g, p, 8); }
+    bool DGSendSIPProperty(_GUID g, _DG_PROPERTY_UTF8* p) { return DGSendProperty(g, p, 15); }
+    bool DGSendIAX2Property(_GUID g, _DG_PROPERTY_UTF8* p) { return DGSendProperty(g, p, 16); }
+    bool SaveDGProperty(_GUID g, uint32_t part, char* data, uint32_t value, uint32_t size)
+    {
+        return SendListData(104, g, part, data, size, value, 0);
+    }
+    // The property, u32 size and the size bytes; refused for a null property
+    // or null data with a non-zero size.
+    bool DGSendQSIGConfig(_GUID g, _DG_PROPERTY_UTF8* property, unsigned char* data, uint32_t size);
+    bool DGSendConfig(_GUID g, _DG_PROPERTY_UTF8* property, unsigned char* data, uint32_t size, unsigned long);
+    bool DGSendNumPlan(_GUID g, _DG_PROPERTY_UTF8* property, unsigned char* data, uint32_t size, unsigned long);
+    bool DGCommiteChanges(_GUID g) { return ObjectCommiteChanges(g, 104, 14); }
+
     // --- adds, deletes, selected configuration
     bool AddNewObjectToSelectConfig(uint32_t t, uint32_t a, uint32_t b, uint32_t c, uint32_t d, std::string name,
                                     std::string description);
@@ -459,6 +493,7 @@ private:
     bool SendCountedText(uint32_t objType, _GUID g, uint32_t part, const std::string& text);
     bool SendListData(uint32_t objType, _GUID g, uint32_t part, const void* data, uint64_t size, uint32_t value,
                       uint32_t last, uint64_t param = 0);
+    bool SendDGConfig(_GUID g, uint32_t part, _DG_PROPERTY_UTF8* property, unsigned char* data, uint32_t size);
     bool SendCocSave(_GUID objectGuid, _COC_PROPERTY_UTF8* property, bool block, const std::string& body1,
                      const std::string& body2);
     static void CocBodyDone(bool ok, CMIRELBuffer* body, void* context);

@@ -418,6 +418,35 @@ bool EGroupAbonentSendProperty(_GUID g, std::string text) { return WITH_CLIENT(G
 bool EGroupAbonentSendArrMember(_GUID g, _GROUP_ITEM_CON_UTF8* r, uint32_t n) { return WITH_CLIENT(GroupAbonentSendArrMember(g, r, n)); }
 bool EGroupAbonentCommiteChanges(_GUID g) { return WITH_CLIENT(GroupAbonentCommiteChanges(g)); }
 
+// --- digital gateways and their folder -------------------------------------
+
+bool EDGOpenToView(uint32_t n) { return WITH_CLIENT(DGOpenToView(n)); }
+bool EDGOpenToEdit(uint32_t n) { return WITH_CLIENT(DGOpenToEdit(n)); }
+bool EDGCommiteChanges(_GUID g) { return WITH_CLIENT(DGCommiteChanges(g)); }
+bool EFolderDGOpenToView() { return WITH_CLIENT(FolderDGOpenToView()); }
+bool EFolderDGOpenToEdit() { return WITH_CLIENT(FolderDGOpenToEdit()); }
+bool EDGGetTCPProperty(_GUID g) { return WITH_CLIENT(DGGetTCPProperty(g)); }
+bool EDGSendTCPProperty(_GUID g, _DG_PROPERTY_UTF8* p) { return WITH_CLIENT(DGSendTCPProperty(g, p)); }
+bool EDGGetTCPRemoteSystems(_GUID g) { return WITH_CLIENT(DGGetTCPRemoteSystems(g)); }
+bool EDGGetTCPRemoteSystemsRef(_GUID g) { return WITH_CLIENT(DGGetTCPRemoteSystemsRef(g)); }
+bool EDGGetTCPLocalInterfaces(_GUID g) { return WITH_CLIENT(DGGetTCPLocalInterfaces(g)); }
+bool EDGGetQSIGProperty(_GUID g) { return WITH_CLIENT(DGGetQSIGProperty(g)); }
+bool EDGSendQSIGProperty(_GUID g, _DG_PROPERTY_UTF8* p) { return WITH_CLIENT(DGSendQSIGProperty(g, p)); }
+bool EDGGetQSIGAbonentsNumbers(_GUID g) { return WITH_CLIENT(DGGetQSIGAbonentsNumbers(g)); }
+bool EDGGetQSIGConfig(_GUID g) { return WITH_CLIENT(DGGetQSIGConfig(g)); }
+bool EDGSendQSIGConfig(_GUID g, _DG_PROPERTY_UTF8* p, unsigned char* data, uint32_t size) { return WITH_CLIENT(DGSendQSIGConfig(g, p, data, size)); }
+bool EDGGetSIPProperty(_GUID g) { return WITH_CLIENT(DGGetSIPProperty(g)); }
+bool EDGSendSIPProperty(_GUID g, _DG_PROPERTY_UTF8* p) { return WITH_CLIENT(DGSendSIPProperty(g, p)); }
+bool EDGGetIAX2Property(_GUID g) { return WITH_CLIENT(DGGetIAX2Property(g)); }
+bool EDGSendIAX2Property(_GUID g, _DG_PROPERTY_UTF8* p) { return WITH_CLIENT(DGSendIAX2Property(g, p)); }
+bool EDGGetConfig(_GUID g, unsigned long id) { return WITH_CLIENT(DGGetConfig(g, id)); }
+bool EDGGetNumPlan(_GUID g, unsigned long id) { return WITH_CLIENT(DGGetNumPlan(g, id)); }
+bool EDGSendConfig(_GUID g, _DG_PROPERTY_UTF8* p, unsigned char* data, uint32_t size, unsigned long id) { return WITH_CLIENT(DGSendConfig(g, p, data, size, id)); }
+bool EDGSendNumPlan(_GUID g, _DG_PROPERTY_UTF8* p, unsigned char* data, uint32_t size, unsigned long id) { return WITH_CLIENT(DGSendNumPlan(g, p, data, size, id)); }
+bool EFDGGetRemoteSystems() { return true; }
+bool EDGSendQSIGAbonentsNumbers() { return true; }
+bool EDGGetQSIGFullConfig() { return true; }
+
 // --- configuration-set services --------------------------------------------
 
 bool EGetLogAddress(_NavigIdGUID* id) { return WITH_CLIENT(GetAddressList(id, 30)); }

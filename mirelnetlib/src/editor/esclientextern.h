@@ -274,6 +274,35 @@ bool EGroupAbonentSendProperty(_GUID g, std::string text);
 bool EGroupAbonentSendArrMember(_GUID g, _GROUP_ITEM_CON_UTF8* r, uint32_t n);
 bool EGroupAbonentCommiteChanges(_GUID g);
 
+// --- digital gateways and their folder
+bool EDGOpenToView(uint32_t n);
+bool EDGOpenToEdit(uint32_t n);
+bool EDGCommiteChanges(_GUID g);
+bool EFolderDGOpenToView();
+bool EFolderDGOpenToEdit();
+bool EDGGetTCPProperty(_GUID g);
+bool EDGSendTCPProperty(_GUID g, _DG_PROPERTY_UTF8* p);
+bool EDGGetTCPRemoteSystems(_GUID g);
+bool EDGGetTCPRemoteSystemsRef(_GUID g);
+bool EDGGetTCPLocalInterfaces(_GUID g);
+bool EDGGetQSIGProperty(_GUID g);
+bool EDGSendQSIGProperty(_GUID g, _DG_PROPERTY_UTF8* p);
+bool EDGGetQSIGAbonentsNumbers(_GUID g);
+bool EDGGetQSIGConfig(_GUID g);
+bool EDGSendQSIGConfig(_GUID g, _DG_PROPERTY_UTF8* p, unsigned char* data, uint32_t size);
+bool EDGGetSIPProperty(_GUID g);
+bool EDGSendSIPProperty(_GUID g, _DG_PROPERTY_UTF8* p);
+bool EDGGetIAX2Property(_GUID g);
+bool EDGSendIAX2Property(_GUID g, _DG_PROPERTY_UTF8* p);
+bool EDGGetConfig(_GUID g, unsigned long id);
+bool EDGGetNumPlan(_GUID g, unsigned long id);
+bool EDGSendConfig(_GUID g, _DG_PROPERTY_UTF8* p, unsigned char* data, uint32_t size, unsigned long id);
+bool EDGSendNumPlan(_GUID g, _DG_PROPERTY_UTF8* p, unsigned char* data, uint32_t size, unsigned long id);
+// Stubs: return true and send nothing.
+bool EFDGGetRemoteSystems();
+bool EDGSendQSIGAbonentsNumbers();
+bool EDGGetQSIGFullConfig();
+
 // --- configuration-set services
 bool EGetLogAddress(_NavigIdGUID* id);
 bool EGetNotificationAddress(_NavigIdGUID* id);

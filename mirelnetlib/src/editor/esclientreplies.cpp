@@ -22,6 +22,8 @@ namespace editor {
 namespace {
 const ObjectFamily kFamilies[] = {
     {99, &RunOpenStep, nullptr},
+    {103, &RunOpenStep, nullptr},
+    {104, &RunOpenStep, &RunRecordStep},
     {108, &RunOpenStep, &RunRecordStep},
     {112, &RunOpenStep, &RunRecordStep},
     {115, &RunOpenStep, &RunRecordStep},

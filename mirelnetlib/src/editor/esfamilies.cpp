@@ -1,6 +1,5 @@
 #include "esfamilies.h"
 
-#include <algorithm>
 #include <cstring>
 
 #include "esclient.h"
@@ -11,6 +10,8 @@ namespace editor {
 namespace {
 
 constexpr uint32_t kServer = 115, kWS = 121, kCOC = 112, kCtrl = 120;
+constexpr uint32_t kDG = 104, kDGFolder = 103;
+constexpr uint32_t kDGProperty = 500, kRemoteSystem = 260, kRemoteReference = 8, kLocalAddress = 20, kQsigAbonent = 44;
 constexpr uint32_t kDirFolder = 99, kPhoneLib = 118, kGroupFolder = 108, kGroup = 122;
 // Record sizes of the directory and group lists.
 constexpr uint32_t kDirectory = 488, kPhone = 640, kGroupRec = 496, kGroupItem = 660;
@@ -156,6 +157,32 @@ const StepRow kStepRows[] = {
     {kGroup, true, 2, S::Ack, 0, G::GroupAbonent, 5, kCurrentStep, kKeepStep, false, 0},
     {kGroup, true, 3, S::Ack, 0, G::GroupAbonent, 5, kCurrentStep, kKeepStep, false, 0},
     {kGroup, true, 9, S::Commit, 0, G::GroupAbonent, 5, kCurrentStep, kKeepStep, false, 0},
+    // digital gateway: the parts of its protocols, acknowledged by the group of the step's protocol
+    {kDG, false, 0, S::OpenedDG, 0, G::DG, 0, kCurrentStep, kSameStep, true, 0},
+    {kDG, false, 1, S::OpenedDG, 0, G::DG, 0, kCurrentStep, kSameStep, true, 0},
+    {kDG, false, 2, S::Fixed, kDGProperty, G::TCPDG, 0, kCurrentStep, kKeepStep, false, 0},
+    {kDG, false, 3, S::RemoteSystems, kRemoteSystem, G::TCPDG, 1, kCurrentStep, kKeepStep, false, kRemoteReference},
+    {kDG, false, 7, S::CountAt72, kLocalAddress, G::TCPDG, 2, kCurrentStep, kKeepStep, false, 76},
+    {kDG, false, 8, S::Fixed, kDGProperty, G::QSIGDG, 0, kCurrentStep, kKeepStep, false, 0},
+    {kDG, false, 9, S::CountAt72, kQsigAbonent, G::QSIGDG, 2, kCurrentStep, kKeepStep, false, 76},
+    {kDG, false, 10, S::Bytes, 0, G::QSIGDG, 1, kCurrentStep, kKeepStep, false, 0},
+    {kDG, false, 11, S::QsigFull, kDGProperty, G::QSIGDG, 3, kCurrentStep, kKeepStep, false, kQsigAbonent},
+    {kDG, false, 15, S::Fixed, kDGProperty, G::SIPDG, 0, kCurrentStep, kKeepStep, false, 0},
+    {kDG, false, 16, S::Fixed, kDGProperty, G::IAX2DG, 0, kCurrentStep, kKeepStep, false, 0},
+    {kDG, false, 17, S::DGConfig, kDGProperty, G::DG, 1, kCurrentStep, kKeepStep, false, 0},
+    {kDG, false, 19, S::DGConfig, kDGProperty, G::DG, 2, kCurrentStep, kKeepStep, false, 0},
+    {kDG, true, 2, S::Ack, 0, G::TCPDG, 3, kCurrentStep, kKeepStep, false, 0},
+    {kDG, true, 8, S::Ack, 0, G::QSIGDG, 4, kCurrentStep, kKeepStep, false, 0},
+    {kDG, true, 10, S::Ack, 0, G::QSIGDG, 4, kCurrentStep, kKeepStep, false, 0},
+    {kDG, true, 15, S::Ack, 0, G::SIPDG, 1, kCurrentStep, kKeepStep, false, 0},
+    {kDG, true, 16, S::Ack, 0, G::IAX2DG, 1, kCurrentStep, kKeepStep, false, 0},
+    {kDG, true, 14, S::Commit, 0, G::DG, 3, kCurrentStep, kKeepStep, false, 0},
+    {kDG, true, 18, S::Ack, 0, G::DG, 3, kCurrentStep, kKeepStep, false, 0},
+    {kDG, true, 20, S::Ack, 0, G::DG, 3, kCurrentStep, kKeepStep, false, 0},
+    // the gateway folder: its remote systems from offset 80
+    {kDGFolder, false, 0, S::Opened, 0, G::FDG, 0, kCurrentStep, kSameStep, true, 0},
+    {kDGFolder, false, 1, S::Opened, 0, G::FDG, 0, kCurrentStep, kSameStep, true, 0},
+    {kDGFolder, false, 2, S::CountAt72, kRemoteSystem, G::FDG, 1, kCurrentStep, kKeepStep, false, 80},
 };
 // clang-format on
 const size_t kStepRowCount = sizeof kStepRows / sizeof kStepRows[0];
@@ -220,6 +247,16 @@ bool Run(CESClient& client, const ReplyReader& r, uint64_t size, const StepRow& 
             f(&resp, cur.openEcho.mode == 1, ud);
         }
         return f || row.optional;
+    }
+    case S::OpenedDG: {
+        using OpenedExtra = bool (*)(_CurObjectResponse*, unsigned, bool, void*);
+        const auto f = g.Callable<OpenedExtra>(row.function);
+        if (f) {
+            _CurObjectResponse resp{cur.openEcho.configGuid, cur.objectGuid, cur.openStatus, cur.openEcho.mode, 0,
+                                    cur.openEcho.objId};
+            f(&resp, cur.openEcho.extra, cur.openEcho.mode == 1, ud);
+        }
+        return true;
     }
     case S::Accept:
         return true;
@@ -288,14 +325,65 @@ bool Run(CESClient& client, const ReplyReader& r, uint64_t size, const StepRow& 
     }
     case S::From76:
     case S::CountAt72: {
-        const bool fits = size >= kValueHead;
-        const uint64_t present = fits ? (size - kValueHead) / row.size : 0;
+        const uint64_t from = row.shape == S::CountAt72 && row.split ? row.split : kValueHead;
+        bool fits = size >= from;
+        const uint64_t present = fits ? (size - from) / row.size : 0;
         uint64_t n = present;
-        if (row.shape == S::CountAt72 && fits)
-            n = std::min<uint64_t>(U32(r, 72), present);   // never more than arrived
-        _CurObjectResponse resp =
-            client.PartResponse(fits ? 0 : kWrongSize, step, fits ? length32(size - kValueHead) : 0);
-        g.At<Array>(row.function)(&resp, n ? At(r, kValueHead) : nullptr, length32(n), ud);
+        if (row.shape == S::CountAt72 && fits) {
+            // A count that claims more records than arrived is a wrong size.
+            n = U32(r, 72);
+            fits = n <= present;
+            n = fits ? n : 0;
+        }
+        _CurObjectResponse resp = client.PartResponse(fits ? 0 : kWrongSize, step, fits ? length32(size - from) : 0);
+        g.At<Array>(row.function)(&resp, n ? At(r, from) : nullptr, length32(n), ud);
+        return true;
+    }
+    case S::RemoteSystems: {
+        using Systems = bool (*)(_CurObjectResponse*, unsigned, void*, unsigned, void*, unsigned, void*);
+        constexpr uint64_t kMin = 84;
+        bool fits = size >= kMin;
+        const uint64_t n = fits ? U32(r, 76) : 0;
+        const uint64_t mAt = 80 + n * row.size;
+        fits = fits && ListsFit(size, 80, n, row.size, 1, 4);
+        const uint64_t m = fits ? U32(r, mAt) : 0;
+        fits = fits && ListsFit(size, mAt + 4, m, row.split, 0, 0);
+        _CurObjectResponse resp = client.PartResponse(fits ? 0 : kWrongSize, step, fits ? length32(data) : 0);
+        g.At<Systems>(row.function)(&resp, fits ? U32(r, 72) : 0, fits && n ? At(r, 80) : nullptr,
+                                    fits ? length32(n) : 0, fits && m ? At(r, mAt + 4) : nullptr,
+                                    fits ? length32(m) : 0, ud);
+        return true;
+    }
+    case S::Bytes: {
+        using BytesFn = bool (*)(_CurObjectResponse*, unsigned char*, unsigned, void*);
+        _CurObjectResponse resp = client.PartResponse(0, step, length32(data));
+        g.At<BytesFn>(row.function)(&resp, data ? At(r, kAnswerHead) : nullptr, length32(data), ud);
+        return true;
+    }
+    case S::QsigFull: {
+        using Full = bool (*)(_CurObjectResponse*, void*, void*, unsigned, unsigned char*, unsigned, void*);
+        const uint64_t nAt = kAnswerHead + row.size;
+        bool fits = size >= nAt + 8;
+        const uint64_t n = fits ? U32(r, nAt) : 0;
+        fits = fits && ListsFit(size, nAt + 4, n, row.split, 1, 4);
+        const uint64_t mAt = nAt + 4 + n * row.split;
+        const uint64_t m = fits ? U32(r, mAt) : 0;
+        fits = fits && ListsFit(size, mAt + 4, m, 1, 0, 0);
+        _CurObjectResponse resp = client.PartResponse(fits ? 0 : kWrongSize, step, fits ? length32(data) : 0);
+        g.At<Full>(row.function)(&resp, fits ? At(r, kAnswerHead) : nullptr, fits && n ? At(r, nAt + 4) : nullptr,
+                                 fits ? length32(n) : 0, fits && m ? At(r, mAt + 4) : nullptr,
+                                 fits ? length32(m) : 0, ud);
+        return true;
+    }
+    case S::DGConfig: {
+        using Config = bool (*)(_CurObjectResponse*, void*, unsigned char*, unsigned, unsigned long, void*);
+        const uint64_t nAt = kAnswerHead + row.size;
+        bool fits = size >= nAt + 4;
+        const uint64_t n = fits ? U32(r, nAt) : 0;
+        fits = fits && ListsFit(size, nAt + 4, n, 1, 0, 0);
+        _CurObjectResponse resp = client.PartResponse(fits ? 0 : kWrongSize, step, fits ? length32(data) : 0);
+        g.At<Config>(row.function)(&resp, fits ? At(r, kAnswerHead) : nullptr, fits && n ? At(r, nAt + 4) : nullptr,
+                                   fits ? length32(n) : 0, 0, ud);
         return true;
     }
     case S::RadioChange: {

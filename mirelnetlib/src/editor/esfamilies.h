@@ -32,7 +32,7 @@ enum class Shape : uint8_t {
     LegalTypes,     // at least 80 bytes: (response, u32 at 72, selector, u32 count at 76, bytes at 80 or null)
     ValueData,      // at least 76 bytes: (response, u32 at 72, bytes at 76); length = size - 76
     From76,         // at least 76 bytes: (response, records at 76 or null, (size - 76) / record)
-    CountAt72,      // at least 76 bytes: (response, records at 76 or null, u32 count at 72 bounded by the bytes)
+    CountAt72,      // u32 count at 72, records from 76 (or split): (response, records or null, count bounded by the bytes)
     RadioChange,    // at least 76 bytes: (response, i32 at 72, bytes at 76 or null), the radio group's user data
     Assigned,       // ids (the address's value word) and names (its last word) after the address
     TwoLists,       // value records of size, then last-word records of size2: (response, first, value, second, last)
@@ -40,6 +40,11 @@ enum class Shape : uint8_t {
     Members,        // value != 0: a record of size at 72 and last-word records of size2 after it
     Stations,       // at least 76 bytes: (response, u32 count at 72, bytes at 76 or null, size - 76)
     ChangedList,    // after the echoed phone (edit mode): u32 n, u32 m, n records of size, m of size2
+    OpenedDG,       // the gateway's opened callback (response, the open's extra word, edit)
+    RemoteSystems,  // u32 value, u32 n, n records of size, u32 m, m references of size2
+    Bytes,          // (response, the bytes after the address or null, their count)
+    QsigFull,       // a property of size, u32 n, n abonents of size2, u32 m, m bytes
+    DGConfig,       // a property of size, u32 n, n bytes: (response, property, bytes or null, n, 0)
 };
 
 // next: the step left for the next answer.

@@ -363,3 +363,39 @@ bool CESClient::GroupAbonentSendArrMember(_GUID g, _GROUP_ITEM_CON_UTF8* items, 
 {
     return SendListData(kGroupType, g, 3, items, uint64_t{n} * kGroupItemRecord, n, 0);
 }
+
+// --- digital gateways ------------------------------------------------------
+
+namespace {
+constexpr uint32_t kDGType = 104, kDGPropertySize = 500;
+}  // namespace
+
+bool CESClient::DGSendProperty(_GUID g, _DG_PROPERTY_UTF8* property, uint32_t part)
+{
+    return property && SendListData(kDGType, g, part, property, kDGPropertySize, 0, 0);
+}
+
+bool CESClient::SendDGConfig(_GUID g, uint32_t part, _DG_PROPERTY_UTF8* property, unsigned char* data, uint32_t size)
+{
+    if (!property || (!data && size > 0))
+        return false;
+    const ObjectAddress a = mirel::editor::MakeAddress(Selected(), g, kDGType, part, 1, 0);
+    const void* parts[] = {&a, property, &size, data};
+    const uint64_t sizes[] = {sizeof a, kDGPropertySize, sizeof size, size};
+    return SendParts(1, 7, parts, sizes, 4);
+}
+
+bool CESClient::DGSendQSIGConfig(_GUID g, _DG_PROPERTY_UTF8* property, unsigned char* data, uint32_t size)
+{
+    return SendDGConfig(g, 10, property, data, size);
+}
+
+bool CESClient::DGSendConfig(_GUID g, _DG_PROPERTY_UTF8* property, unsigned char* data, uint32_t size, unsigned long)
+{
+    return data && SendDGConfig(g, 18, property, data, size);
+}
+
+bool CESClient::DGSendNumPlan(_GUID g, _DG_PROPERTY_UTF8* property, unsigned char* data, uint32_t size, unsigned long)
+{
+    return data && SendDGConfig(g, 20, property, data, size);
+}
