@@ -412,13 +412,18 @@ TEST(EditorClient, AnswersReachTheirCallbacks)
     EXPECT_EQ(ev.ptcRequest, 77u);
     // The open answer stores the object; a type whose family has no rows is
     // reported as a protocol error, and the session goes on.
-    ASSERT_TRUE(c.OpenObject(104, 0x1D, 1, 0));
+    ASSERT_TRUE(c.OpenObject(102, 0x1A, 1, 0));
     ASSERT_TRUE(ev.Wait([&] { return ev.HasCode(4); }));
     EXPECT_EQ(ev.texts.back(), "Error of the protocol of an exchange");
     const mirel::editor::CurrentObject cur = c.Current();
-    EXPECT_EQ(cur.openEcho.objType, 104u);
+    EXPECT_EQ(cur.openEcho.objType, 102u);
     EXPECT_EQ(cur.currentStep, 1u);
-    EXPECT_EQ(cur.objectGuid.Data1, 0xc0000000u);
+    EXPECT_EQ(cur.openStatus, 3u);
+    EXPECT_TRUE(uuid_is_null(cur.objectGuid));
+    // An object of a family with rows: its answers go on in step.
+    ASSERT_TRUE(c.OpenObject(121, 0x12, 1, 0));
+    ASSERT_TRUE(ev.Wait([&] { return c.Current().openEcho.objType == 121; }));
+    EXPECT_EQ(c.Current().objectGuid.Data1, 0xc0000000u);
     ASSERT_TRUE(c.GetOpenedObjectsStates());
     ASSERT_TRUE(ev.Wait([&] { return ev.states >= 0; }));
     EXPECT_EQ(ev.states, 1);
