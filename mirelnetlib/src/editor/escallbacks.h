@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 
+#include "esfamilyrecords.h"
 #include "esrecords.h"
 #include "sharedrecords.h"
 
@@ -21,48 +22,6 @@ typedef bool (*CfgSetCallback)(_NavigIdGUID* id, unsigned length, unsigned char*
 
 // A configuration's name (a 240-byte text), handed on by pointer.
 struct _ConfigNameCSUTF8;
-
-// Records of the object families, handed on by pointer.
-struct _WS_STATE_ARRANGE_UTF8;
-struct _CLIENT_CON_UTF8;
-struct _OUTABONENT_CON_UTF8;
-struct _RADIOABONENT_CON_UTF8;
-struct _PHONEABONENT_CON_UTF8;
-struct _PHONECONTROLLER_CON_UTF8;
-struct _GROUPABONENT_CON_UTF8;
-struct _INDIRECT_CON_UTF8;
-struct _WS_DEFEX_UTF8;
-struct _WS_SOUNDVOLUMESSTATE;
-struct _WS_SOUNDMESSAGESSTATE_UTF8;
-struct CS_CONPAGEPANESTATE_UTF8;
-struct CONBUTTONPANESTATE;
-struct CS_PHONEPAGEPANESTATE_UTF8;
-struct RADIOLISTENPANESTATE;
-struct RADIOTXPANESTATE;
-struct _WS_SUBWS_ITEM_UTF8;
-struct _WS_PROPERTY_PHONE_LINES;
-struct _WS_STATE_ARRANGE_PHONE_CON_UTF8;
-struct _WS_HEADER_ARRANGE_SOUND_MESSAGE_UTF8;
-struct _WS_NDEFEX_UTF8;
-struct _CTRL_TUNE_UTF8;
-struct _CTRL_MFC_R2_UTF8;
-struct _CTRL_INTERNAL_ABONENT_ITEM_UTF8;
-struct _CTRL_ARRAY_RADIO_GROUP_ITEM_UTF8;
-struct _CTRL_ENDPOINT;
-struct _CTRL_PROPERTYESEX_RADIO;
-struct _DG_REMOTE_SYSTEM_INFO_UTF8;
-struct _DG_PROPERTY_UTF8;
-struct _DG_QSIG_IN_ABONENT;
-struct _DG_REMOTE_SYSTEM_REFERENCE_INFO;
-struct _DG_LOCAL_ADDRESS_INFO;
-struct _FD_PROPERTY_DIRECTORY_UTF8;
-struct _FD_DIRECTORY_PHONE_CON_UTF8;
-struct _GROUP_PROPERTY_EX_UTF8;
-struct _GROUP_ITEM_CON_UTF8;
-struct _CONTROL_PROPERTY_UTF8;
-struct _DIR_PHONE_ABONENT_UTF8;
-struct _GROUP_EXW_UTF8;
-struct _GROUP_MEMBER_EXW_UTF8;
 
 typedef _CurObjectResponse Resp;
 

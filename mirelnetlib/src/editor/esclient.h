@@ -276,13 +276,13 @@ public:
     {
         return (data || size == 0) && SaveObjectProperty(120, objectGuid, part, data, value, size);
     }
-    bool CtrlSendProperty(_GUID g, _CTRL_PROPERTY_UTF8* r) { return r && SaveCtrlProperty(g, 3, reinterpret_cast<char*>(r), 1, 2632); }
-    bool CtrlSendTune(_GUID g, _CTRL_TUNE_UTF8* r) { return r && SaveCtrlProperty(g, 5, reinterpret_cast<char*>(r), 1, 7208); }
-    bool CtrlSendTelephonya(_GUID g, _CTRL_MFC_R2_UTF8* r) { return r && SaveCtrlProperty(g, 14, reinterpret_cast<char*>(r), 1, 28); }
-    bool CtrlSendEndPoint(_GUID g, _CTRL_ENDPOINT* r) { return r && SaveCtrlProperty(g, 24, reinterpret_cast<char*>(r), 1, 244); }
+    bool CtrlSendProperty(_GUID g, _CTRL_PROPERTY_UTF8* r) { return r && SaveCtrlProperty(g, 3, reinterpret_cast<char*>(r), 1, sizeof *r); }
+    bool CtrlSendTune(_GUID g, _CTRL_TUNE_UTF8* r) { return r && SaveCtrlProperty(g, 5, reinterpret_cast<char*>(r), 1, sizeof *r); }
+    bool CtrlSendTelephonya(_GUID g, _CTRL_MFC_R2_UTF8* r) { return r && SaveCtrlProperty(g, 14, reinterpret_cast<char*>(r), 1, sizeof *r); }
+    bool CtrlSendEndPoint(_GUID g, _CTRL_ENDPOINT* r) { return r && SaveCtrlProperty(g, 24, reinterpret_cast<char*>(r), 1, sizeof *r); }
     bool CtrlSendRadioPropertyesEx(_GUID g, _CTRL_PROPERTYESEX_RADIO* r)
     {
-        return r && SaveCtrlProperty(g, 26, reinterpret_cast<char*>(r), 1, 16);
+        return r && SaveCtrlProperty(g, 26, reinterpret_cast<char*>(r), 1, sizeof *r);
     }
     // Only while a radio public controller is open; the name with its NUL
     // at most 240 bytes.

@@ -11,10 +11,18 @@ namespace {
 
 constexpr uint32_t kServer = 115, kWS = 121, kCOC = 112, kCtrl = 120;
 constexpr uint32_t kDG = 104, kDGFolder = 103;
-constexpr uint32_t kDGProperty = 500, kRemoteSystem = 260, kRemoteReference = 8, kLocalAddress = 20, kQsigAbonent = 44;
+// The internal-abonent list's layout is open; this system's servers send
+// 244 bytes a record.
+constexpr uint32_t kInternalAbonent = 244;
+constexpr uint32_t kDGProperty = sizeof(_DG_PROPERTY_UTF8), kRemoteSystem = sizeof(_DG_REMOTE_SYSTEM_INFO_UTF8);
+constexpr uint32_t kQsigAbonent = sizeof(_DG_QSIG_IN_ABONENT);
+// The layouts of these lists are open; this system's servers send 8 and 20
+// bytes a record.
+constexpr uint32_t kRemoteReference = 8, kLocalAddress = 20;
 constexpr uint32_t kDirFolder = 99, kPhoneLib = 118, kGroupFolder = 108, kGroup = 122;
 // Record sizes of the directory and group lists.
-constexpr uint32_t kDirectory = 488, kPhone = 640, kGroupRec = 496, kGroupItem = 660;
+constexpr uint32_t kDirectory = sizeof(_FD_PROPERTY_DIRECTORY_UTF8), kPhone = sizeof(_DIR_PHONE_ABONENT_UTF8);
+constexpr uint32_t kGroupRec = sizeof(_GROUP_PROPERTY_EX_UTF8), kGroupItem = sizeof(_GROUP_ITEM_CON_UTF8);
 constexpr uint64_t kAnswerHead = 24 + sizeof(ObjectAddress);   // header and echoed address
 constexpr uint64_t kSoundMessagesMin = 600;
 constexpr uint64_t kLegalTypesMin = 80;
@@ -32,7 +40,7 @@ const StepRow kStepRows[] = {
     // server
     {kServer, false, 0, S::Opened, 0, G::Server, 0, kCurrentStep, kSameStep, true, 0},
     {kServer, false, 1, S::Opened, 0, G::Server, 0, kCurrentStep, kSameStep, true, 0},
-    {kServer, false, 2, S::Fixed, 492, G::Server, 1, 3, kKeepStep, false, 0},
+    {kServer, false, 2, S::Fixed, sizeof(_CONTROL_PROPERTY_UTF8), G::Server, 1, 3, kKeepStep, false, 0},
     {kServer, true, 0, S::Opened, 0, G::Server, 0, kCurrentStep, 12, true, 0},
     {kServer, true, 1, S::Opened, 0, G::Server, 0, kCurrentStep, 12, true, 0},
     {kServer, true, 3, S::Ack, 0, G::Server, 2, kCurrentStep, kKeepStep, false, 0},
@@ -52,25 +60,25 @@ const StepRow kStepRows[] = {
     {kWS, false, 2, S::Accept, 0, G::WS, 2, kCurrentStep, 3, true, 0},
     {kWS, false, 3, S::Accept, 0, G::WS, 3, kCurrentStep, 4, true, 0},
     {kWS, false, 4, S::Accept, 0, G::WS, 7, kCurrentStep, 5, true, 0},
-    {kWS, false, 5, S::Array, 672, G::WS, 6, kCurrentStep, 6, true, 0},
+    {kWS, false, 5, S::Array, sizeof(_PHONECONTROLLER_CON_UTF8), G::WS, 6, kCurrentStep, 6, true, 0},
     {kWS, false, 6, S::Accept, 0, G::WS, 5, kCurrentStep, 7, true, 0},
-    {kWS, false, 7, S::Array, 488, G::RadioWS, 2, kCurrentStep, 8, true, 0},
+    {kWS, false, 7, S::Array, sizeof(_RADIOABONENT_CON_UTF8), G::RadioWS, 2, kCurrentStep, 8, true, 0},
     {kWS, false, 8, S::Accept, 0, G::WS, 8, kCurrentStep, 8, true, 0},
-    {kWS, false, 12, S::Array, 1080, G::WS, 1, 12, 2, true, 0},
-    {kWS, false, 19, S::Array, 1080, G::RadioWS, 0, 12, 2, true, 0},
-    {kWS, false, 20, S::Array, 1080, G::RadioWS, 1, 12, 2, true, 0},
-    {kWS, false, 21, S::PhoneLines, 1084, G::PhoneLinesWS, 0, kCurrentStep, 2, true, 0},
-    {kWS, false, 22, S::Fixed, 28, G::PhoneLinesWS, 1, kCurrentStep, 2, true, 0},
+    {kWS, false, 12, S::Array, sizeof(_WS_STATE_ARRANGE_UTF8), G::WS, 1, 12, 2, true, 0},
+    {kWS, false, 19, S::Array, sizeof(_WS_STATE_ARRANGE_UTF8), G::RadioWS, 0, 12, 2, true, 0},
+    {kWS, false, 20, S::Array, sizeof(_WS_STATE_ARRANGE_UTF8), G::RadioWS, 1, 12, 2, true, 0},
+    {kWS, false, 21, S::PhoneLines, sizeof(_WS_STATE_ARRANGE_PHONE_CON_UTF8), G::PhoneLinesWS, 0, kCurrentStep, 2, true, 0},
+    {kWS, false, 22, S::Fixed, sizeof(_WS_PROPERTY_PHONE_LINES), G::PhoneLinesWS, 1, kCurrentStep, 2, true, 0},
     // workstation: the fixed parts
-    {kWS, false, 10, S::FixedPair, 19928, G::WS, 10, 11, kKeepStep, false, 1384},
-    {kWS, false, 11, S::Fixed, 700, G::WS, 9, kCurrentStep, kKeepStep, false, 0},
-    {kWS, false, 14, S::Fixed, 2328, G::PanesWS, 0, kCurrentStep, kKeepStep, false, 0},
-    {kWS, false, 15, S::Fixed, 64, G::PanesWS, 1, kCurrentStep, kKeepStep, false, 0},
-    {kWS, false, 16, S::Fixed, 3232, G::PanesWS, 2, kCurrentStep, kKeepStep, false, 0},
-    {kWS, false, 17, S::Fixed, 64, G::RadioWS, 3, kCurrentStep, kKeepStep, false, 0},
-    {kWS, false, 18, S::Fixed, 72, G::RadioWS, 4, kCurrentStep, kKeepStep, false, 0},
-    {kWS, false, 29, S::Fixed, 7064, G::NewDefExWS, 0, kCurrentStep, kKeepStep, false, 0},
-    {kWS, false, 26, S::SubList, 248, G::ListSubWS, 0, kCurrentStep, kKeepStep, false, 0},
+    {kWS, false, 10, S::FixedPair, sizeof(_WS_SOUNDVOLUMESSTATE) + sizeof(_WS_SOUNDMESSAGESSTATE_UTF8), G::WS, 10, 11, kKeepStep, false, sizeof(_WS_SOUNDVOLUMESSTATE)},
+    {kWS, false, 11, S::Fixed, sizeof(_WS_DEFEX_UTF8), G::WS, 9, kCurrentStep, kKeepStep, false, 0},
+    {kWS, false, 14, S::Fixed, sizeof(CS_CONPAGEPANESTATE_UTF8), G::PanesWS, 0, kCurrentStep, kKeepStep, false, 0},
+    {kWS, false, 15, S::Fixed, sizeof(CONBUTTONPANESTATE), G::PanesWS, 1, kCurrentStep, kKeepStep, false, 0},
+    {kWS, false, 16, S::Fixed, sizeof(CS_PHONEPAGEPANESTATE_UTF8), G::PanesWS, 2, kCurrentStep, kKeepStep, false, 0},
+    {kWS, false, 17, S::Fixed, sizeof(RADIOLISTENPANESTATE), G::RadioWS, 3, kCurrentStep, kKeepStep, false, 0},
+    {kWS, false, 18, S::Fixed, sizeof(RADIOTXPANESTATE), G::RadioWS, 4, kCurrentStep, kKeepStep, false, 0},
+    {kWS, false, 29, S::Fixed, sizeof(_WS_NDEFEX_UTF8), G::NewDefExWS, 0, kCurrentStep, kKeepStep, false, 0},
+    {kWS, false, 26, S::SubList, sizeof(_WS_SUBWS_ITEM_UTF8), G::ListSubWS, 0, kCurrentStep, kKeepStep, false, 0},
     {kWS, false, 27, S::SoundMessages, 0, G::SoundMessagesWS, 0, kCurrentStep, kKeepStep, false, 0},
     {kWS, false, 28, S::SoundMessages, 0, G::SoundMessagesWS, 0, kCurrentStep, kKeepStep, false, 0},
     // workstation: acknowledgements
@@ -101,30 +109,30 @@ const StepRow kStepRows[] = {
     // controller
     {kCtrl, false, 0, S::Opened, 0, G::Ctrl, 0, kCurrentStep, kSameStep, true, 0},
     {kCtrl, false, 1, S::Opened, 0, G::Ctrl, 0, kCurrentStep, kSameStep, true, 0},
-    {kCtrl, false, 2, S::Fixed, 2632, G::Ctrl, 1, kCurrentStep, kKeepStep, false, 0},
-    {kCtrl, false, 4, S::Fixed, 7208, G::Ctrl, 2, kCurrentStep, kKeepStep, false, 0},
+    {kCtrl, false, 2, S::Fixed, sizeof(_CTRL_PROPERTY_UTF8), G::Ctrl, 1, kCurrentStep, kKeepStep, false, 0},
+    {kCtrl, false, 4, S::Fixed, sizeof(_CTRL_TUNE_UTF8), G::Ctrl, 2, kCurrentStep, kKeepStep, false, 0},
     {kCtrl, false, 6, S::ValueData, 0, G::Ctrl, 3, kCurrentStep, kKeepStep, false, 0},
-    {kCtrl, false, 9, S::From76, 252, G::CtrlRadioGroup, 0, kCurrentStep, kKeepStep, false, 0},
-    {kCtrl, false, 13, S::Fixed, 28, G::Ctrl, 5, kCurrentStep, kKeepStep, false, 0},
+    {kCtrl, false, 9, S::From76, sizeof(_CTRL_ARRAY_RADIO_GROUP_ITEM_UTF8), G::CtrlRadioGroup, 0, kCurrentStep, kKeepStep, false, 0},
+    {kCtrl, false, 13, S::Fixed, sizeof(_CTRL_MFC_R2_UTF8), G::Ctrl, 5, kCurrentStep, kKeepStep, false, 0},
     {kCtrl, false, 15, S::ValueData, 0, G::Ctrl, 6, kCurrentStep, kKeepStep, false, 0},
-    {kCtrl, false, 17, S::CountAt72, 244, G::Ctrl, 7, kCurrentStep, kKeepStep, false, 0},
+    {kCtrl, false, 17, S::CountAt72, kInternalAbonent, G::Ctrl, 7, kCurrentStep, kKeepStep, false, 0},
     {kCtrl, false, 18, S::Assigned, 0, G::Ctrl, 8, kCurrentStep, kKeepStep, false, 0},
-    {kCtrl, false, 23, S::Fixed, 244, G::CtrlEndPoint, 0, kCurrentStep, kKeepStep, false, 0},
-    {kCtrl, false, 25, S::Fixed, 16, G::CtrlRadioPropertyesEx, 0, kCurrentStep, kKeepStep, false, 0},
+    {kCtrl, false, 23, S::Fixed, sizeof(_CTRL_ENDPOINT), G::CtrlEndPoint, 0, kCurrentStep, kKeepStep, false, 0},
+    {kCtrl, false, 25, S::Fixed, sizeof(_CTRL_PROPERTYESEX_RADIO), G::CtrlRadioPropertyesEx, 0, kCurrentStep, kKeepStep, false, 0},
     {kCtrl, true, 0, S::Opened, 0, G::Ctrl, 0, kCurrentStep, 12, true, 0},
     {kCtrl, true, 1, S::Opened, 0, G::Ctrl, 0, kCurrentStep, 12, true, 0},
-    {kCtrl, true, 3, S::Fixed, 2632, G::Ctrl, 1, kCurrentStep, kKeepStep, false, 0},
-    {kCtrl, true, 5, S::Fixed, 7208, G::Ctrl, 2, kCurrentStep, kKeepStep, false, 0},
+    {kCtrl, true, 3, S::Fixed, sizeof(_CTRL_PROPERTY_UTF8), G::Ctrl, 1, kCurrentStep, kKeepStep, false, 0},
+    {kCtrl, true, 5, S::Fixed, sizeof(_CTRL_TUNE_UTF8), G::Ctrl, 2, kCurrentStep, kKeepStep, false, 0},
     {kCtrl, true, 10, S::RadioChange, 0, G::Ctrl, 4, kCurrentStep, kKeepStep, false, 0},
     {kCtrl, true, 11, S::RadioChange, 0, G::Ctrl, 4, kCurrentStep, kKeepStep, false, 0},
     {kCtrl, true, 12, S::RadioChange, 0, G::Ctrl, 4, kCurrentStep, kKeepStep, false, 0},
-    {kCtrl, true, 14, S::Fixed, 28, G::Ctrl, 5, kCurrentStep, kKeepStep, false, 0},
+    {kCtrl, true, 14, S::Fixed, sizeof(_CTRL_MFC_R2_UTF8), G::Ctrl, 5, kCurrentStep, kKeepStep, false, 0},
     {kCtrl, true, 16, S::ValueData, 0, G::Ctrl, 6, kCurrentStep, kKeepStep, false, 0},
     {kCtrl, true, 19, S::Assigned, 0, G::Ctrl, 8, kCurrentStep, kKeepStep, false, 0},
     {kCtrl, true, 21, S::Accept, 0, G::Ctrl, 9, kCurrentStep, kKeepStep, true, 0},
     {kCtrl, true, 22, S::Commit, 0, G::Ctrl, 9, kCurrentStep, kKeepStep, false, 0},
-    {kCtrl, true, 24, S::Fixed, 244, G::CtrlEndPoint, 0, kCurrentStep, kKeepStep, false, 0},
-    {kCtrl, true, 26, S::Fixed, 16, G::CtrlRadioPropertyesEx, 0, kCurrentStep, kKeepStep, false, 0},
+    {kCtrl, true, 24, S::Fixed, sizeof(_CTRL_ENDPOINT), G::CtrlEndPoint, 0, kCurrentStep, kKeepStep, false, 0},
+    {kCtrl, true, 26, S::Fixed, sizeof(_CTRL_PROPERTYESEX_RADIO), G::CtrlRadioPropertyesEx, 0, kCurrentStep, kKeepStep, false, 0},
     // directory folder, phone library, group folder, group
     {kDirFolder, false, 0, S::Opened, 0, G::FDirectory, 0, kCurrentStep, kSameStep, true, 0},
     {kDirFolder, false, 1, S::Opened, 0, G::FDirectory, 0, kCurrentStep, kSameStep, true, 0},

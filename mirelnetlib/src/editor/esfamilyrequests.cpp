@@ -6,7 +6,7 @@
 namespace {
 
 constexpr uint32_t kServer = 115, kCOC = 112, kWS = 121;
-constexpr uint32_t kServerProperty = 492;
+constexpr uint32_t kServerProperty = sizeof(_CONTROL_PROPERTY_UTF8);
 constexpr uint32_t kCocBlock = 4168;
 
 // The workstation's saves: part, bytes per record (0: the caller's size).
@@ -14,11 +14,14 @@ struct WSSave {
     uint32_t part;
     uint32_t recordSize;
 };
-constexpr WSSave kWSConPage{14, 2328}, kWSConButton{15, 64}, kWSPhonePage{16, 3232}, kWSRadioListen{17, 64},
-    kWSRadioTX{18, 72}, kWSStateArrange{12, 1080}, kWSRadioTXArrange{19, 1080}, kWSRadioListenArrange{20, 1080},
-    kWSPhoneLines{21, 1084}, kWSControllers{5, 4}, kWSPhoneLinesState{22, 28}, kWSDef{11, 700},
-    kWSDefExNew{29, 7064};
-constexpr uint32_t kWSSoundVolumes = 1384, kWSSoundMessages = 18544;
+constexpr WSSave kWSConPage{14, sizeof(CS_CONPAGEPANESTATE_UTF8)}, kWSConButton{15, sizeof(CONBUTTONPANESTATE)},
+    kWSPhonePage{16, sizeof(CS_PHONEPAGEPANESTATE_UTF8)}, kWSRadioListen{17, sizeof(RADIOLISTENPANESTATE)},
+    kWSRadioTX{18, sizeof(RADIOTXPANESTATE)}, kWSStateArrange{12, sizeof(_WS_STATE_ARRANGE_UTF8)},
+    kWSRadioTXArrange{19, sizeof(_WS_STATE_ARRANGE_UTF8)}, kWSRadioListenArrange{20, sizeof(_WS_STATE_ARRANGE_UTF8)},
+    kWSPhoneLines{21, sizeof(_WS_STATE_ARRANGE_PHONE_CON_UTF8)}, kWSControllers{5, sizeof(uint32_t)},
+    kWSPhoneLinesState{22, sizeof(_WS_PROPERTY_PHONE_LINES)}, kWSDef{11, sizeof(_WS_DEFEX_UTF8)},
+    kWSDefExNew{29, sizeof(_WS_NDEFEX_UTF8)};
+constexpr uint32_t kWSSoundVolumes = sizeof(_WS_SOUNDVOLUMESSTATE), kWSSoundMessages = sizeof(_WS_SOUNDMESSAGESSTATE_UTF8);
 
 bool WSSavePart(uint32_t part)
 {
@@ -260,7 +263,8 @@ bool CESClient::CtrlSendAssingInAbonentsList(_GUID g, uint32_t idCount, unsigned
 
 namespace {
 constexpr uint32_t kPhoneLibType = 118, kGroupFolderType = 108, kGroupType = 122;
-constexpr uint32_t kPhoneRecord = 640, kGroupSent = 500, kMemberSent = 664, kGroupItemRecord = 660;
+constexpr uint32_t kPhoneRecord = sizeof(_DIR_PHONE_ABONENT_UTF8), kGroupSent = sizeof(_GROUP_EXW_UTF8),
+                   kMemberSent = sizeof(_GROUP_MEMBER_EXW_UTF8), kGroupItemRecord = sizeof(_GROUP_ITEM_CON_UTF8);
 constexpr uint32_t kNoParent = 0xFFF0;
 constexpr uint32_t kUnitTypeGroup = 8;
 constexpr size_t kGroupTextRoom = 240;   // the text with its NUL
@@ -367,7 +371,7 @@ bool CESClient::GroupAbonentSendArrMember(_GUID g, _GROUP_ITEM_CON_UTF8* items, 
 // --- digital gateways ------------------------------------------------------
 
 namespace {
-constexpr uint32_t kDGType = 104, kDGPropertySize = 500;
+constexpr uint32_t kDGType = 104, kDGPropertySize = sizeof(_DG_PROPERTY_UTF8);
 }  // namespace
 
 bool CESClient::DGSendProperty(_GUID g, _DG_PROPERTY_UTF8* property, uint32_t part)
