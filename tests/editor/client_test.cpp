@@ -13,6 +13,8 @@
 #include <thread>
 #include <vector>
 
+#include <unistd.h>
+
 #include "dirnavigatornodes.h"
 #include "editor_server.h"
 #include "esclient.h"
@@ -493,6 +495,7 @@ TEST(EditorClient, FileUploadBodiesAndThePropertyBodyKeepTheStreamInStep)
     ASSERT_TRUE(ev.Wait([&] { return ev.states == 1; }));
     EXPECT_TRUE(c.IsConnected());
     std::remove(file.c_str());
+    rmdir(dir);
 }
 
 TEST(EditorClient, AConnectionCutInsideAnAnswerEndsAndConnectsAgain)

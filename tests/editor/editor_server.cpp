@@ -68,6 +68,10 @@ EditorServer::~EditorServer()
         int status = 0;
         waitpid(m_pid, &status, 0);
     }
+    if (!m_record.empty()) {
+        std::remove(m_record.c_str());
+        rmdir(m_record.substr(0, m_record.rfind('/')).c_str());
+    }
 }
 
 std::vector<std::string> EditorServer::Records() const

@@ -27,7 +27,6 @@ constexpr uint64_t kAnswerHead = 24 + sizeof(ObjectAddress);   // header and ech
 constexpr uint64_t kSoundMessagesMin = 600;
 constexpr uint64_t kLegalTypesMin = 80;
 constexpr uint32_t kPhoneLinesHead = 28;
-constexpr uint32_t kNoMessage = 1001;
 constexpr uint32_t kWrongSize = 1003;
 
 using S = Shape;
@@ -464,7 +463,6 @@ bool Run(CESClient& client, const ReplyReader& r, uint64_t size, const StepRow& 
     default:
         return false;
     }
-    (void)kNoMessage;
 }
 
 bool RunStep(CESClient& client, const ReplyReader& r, uint64_t size, bool record)
