@@ -617,3 +617,94 @@ TEST(EditorFamilies, RoundTripsChangeTheServersObjects)
     EXPECT_FALSE(c.CtrlSendExcludeFromRadioGroup(c.Current().objectGuid));
     EXPECT_TRUE(c.IsConnected());
 }
+
+TEST(EditorFamilies, RequestsCarryTheirAddressAndData)
+{
+    EditorServer server("127.0.12.9");
+    ASSERT_TRUE(server.ok());
+    Seen s;
+    CESClient c;
+    c.SetCallbackConnect(&OnConnect, &s);
+    c.SetCallbackLogin(&OnLogin, &s);
+    ASSERT_TRUE(c.Connect2(server.host().c_str(), 3000, nullptr));
+    {
+        std::unique_lock<std::mutex> lock(s.m);
+        ASSERT_TRUE(s.cv.wait_for(lock, std::chrono::seconds(5), [&] { return s.connected >= 1; }));
+    }
+    ASSERT_TRUE(c.Login("admin", "Admin123!", 0));
+    const _GUID g = Str2Uuid("{c0000000-0000-4000-8000-000000000002}");
+    std::vector<uint8_t> big(3 * 1080), prop(4100), dg(500), srv(492), groups(3 * 500), items(2 * 660);
+    unsigned char names[] = {'a', 'b', 0, 'c', 'd', 'e', 0};
+    unsigned ids[2] = {1, 2};
+    unsigned char two[] = {'x', 0, 'y', 0};
+    _COC_PROPERTY_UTF8 coc{};
+    struct Row {
+        const char* name;
+        std::function<bool()> send;
+        int command;
+        int length;
+        int objType, part;
+        long long value, last;
+        int body;
+    } rows[] = {
+        {"WSSaveStateArrange", [&] { return c.WSSaveStateArrange(g, reinterpret_cast<_WS_STATE_ARRANGE_UTF8*>(big.data()), 3); },
+         7, 48 + 3240, 121, 12, 3, 0, 0},
+        {"WSGetOneSoundMessages", [&] { return c.WSGetOneSoundMessages(g, 1, 18); }, 6, 48, 121, 28, 1, 18, 0},
+        {"DGSendSIPProperty", [&] { return c.DGSendSIPProperty(g, reinterpret_cast<_DG_PROPERTY_UTF8*>(dg.data())); }, 7,
+         548, 104, 15, 0, 0, 0},
+        {"DGGetConfig", [&] { return c.DGGetConfig(g, 9); }, 6, 48, 104, 17, 0, 0, 0},
+        {"FolderGroupSendAll", [&] { return c.FolderGroupSendAll(g, reinterpret_cast<_GROUP_EXW_UTF8*>(groups.data()), 3, nullptr, 4, 0); },
+         7, 48 + 1500, 108, 2, 3, 4, 0},
+        {"CtrlSendAbonentsNamesList", [&] { return c.CtrlSendAbonentsNamesList(g, 2, names, sizeof names); }, 7, 59, 120,
+         16, 1, 0, 0},
+        {"CtrlSendAssingInAbonentsList", [&] { return c.CtrlSendAssingInAbonentsList(g, 2, ids, 4, two); }, 7,
+         48 + 8 + 4, 120, 19, 2, 4, 0},
+        {"COCGetLegalCtrlTypes", [&] { return c.COCGetLegalCtrlTypes(g, 7); }, 6, 48, 112, 4, 7, 0, 0},
+        {"COCSavePropertyAndOptions", [&] { return c.COCSavePropertyAndOptions(g, &coc, "abc", "defg"); }, 7, 4224, 112,
+         3, 1, 0, 7},
+        {"PhoneLibSendProperty", [&] { return c.PhoneLibSendProperty(g, "abc"); }, 7, 56, 118, 3, 0, 0, 0},
+        {"PhoneLibDeleteOnePhone", [&] { return c.PhoneLibDeleteOnePhone(g, 5); }, 7, 48, 118, 8, 5, 0, 0},
+        {"GroupAbonentSendArrMember", [&] { return c.GroupAbonentSendArrMember(g, reinterpret_cast<_GROUP_ITEM_CON_UTF8*>(items.data()), 2); },
+         7, 48 + 1320, 122, 3, 2, 0, 0},
+        {"ServerSaveProperty", [&] { return c.ServerSaveProperty(g, reinterpret_cast<_CONTROL_PROPERTY_UTF8*>(srv.data())); },
+         7, 540, 115, 3, 1, 0, 0},
+        {"WSCommiteChanges", [&] { return c.WSCommiteChanges(g); }, 8, 48, 121, 25, 0, 0, 0},
+    };
+    const size_t before = server.WaitRecords(1).size();
+    size_t n = 0;
+    for (Row& r : rows) {
+        ASSERT_TRUE(r.send()) << r.name;
+        ++n;
+    }
+    const std::vector<std::string> records = server.WaitRecords(before + n);
+    ASSERT_EQ(records.size(), before + n);
+    for (size_t i = 0; i < n; ++i) {
+        const Row& r = rows[i];
+        const std::string& line = records[before + i];
+        SCOPED_TRACE(r.name);
+        EXPECT_EQ(mirel_test::RecordValue(line, "command"), std::to_string(r.command));
+        if (r.length >= 0) {
+            EXPECT_EQ(mirel_test::RecordValue(line, "length"), std::to_string(r.length));
+        }
+        EXPECT_EQ(mirel_test::RecordValue(line, "obj_type"), std::to_string(r.objType));
+        EXPECT_EQ(mirel_test::RecordValue(line, "part"), std::to_string(r.part));
+        EXPECT_EQ(mirel_test::RecordValue(line, "value"), std::to_string(r.value));
+        EXPECT_EQ(mirel_test::RecordValue(line, "last"), std::to_string(r.last));
+        if (r.body > 0) {
+            EXPECT_EQ(mirel_test::RecordValue(line, "body_size"), std::to_string(r.body));
+        }
+    }
+    // Refusals send nothing.
+    EXPECT_FALSE(c.WSGetOneSoundMessages(g, 2, 0));
+    EXPECT_FALSE(c.WSSaveSound2(g, nullptr, nullptr));
+    EXPECT_FALSE(c.GetCOCProperty(g, 3, 0, 0));
+    EXPECT_FALSE(c.GetServerProperty(g, 3, 0, 0));
+    EXPECT_FALSE(c.CtrlSendAbonentsNamesList(g, 3, names, sizeof names));
+    EXPECT_FALSE(c.PhoneLibAddOnePhone(g, nullptr));
+    EXPECT_FALSE(c.DGSendNumPlan(g, reinterpret_cast<_DG_PROPERTY_UTF8*>(dg.data()), nullptr, 0, 0));
+    EXPECT_FALSE(c.WSSaveStateArrange(g, nullptr, 2));
+    EXPECT_FALSE(c.WSSaveArrangePhoneLines(g, reinterpret_cast<_WS_STATE_ARRANGE_PHONE_CON_UTF8*>(big.data()), 0x7FFFFFFF));
+    EXPECT_FALSE(c.WSSendFileFromType(g, ".toolong"));
+    EXPECT_TRUE(c.ResetLogOutTimeSpane());
+    EXPECT_EQ(server.WaitRecords(before + n + 1).size(), before + n + 1);
+}
