@@ -26,7 +26,7 @@ QStringList QtTranslationDirs();
 // Installs Qt's Russian translations (its file dialogs, its overwrite question
 // and the other texts Qt shows itself) into the application. The translators
 // are children of the application. Returns false when no catalogue was found;
-// the interface then shows Qt's English texts, nothing else changes.
+// Qt's own texts then stay English, nothing else changes.
 bool InstallQtTranslations(QCoreApplication* app);
 
 // Both of the above.

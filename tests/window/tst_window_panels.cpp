@@ -8,6 +8,7 @@
 #include "windowtestmain.h"
 
 #include "ExerciseActionForm.h"
+#include "MessageBoxForm.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemModel>
@@ -263,6 +264,14 @@ void WindowPanelsTest::everyLabelWhole()
                 action->SetFlag(ExerciseActions(a));
                 const QStringList cut = CutTextsShown(d);
                 QVERIFY2(cut.isEmpty(), qPrintable(QString("%1 %2: %3").arg(name).arg(a).arg(cut.join("; "))));
+            }
+            continue;
+        }
+        if (auto *box = qobject_cast<MessageBoxForm *>(d)) {
+            for (int style : {0, 2, 3, 1}) {
+                box->SetWindowStyle(style);
+                const QStringList cut = CutTextsShown(d);
+                QVERIFY2(cut.isEmpty(), qPrintable(QString("%1 %2: %3").arg(name).arg(style).arg(cut.join("; "))));
             }
             continue;
         }
