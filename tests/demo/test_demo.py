@@ -12,6 +12,8 @@ left and its working directory must be gone.
 CASE close: the user closes the window, the demo ends by itself with status 0.
 CASE interrupt: Ctrl-C in the terminal (SIGINT to the demo's process group),
 the demo ends with status 130.
+CASE terminate: SIGTERM to the script alone; it ends the program and the
+server itself, with status 143.
 """
 
 import argparse
@@ -26,9 +28,12 @@ import sys
 import tempfile
 import time
 
+# signal: how the demo is ended after the log-in; to the process group is what
+# a terminal's Ctrl-C does, to the script alone what `kill PID` does.
 CASES = {
-    "close": {"then": "close", "interrupt": False, "status": 0},
-    "interrupt": {"then": "", "interrupt": True, "status": 130},
+    "close": {"then": "close", "signal": None, "group": False, "status": 0},
+    "interrupt": {"then": "", "signal": signal.SIGINT, "group": True, "status": 130},
+    "terminate": {"then": "", "signal": signal.SIGTERM, "group": False, "status": 143},
 }
 USER, PASSWORD = "admin", "Admin123!"  # of the default scenario
 PORT = 62001
@@ -124,8 +129,11 @@ def main():
             reached = wait_until(lambda: logged_in_and_went_on(record) or demo.poll() is not None, DEADLINE_S)
             if not logged_in_and_went_on(record):
                 failures.append("the record shows no log-in of %s followed by a request" % USER)
-            if case["interrupt"] and reached and demo.poll() is None:
-                os.killpg(demo.pid, signal.SIGINT)
+            if case["signal"] and reached and demo.poll() is None:
+                if case["group"]:
+                    os.killpg(demo.pid, case["signal"])
+                else:
+                    os.kill(demo.pid, case["signal"])
             try:
                 status = demo.wait(timeout=30)
             except subprocess.TimeoutExpired:
