@@ -90,6 +90,16 @@ QString WithCode(const char *prefix, int code)
     return U(prefix) + QString::number(code) + QLatin1Char('.');
 }
 
+// The account panel shows no account: the next user must not see the role
+// buttons (or texts) of an account that the previous user had selected.
+void ClearAccountPanel(Ui::MainWindow *ui)
+{
+    for (QLineEdit *field : {ui->UserNameEdit, ui->UserDescriptionEdit, ui->AuthLoginEdit, ui->AuthPasswordEdit})
+        field->clear();
+    for (QPushButton *role : {ui->AdminButton, ui->SEngineerButton, ui->EngineerButton, ui->WatcherButton})
+        role->setChecked(false);
+}
+
 } // namespace
 
 // What the user is told when a model refuses a command: a text per refusing
@@ -566,6 +576,7 @@ void MainWindow::ForgetSession()
     m_userRecords.clear();
     m_userRecords.shrink_to_fit();
     ui->CurrentUserLabel->clear();
+    ClearAccountPanel(ui);
 }
 
 void MainWindow::OnLogout()
@@ -574,10 +585,6 @@ void MainWindow::OnLogout()
     ui->stackedWidget->setCurrentIndex(0);
     ui->PanelSwitch->setToolTip(U("<html><head/><body><p>Ведение пользователей</p></body></html>"));
     ui->PanelSwitch->setChecked(false);
-    ui->UserNameEdit->clear();
-    ui->UserDescriptionEdit->clear();
-    ui->AuthLoginEdit->clear();
-    ui->AuthPasswordEdit->clear();
     ForgetSession();
     EnableControls(false);
     if (QApplication::activeWindow() != m_loginForm)

@@ -5,6 +5,7 @@
 #include "mainwindow.h"
 #include "mireltestserver.h"
 #include "windowbot.h"
+#include "windowtestmain.h"
 
 #include <QAbstractItemModel>
 #include <QFileDialog>
@@ -933,5 +934,5 @@ void WindowTest::commandsWithNothingSelectedSayWhatIsMissing()
     }
 }
 
-QTEST_MAIN(WindowTest)
+TARVIK_WINDOW_TEST_MAIN(WindowTest)
 #include "tst_window.moc"

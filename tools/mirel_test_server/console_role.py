@@ -272,7 +272,7 @@ def decode_fields(req):
 # ------------------------------------------------------------------ the server
 
 class ConsoleServer(base.Server):
-    decode = decode_fields = staticmethod(decode_fields)
+    decode_fields = staticmethod(decode_fields)
 
     def __init__(self, args):
         self.init_common(args)

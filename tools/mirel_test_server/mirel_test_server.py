@@ -568,9 +568,12 @@ def redacted_payload(req):
 # ------------------------------------------------------------------ the server
 
 class Server:
-    # How a request's key fields are decoded for the record file; a role
-    # server built on this class puts its own decoder here.
-    decode = staticmethod(decode_fields)
+    # The other roles subclass the server and its connection; these are the
+    # points where a role differs.
+    decode_fields = staticmethod(decode_fields)
+
+    def make_connection(self, sock):
+        return Connection(self, sock)
 
     def __init__(self, args):
         self.init_common(args)
@@ -597,9 +600,6 @@ class Server:
         self.listener = None
         self.parent_pid = os.getppid()
 
-    def make_connection(self, sock):
-        return Connection(self, sock)
-
     # Logging ----------------------------------------------------------------
     def log(self, text):
         if self.args.verbose:
@@ -614,7 +614,7 @@ class Server:
         self.log("request %d/%d length %d%s" % (req.group, req.command, req.length,
                                                   " + %d body bytes" % len(req.body) if req.body else ""))
         self.seq += 1
-        fields = self.decode(req)
+        fields = self.decode_fields(req)
         payload = req.payload if self.args.record_secrets else redacted_payload(req)
         if not self.args.record_secrets:
             fields.pop("password", None)
@@ -682,6 +682,9 @@ class Server:
 class Connection:
     magic = MAGIC
 
+    def pack(self, group, command, payload=b"", status=0, param=0, length=None):
+        return pack(group, command, payload, status, param, length, self.magic)
+
     def __init__(self, server, sock):
         self.server = server
         self.repo = server.repo
@@ -741,7 +744,7 @@ class Connection:
         payload = bytes.fromhex(spec["payload_hex"]) if "payload_hex" in spec else b""
         if name == "server_state" and "payload_hex" not in spec:
             payload = self.server.server_state
-        self.send_message(pack(group, command, payload, int(spec.get("status", 0)), int(spec.get("param", 0))))
+        self.send_message(self.pack(group, command, payload, int(spec.get("status", 0)), int(spec.get("param", 0))))
         if name == "logout":
             self.logged_in = False
         if name == "shutdown":
@@ -776,7 +779,7 @@ class Connection:
                 length = len(payload) + int(fault["length_delta"])
             if fault.get("drop_body"):
                 body = b""
-        data = pack(reply.group, reply.command, bytes(payload), reply.status, req.param, length, self.magic) + body
+        data = self.pack(reply.group, reply.command, bytes(payload), reply.status, req.param, length) + body
         if fault:
             if "magic" in fault:
                 data = struct.pack("<H", int(fault["magic"])) + data[2:]
@@ -813,7 +816,7 @@ class Connection:
             if self.session_delay:
                 time.sleep(self.session_delay)
             if self.session_message:
-                self.send_message(pack(3, 2))
+                self.send_message(self.pack(3, 2))
             for spec in self.server.scenario.get("on_connect", []):
                 self.send_named(spec)
             while True:
@@ -878,7 +881,7 @@ class Connection:
         if len(buf) < HEADER_SIZE:
             return None
         magic, gc, status, length, _reserved, param = HEADER.unpack_from(buf)
-        if magic != MAGIC:
+        if magic != self.magic:
             raise ProtocolViolation("wrong magic 0x%04X" % magic)
         if length > MAX_PAYLOAD:
             raise ProtocolViolation("payload length %d too large" % length)

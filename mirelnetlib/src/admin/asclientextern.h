@@ -5,13 +5,15 @@
 // and returns 0 (false) while no client exists. Requests return whether the
 // message was written to the socket; results arrive through the callbacks.
 //
-// Lifetime: ACreateAdminClient and ACloseAdminClient run on the GUI thread,
-// never concurrently with the other functions. ACloseAdminClient (and a
-// second ACreateAdminClient) sends the shutdown message when connected, then
-// stops and joins the client's receive thread before freeing it: once it
-// returns, no callback of the old client runs again. Called from inside one
-// of the client's own callbacks, the close is completed by the receive thread
-// after the callback returns.
+// Lifetime: the holder gives every function a counted reference to the
+// client, so any function may run on any thread, also while another thread
+// closes the client (a callback's follow-up request on the receive thread
+// while the GUI thread closes: the request finds the old client alive or no
+// client at all). ACloseAdminClient (and a second ACreateAdminClient) sends
+// the shutdown message when connected, then stops and joins the client's
+// receive thread: once it returns, no callback of the old client runs again.
+// Called from inside one of the client's own callbacks, the close is
+// completed by the receive thread after the callback returns.
 #pragma once
 
 #include <cstdint>
@@ -19,9 +21,10 @@
 
 #include "asclient.h"
 #include "asrecords.h"
+#include "clientholder.h"
 
 // The one admin client; owned by this function set.
-extern CASClient* g_pRemoteAClient;
+extern mirel::ClientHolder<CASClient> g_pRemoteAClient;
 
 // --- life cycle, connection, log-in
 int ACreateAdminClient();

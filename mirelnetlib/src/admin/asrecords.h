@@ -85,6 +85,29 @@ struct _CurAccessRequest {
     uint32_t p4;
 };
 
+// The fixed head of the person-and-user list reply (access kind 3): the
+// echoed request, two values of the server, and the counts of the person and
+// user records that follow in that order.
+struct AccessProfilesReplyHead {
+    _CurAccessRequest request;
+    uint32_t value1;
+    uint32_t value2;
+    uint32_t personCount;
+    uint32_t userCount;
+};
+
+// The fixed head of the access-lists reply (access kind 6): the echoed
+// request, two values, and the counts of the user, group and user-reference
+// records that follow in that order.
+struct AccessListsReplyHead {
+    _CurAccessRequest request;
+    uint32_t value1;
+    uint32_t value2;
+    uint32_t userCount;
+    uint32_t groupCount;
+    uint32_t refCount;
+};
+
 // One user account, in the user-list reply and the save request.
 struct _ACS_USER_DATA_UTF8 {
     uint8_t blocked;
@@ -188,6 +211,13 @@ static_assert(sizeof(_ConfigNameCSUTF8) == 240, "_ConfigNameCSUTF8");
 static_assert(sizeof(_CurAccessRequest) == 44, "_CurAccessRequest");
 static_assert(offsetof(_CurAccessRequest, kind) == 16, "access kind");
 static_assert(offsetof(_CurAccessRequest, p1) == 28, "access p1");
+static_assert(offsetof(_CurAccessRequest, p3) == 36, "access p3");
+static_assert(sizeof(AccessProfilesReplyHead) == 60, "AccessProfilesReplyHead");
+static_assert(offsetof(AccessProfilesReplyHead, value1) == 44, "profiles values");
+static_assert(offsetof(AccessProfilesReplyHead, personCount) == 52, "profiles counts");
+static_assert(sizeof(AccessListsReplyHead) == 64, "AccessListsReplyHead");
+static_assert(offsetof(AccessListsReplyHead, value1) == 44, "lists values");
+static_assert(offsetof(AccessListsReplyHead, userCount) == 52, "lists counts");
 static_assert(sizeof(_ACS_USER_DATA_UTF8) == 980, "_ACS_USER_DATA_UTF8");
 static_assert(offsetof(_ACS_USER_DATA_UTF8, login) == 8, "user login");
 static_assert(offsetof(_ACS_USER_DATA_UTF8, editMask) == 968, "user masks");

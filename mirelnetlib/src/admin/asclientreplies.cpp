@@ -9,68 +9,11 @@
 #include "asclient.h"
 #include "FileLogger.h"
 #include "dirnavigatorfactory.h"
+#include "replyreader.h"
 
 namespace {
 
-// A received message seen through its header.
-struct Reply {
-    PacketHeader header;
-    uint8_t* payload = nullptr;
-    uint64_t size = 0;   // payload bytes that arrived
-    bool valid = false;
-
-    explicit Reply(void* message)
-    {
-        auto* buffer = static_cast<CMIRELBuffer*>(message);
-        if (!buffer || buffer->size() < kPacketHeaderSize)
-            return;
-        header = PacketHeader::decode(buffer->data());
-        payload = buffer->data() + kPacketHeaderSize;
-        size = buffer->size() - kPacketHeaderSize;
-        valid = true;
-    }
-    // Does [offset, offset + n) lie inside the payload? 64-bit arithmetic.
-    bool Has(uint64_t offset, uint64_t n) const { return offset <= size && n <= size - offset; }
-    uint32_t U32(uint64_t offset) const
-    {
-        uint32_t v = 0;
-        if (Has(offset, 4))
-            std::memcpy(&v, payload + offset, 4);
-        return v;
-    }
-    uint64_t U64(uint64_t offset) const
-    {
-        uint64_t v = 0;
-        if (Has(offset, 8))
-            std::memcpy(&v, payload + offset, 8);
-        return v;
-    }
-    template <typename T>
-    T* At(uint64_t offset) const
-    {
-        return reinterpret_cast<T*>(payload + offset);
-    }
-};
-
-// Most handlers deliver only to a callback registered with its user data, and
-// only from a message that holds a whole header.
-template <typename Registration>
-bool Deliverable(const Registration& reg, const Reply& r)
-{
-    return reg.function && reg.userData && r.valid;
-}
-
-const char* const kEventTexts[] = {
-    "Were connected to the server.",
-    "Were disconnected from the server",
-    "The server has finished work",
-    "The server has broken off connection",
-    "Error of the protocol of an exchange",
-    "Connection timeout",
-    "It is required to update a configuration",
-    "The request is denied. There is a process of updating of a configuration",
-    "Do not permission. The server has broken off connection",
-};
+using Reply = mirel::ReplyReader;
 
 // Where each navigator reply keeps its echo and where its tree text starts.
 enum class Echo { None, NavIdCS, NavId, NavIdEx, Rename, CopyTo, OpenConfig, Property, ImportCfg, ImportCfgSet };
@@ -212,11 +155,7 @@ void CASClient::ASRunCommServConnect(int code)
     if (!reg.function || !reg.userData)
         return;
     char text[64];
-    const char* shown = text;
-    if (code >= 0 && code <= 8)
-        shown = kEventTexts[code];
-    else
-        std::snprintf(text, sizeof text, "Rupture of connection. Code = %d", code);
+    const char* shown = mirel::ConnectionEventText(code, text, sizeof text);
     if (code == mirel::kCodeConnected)
         SetConnect();
     reg.function(code, shown, static_cast<int>(std::strlen(shown)), reg.userData);
@@ -225,7 +164,7 @@ void CASClient::ASRunCommServConnect(int code)
 void CASClient::ProcErrFromServer(int status)
 {
     const bool denied = status == 116 || status == 122 || status == 123;
-    ASRunCommServConnect(denied ? mirel::kCodeNoPermission : mirel::kCodeProtocol);
+    ASRunCommServConnect(denied ? mirel::kCodeNoPermission : mirel::kCodeProtocolError);
 }
 
 bool CASClient::ServerError(int status)
@@ -238,7 +177,7 @@ bool CASClient::ServerError(int status)
 
 void CASClient::ReportProtocolError()
 {
-    ASRunCommServConnect(mirel::kCodeProtocol);
+    ASRunCommServConnect(mirel::kCodeProtocolError);
 }
 
 // --- log-in and log-out ------------------------------------------------------
@@ -279,11 +218,9 @@ void CASClient::ASRunCommServEnter(int status, void* message)
 
 void CASClient::ASRunGetNavigTree(int status, void* message)
 {
-    if (ServerError(status))
-        return;
-    const auto reg = Get(m_navigator);
-    const Reply r(message);
-    if (!Deliverable(reg, r))
+    Registration<decltype(m_navigator.function)> reg;
+    Reply r;
+    if (!OpenReply(status, m_navigator, message, reg, r))
         return;
     const unsigned command = r.header.command();
     const NavigatorLayout layout = LayoutOf(command);
@@ -307,7 +244,7 @@ void CASClient::ASRunGetNavigTree(int status, void* message)
         CfgSetCallback callback;
         void* userData;
         {
-            std::lock_guard<std::mutex> lock(m_registryMutex);
+            std::lock_guard<std::mutex> lock(m_core.RegistryMutex());
             callback = command <= 42 ? m_logListCallback : m_notifyListCallback;
             userData = m_cfgSetUserData;
         }
@@ -340,11 +277,9 @@ void CASClient::ASRunGetNavigTree(int status, void* message)
 
 void CASClient::ASRunGetWorkConfigSetTree(int status, void* message)
 {
-    if (ServerError(status))
-        return;
-    const auto reg = Get(m_workConfigSet);
-    const Reply r(message);
-    if (!Deliverable(reg, r))
+    Registration<decltype(m_workConfigSet.function)> reg;
+    Reply r;
+    if (!OpenReply(status, m_workConfigSet, message, reg, r))
         return;
     _NavigHeaderASbyUTF8 summary = SummaryOf(message);
     DeliverTree(*this, reg.function, reg.userData, message, kPacketHeaderSize, static_cast<int>(r.header.status),
@@ -353,11 +288,9 @@ void CASClient::ASRunGetWorkConfigSetTree(int status, void* message)
 
 void CASClient::ASRunGetRepositoryTree(int status, void* message)
 {
-    if (ServerError(status))
-        return;
-    const auto reg = Get(m_repository);
-    const Reply r(message);
-    if (!Deliverable(reg, r))
+    Registration<decltype(m_repository.function)> reg;
+    Reply r;
+    if (!OpenReply(status, m_repository, message, reg, r))
         return;
     const int count = static_cast<int>(r.size / sizeof(_REPOSITORY_NODE));
     reg.function(static_cast<int>(r.header.status), r.At<_REPOSITORY_NODE>(0), count, reg.userData);
@@ -367,11 +300,9 @@ void CASClient::ASRunGetRepositoryTree(int status, void* message)
 
 void CASClient::ASRunGetConfigTree(int status, void* message)
 {
-    if (ServerError(status))
-        return;
-    const auto reg = Get(m_nameSpace);
-    const Reply r(message);
-    if (!Deliverable(reg, r) || r.header.command() != 10)
+    Registration<decltype(m_nameSpace.function)> reg;
+    Reply r;
+    if (!OpenReply(status, m_nameSpace, message, reg, r) || r.header.command() != 10)
         return;
     const uint64_t p = r.size;
     if (p < kNamePayloadMin)
@@ -390,11 +321,9 @@ void CASClient::ASRunGetConfigTree(int status, void* message)
 
 void CASClient::ASRunDeviceFuncs(int status, void* message)
 {
-    if (ServerError(status))
-        return;
-    const auto reg = Get(m_devicesState);
-    const Reply r(message);
-    if (!Deliverable(reg, r) || r.header.group() != 1)
+    Registration<decltype(m_devicesState.function)> reg;
+    Reply r;
+    if (!OpenReply(status, m_devicesState, message, reg, r) || r.header.group() != 1)
         return;
     const unsigned command = r.header.command();
     const unsigned long param = static_cast<unsigned long>(r.header.param);
@@ -424,11 +353,9 @@ void CASClient::ASRunDeviceFuncs(int status, void* message)
 
 void CASClient::ASRunServStatReport(int status, void* message)
 {
-    if (ServerError(status))
-        return;
-    const auto reg = Get(m_sessionList);
-    const Reply r(message);
-    if (!Deliverable(reg, r) || r.size < 4)
+    Registration<decltype(m_sessionList.function)> reg;
+    Reply r;
+    if (!OpenReply(status, m_sessionList, message, reg, r) || r.size < 4)
         return;
     const unsigned count = r.U32(0);
     // The record size is not fixed here, but every record takes at least a
@@ -530,32 +457,37 @@ bool CASClient::ASReadAccessReturn(void* message, unsigned long, void*)
         return true;
     }
     case 3: {
-        constexpr uint64_t kHead = 60;
+        using Head = AccessProfilesReplyHead;
+        constexpr uint64_t kHead = sizeof(Head);
         if (!r.Has(0, kHead))
             return false;
-        const uint64_t persons = r.U32(52), users = r.U32(56);
+        const uint64_t persons = r.U32(offsetof(Head, personCount)), users = r.U32(offsetof(Head, userCount));
         const uint64_t personBytes = persons * sizeof(_ACS_PERSONE_DATA);
         if (!r.Has(kHead, personBytes + users * sizeof(_ACS_USER_DATA)))
             return false;
         const auto reg = Get(m_userProfilesList);
         if (reg.function)
-            reg.function(status, r.U32(44), r.U32(48), static_cast<unsigned>(persons), static_cast<unsigned>(users),
+            reg.function(status, r.U32(offsetof(Head, value1)), r.U32(offsetof(Head, value2)),
+                         static_cast<unsigned>(persons), static_cast<unsigned>(users),
                          persons ? r.At<_ACS_PERSONE_DATA>(kHead) : nullptr,
                          users ? r.At<_ACS_USER_DATA>(kHead + personBytes) : nullptr, reg.userData);
         return true;
     }
     case 6: {
-        constexpr uint64_t kHead = 64;
+        using Head = AccessListsReplyHead;
+        constexpr uint64_t kHead = sizeof(Head);
         if (!r.Has(0, kHead))
             return false;
-        const uint64_t users = r.U32(52), groups = r.U32(56), refs = r.U32(60);
+        const uint64_t users = r.U32(offsetof(Head, userCount)), groups = r.U32(offsetof(Head, groupCount)),
+                       refs = r.U32(offsetof(Head, refCount));
         const uint64_t userBytes = users * sizeof(_ACS_USER_DATA);
         const uint64_t groupBytes = groups * sizeof(_ACS_GROUP_DATA);
         if (!r.Has(kHead, userBytes + groupBytes + refs * sizeof(_ACS_USERREF_DATA)))
             return false;
         const auto reg = Get(m_accessList);
         if (reg.function)
-            reg.function(status, r.U32(44), r.U32(48), static_cast<unsigned>(users), static_cast<unsigned>(groups),
+            reg.function(status, r.U32(offsetof(Head, value1)), r.U32(offsetof(Head, value2)),
+                         static_cast<unsigned>(users), static_cast<unsigned>(groups),
                          static_cast<unsigned>(refs), users ? r.At<_ACS_USER_DATA>(kHead) : nullptr,
                          groups ? r.At<_ACS_GROUP_DATA>(kHead + userBytes) : nullptr,
                          refs ? r.At<_ACS_USERREF_DATA>(kHead + userBytes + groupBytes) : nullptr, reg.userData);
@@ -572,7 +504,8 @@ bool CASClient::ASRecordAccessReturn(void* message, unsigned long, void*)
     if (!r.valid || !r.Has(0, kAccessRecordSize))
         return false;
     auto* request = r.At<_CurAccessRequest>(0);
-    const uint32_t kind = r.U32(16), p1 = r.U32(28), p3 = r.U32(36);
+    const uint32_t kind = r.U32(offsetof(_CurAccessRequest, kind));
+    const uint32_t p1 = r.U32(offsetof(_CurAccessRequest, p1)), p3 = r.U32(offsetof(_CurAccessRequest, p3));
     if (kind == 2) {
         if (!r.Has(kAccessRecordSize, uint64_t(p1) * sizeof(_ACS_USER_DATA_UTF8)))
             return false;

@@ -2,50 +2,22 @@
 
 #include "dirnavigatornodes.h"
 
-CASClient* g_pRemoteAClient = nullptr;
+mirel::ClientHolder<CASClient> g_pRemoteAClient;
 
-namespace {
-
-// Shuts the client down and frees it (joining its receive thread). From
-// inside one of its callbacks the receive thread cannot join itself: the
-// client goes silent at once and that thread frees it when its loop ends.
-void DestroyClient(CASClient* client)
-{
-    if (!client)
-        return;
-    if (client->OnReceiveThread()) {
-        client->CloseFromCallback();
-        return;
-    }
-    client->Shutdown();
-    delete client;
-}
-
-}  // namespace
-
-#define WITH_CLIENT(call) (g_pRemoteAClient ? (g_pRemoteAClient->call) : false)
-#define REGISTER(setter) \
-    do { \
-        if (g_pRemoteAClient) \
-            g_pRemoteAClient->setter(f, userData); \
-    } while (0)
+#define WITH_CLIENT(call) g_pRemoteAClient.With(false, [&](CASClient& client) { return client.call; })
+#define REGISTER(setter) g_pRemoteAClient.With(false, [&](CASClient& client) { client.setter(f, userData); return true; })
 
 // --- life cycle, connection, log-in -------------------------------------------
 
 int ACreateAdminClient()
 {
-    CASClient* old = g_pRemoteAClient;
-    g_pRemoteAClient = nullptr;
-    DestroyClient(old);
-    g_pRemoteAClient = new CASClient();
+    g_pRemoteAClient.Create();
     return 1;
 }
 
 void ACloseAdminClient()
 {
-    CASClient* old = g_pRemoteAClient;
-    g_pRemoteAClient = nullptr;
-    DestroyClient(old);
+    g_pRemoteAClient.Close();
 }
 
 bool AShutdown() { return WITH_CLIENT(Shutdown()); }
@@ -91,8 +63,10 @@ void AIniteCallbackExportCfg(ExportCfgCallback f, void* userData) { REGISTER(Set
 void AIniteCallbackExportCfgSet(ExportCfgCallback f, void* userData) { REGISTER(SetCallbackExportCfgSet); }
 void AIniteCallbacksCfgSet(CfgSetCallback logCallback, CfgSetCallback notifyCallback, void* userData)
 {
-    if (g_pRemoteAClient)
-        g_pRemoteAClient->IniteCallbackCfgSet(logCallback, notifyCallback, userData);
+    g_pRemoteAClient.With(false, [&](CASClient& client) {
+        client.IniteCallbackCfgSet(logCallback, notifyCallback, userData);
+        return true;
+    });
 }
 
 // --- requests ----------------------------------------------------------------------

@@ -1,14 +1,7 @@
 #include "mirelsession.h"
 
-
-#include <cerrno>
-#include <csignal>
 #include <chrono>
 #include <cstring>
-#include <poll.h>
-#include <sys/eventfd.h>
-#include <sys/socket.h>
-#include <unistd.h>
 #include <vector>
 
 namespace mirel {
@@ -38,15 +31,14 @@ int64_t NowMs()
 CMirelSession::CMirelSession(const SessionRole& role)
     : m_role(role), m_decoder(role.magic, &CMirelSession::PlanThunk, this)
 {
-    m_wakeFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    m_wakeFd = Wake_create();
 }
 
 CMirelSession::~CMirelSession()
 {
     Stop();
     DropSocket();
-    if (m_wakeFd >= 0)
-        ::close(m_wakeFd);
+    Wake_destroy(m_wakeFd);
 }
 
 MessagePlan CMirelSession::PlanThunk(const PacketHeader& header, void* self)
@@ -86,15 +78,11 @@ bool CMirelSession::StartTransmit()
     m_shutdownSent.store(false);
     m_loopDone.store(false);
     m_threadFinished = false;
-    if (m_wakeFd >= 0) {
-        uint64_t drained;
-        while (::read(m_wakeFd, &drained, sizeof drained) > 0) {
-        }
-    }
-    return m_thread.Start(&CMirelSession::ThreadEntry, this, kThreadLingerMs, &m_threadFinished);
+    Wake_drain(m_wakeFd);
+    return m_thread.Start(&CMirelSession::ReceiveThreadEntry, this, kThreadLingerMs, &m_threadFinished);
 }
 
-void CMirelSession::ThreadEntry(void* self)
+void CMirelSession::ReceiveThreadEntry(void* self)
 {
     static_cast<CMirelSession*>(self)->ThreadBody();
 }
@@ -106,11 +94,13 @@ bool CMirelSession::Stopping() const
 
 void CMirelSession::Wake()
 {
-    if (m_wakeFd >= 0) {
-        const uint64_t one = 1;
-        ssize_t r = ::write(m_wakeFd, &one, sizeof one);
-        (void)r;
-    }
+    Wake_signal(m_wakeFd);
+}
+
+void CMirelSession::ReportLoss(int code)
+{
+    if (!Stopping())
+        Report(code);
 }
 
 void CMirelSession::ThreadBody()
@@ -119,12 +109,7 @@ void CMirelSession::ThreadBody()
     bool attempted = false;
     while (!attempted && !Stopping()) {
         if (m_address.load() == 0) {
-            pollfd wake{m_wakeFd, POLLIN, 0};
-            if (::poll(&wake, 1, kNoAddressPollMs) > 0) {
-                uint64_t drained;
-                ssize_t n = ::read(m_wakeFd, &drained, sizeof drained);
-                (void)n;
-            }
+            Wake_wait(m_wakeFd, kNoAddressPollMs);
             continue;
         }
         attempted = true;
@@ -179,15 +164,17 @@ int CMirelSession::ConnectStep()
 
 void CMirelSession::ReceiveLoop()
 {
+    sSocket* sock;
     {
         std::lock_guard<std::mutex> lock(m_txMutex);
         if (Stopping())
             return;
         m_listening.store(true);
+        sock = m_socket;   // stays open until this thread closes it
     }
-    const int fd = m_socket->fd;   // stays open until this thread closes it
     std::vector<uint8_t> chunk(kReceiveChunk);
     int64_t drainDeadline = -1;
+    int64_t lastByte = NowMs();
 
     for (;;) {
         if (m_stopRequested.load())
@@ -205,47 +192,45 @@ void CMirelSession::ReceiveLoop()
                 return;
             timeout = static_cast<int>(left);
         }
-        pollfd fds[2] = {{fd, POLLIN, 0}, {m_wakeFd, POLLIN, 0}};
-        const int r = ::poll(fds, 2, timeout);
-        if (r < 0) {
-            if (errno == EINTR)
-                continue;
+        if (!m_decoder.atBoundary()) {
+            // A message has started: a peer that stops sending in its middle
+            // would otherwise be waited for without end.
+            const int64_t left = lastByte + m_stallMs.load() - NowMs();
+            if (left <= 0) {
+                ReportLoss(kCodeMessageStalled);
+                return;
+            }
+            if (timeout < 0 || left < timeout)
+                timeout = static_cast<int>(left);
+        }
+        switch (Socket_waitReadable(sock, m_wakeFd, timeout)) {
+        case kWaitReadable:
+            break;
+        case kWaitWoken:      // the flags at the top of the loop decide
+        case kWaitTimedOut:   // so do the deadlines
+            continue;
+        case kWaitClosed:     // the socket was closed under the loop (CloseClnSocket)
+            ReportLoss(kCodeBroken);
+            return;
+        default:
             Report(kCodeWaitFailed);
             return;
         }
-        if (fds[1].revents & POLLIN) {
-            // Woken: the flags at the top of the loop decide first.
-            uint64_t drained;
-            ssize_t n = ::read(m_wakeFd, &drained, sizeof drained);
-            (void)n;
-            continue;
-        }
-        if (fds[0].revents & POLLNVAL) {
-            // The socket was closed under the loop (CloseClnSocket).
-            if (!Stopping())
-                Report(kCodeBroken);
-            return;
-        }
-        if (!(fds[0].revents & (POLLIN | POLLHUP | POLLERR)))
-            continue;
 
-        const ssize_t got = ::recv(fd, chunk.data(), chunk.size(), 0);
-        if (got == 0) {
-            if (!m_exitRequested.load() && !m_stopRequested.load())
-                Report(kCodeBroken);
+        const int got = Socket_read(sock, chunk.data(), static_cast<int>(chunk.size()));
+        if (got == kSocketWouldBlock)
+            continue;
+        if (got == kSocketClosed) {
+            ReportLoss(kCodeBroken);
             return;
         }
         if (got < 0) {
-            const int err = errno;
-            if (err == EAGAIN || err == EWOULDBLOCK || err == EINTR)
-                continue;
-            if (Stopping())
-                return;
             // Inside a message a failed read is a read error; between
             // messages it is a broken connection.
-            Report(m_decoder.atBoundary() ? kCodeBroken : kCodeReadFailedBase + err);
+            ReportLoss(m_decoder.atBoundary() ? kCodeBroken : kCodeReadFailedBase + Socket_lastError(sock));
             return;
         }
+        lastByte = NowMs();
 
         const int end = Consume(chunk.data(), static_cast<size_t>(got));
         if (end == kStreamStopped)
@@ -265,7 +250,13 @@ int CMirelSession::Consume(const uint8_t* data, size_t n)
         n -= used;
         switch (m_decoder.event()) {
         case MessageDecoder::Event::Message:
+            m_inMessage = true;
             OnMessage(m_decoder);
+            m_inMessage = false;
+            if (m_endAfterMessage) {
+                m_endAfterMessage = false;
+                return kStreamStopped;
+            }
             break;
         case MessageDecoder::Event::Body:
             OnBody(m_decoder.bodyData(), m_decoder.bodySize(), m_decoder.bodyLeft() == 0);
@@ -281,8 +272,19 @@ int CMirelSession::Consume(const uint8_t* data, size_t n)
     return 0;
 }
 
+bool CMirelSession::ExpectTrailingBody(uint64_t n)
+{
+    if (m_thread.IsRunning() && !OnReceiveThread())
+        return false;
+    if (!m_inMessage)
+        return false;
+    m_decoder.expectBody(n);
+    return true;
+}
+
 void CMirelSession::ResetStream()
 {
+    m_endAfterMessage = false;
     if (m_decoder.bodyLeft() > 0)
         OnBodyAborted();
     m_decoder.reset();
@@ -330,11 +332,12 @@ bool CMirelSession::SendCommand(const char* data, int len)
     return written;
 }
 
-bool CMirelSession::SendShutdown()
+bool CMirelSession::SendShutdown(uint64_t param)
 {
     PacketHeader header;
     header.magic = m_role.magic;
     header.groupCommand = kGroupCommandShutdown;
+    header.param = param;
     uint8_t bytes[kPacketHeaderSize];
     header.encode(bytes);
     bool written;
@@ -354,11 +357,11 @@ bool CMirelSession::SendShutdown()
     return written;
 }
 
-bool CMirelSession::Disconnect()
+bool CMirelSession::Disconnect(uint64_t param)
 {
     const bool wasListening = m_listening.load();
     m_exitRequested.store(true);
-    const bool sent = SendShutdown();
+    const bool sent = SendShutdown(param);
     Wake();
     if (!sent) {
         Report(kCodeDisconnected);
@@ -392,7 +395,7 @@ bool CMirelSession::CloseClnSocket()
         if (m_listening.load() && m_socket && m_socket->fd >= 0) {
             // The loop then always sees the end of stream (3); a send in
             // between fails like one on a closed socket.
-            ::shutdown(m_socket->fd, SHUT_RDWR);
+            Socket_shutdown(m_socket);
         } else {
             m_exitRequested.store(true);
             Wake();
@@ -408,7 +411,7 @@ bool CMirelSession::IniteWSA(char* flag)
     std::lock_guard<std::mutex> lock(m_txMutex);
     if (flag)
         *flag = 0;
-    ::signal(SIGPIPE, SIG_IGN);
+    Platform_ignoreBrokenPipe();
     return true;
 }
 
@@ -432,43 +435,54 @@ bool CMirelSession::GetLasMsg(std::string& out)
     return true;
 }
 
-UploadResult CMirelSession::StreamUpload(const uint8_t* head, size_t headLen, std::FILE* file, uint64_t fileSize)
+UploadResult CMirelSession::StreamUpload(const uint8_t* head, size_t headLen, const UploadPart* parts,
+                                         size_t count)
 {
     std::lock_guard<std::mutex> lock(m_txMutex);
     if (!m_listening.load() || !m_socket)
         return UploadResult::NotListening;
 
     // Once the head is on its way the server reads the following bytes as
-    // file content: any failure from here on must end the connection.
-    auto endConnection = [this] {
+    // the upload's parts: any failure from here on must end the connection.
+    auto endConnection = [this](UploadResult result) {
         m_listening.store(false);
-        if (m_socket && m_socket->fd >= 0)
-            ::shutdown(m_socket->fd, SHUT_RDWR);
+        Socket_shutdown(m_socket);
         Wake();
+        return result;
     };
-    if (!WriteLocked(head, headLen)) {
-        endConnection();
-        return UploadResult::HeadFailed;
-    }
+    if (!WriteLocked(head, headLen))
+        return endConnection(UploadResult::HeadFailed);
     // Blocks of kUploadBlock bytes, several to one read and one write: the
     // byte stream is the same, the system calls are fewer.
     constexpr size_t kBlocksPerWrite = 16;
-    std::vector<uint8_t> buffer(kUploadBlock * kBlocksPerWrite);
-    uint64_t left = fileSize;
-    while (left > 0) {
-        const size_t want = left < buffer.size() ? static_cast<size_t>(left) : buffer.size();
-        const size_t got = std::fread(buffer.data(), 1, want, file);
-        if (got != want) {
-            endConnection();
-            return UploadResult::FileShort;
+    std::vector<uint8_t> buffer;
+    for (size_t i = 0; i < count; ++i) {
+        const UploadPart& part = parts[i];
+        if (!part.file) {
+            if (part.size > 0 && (!part.data || !WriteLocked(part.data, static_cast<size_t>(part.size))))
+                return endConnection(UploadResult::WriteFailed);
+            continue;
         }
-        if (!WriteLocked(buffer.data(), got)) {
-            endConnection();
-            return UploadResult::WriteFailed;
+        if (buffer.empty())
+            buffer.resize(kUploadBlock * kBlocksPerWrite);
+        uint64_t left = part.size;
+        while (left > 0) {
+            const size_t want = left < buffer.size() ? static_cast<size_t>(left) : buffer.size();
+            const size_t got = std::fread(buffer.data(), 1, want, part.file);
+            if (got != want)
+                return endConnection(UploadResult::FileShort);
+            if (!WriteLocked(buffer.data(), got))
+                return endConnection(UploadResult::WriteFailed);
+            left -= got;
         }
-        left -= got;
     }
     return UploadResult::Sent;
+}
+
+void CMirelSession::SetUploadResultText(UploadResult result)
+{
+    const UploadErrorText text = UploadErrorTextOf(result);
+    SetLasMsgBytes(text.text, std::strlen(text.text) + (text.withNul ? 1 : 0));
 }
 
 }  // namespace mirel

@@ -8,12 +8,13 @@
 // Threads: Run, the sends and Disconnect are called from the owner's threads
 // (also from inside a callback on the receive thread); the hooks and every
 // report except 1 and 8001 run on the receive thread. No lock is held while a
-// hook or a report runs. The receive thread waits in poll on the socket and
-// on a wake descriptor, so it costs nothing while idle and ends promptly when
-// asked: stop flag, wake, join.
+// hook or a report runs. The receive thread waits on the socket and on a
+// wake handle, so it costs nothing while idle and ends promptly when asked:
+// stop flag, wake, join.
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
@@ -21,9 +22,11 @@
 #include <string>
 
 #include "clientsession.h"
+#include "mirelplatform.h"
 #include "mirelbuffer.h"
 #include "mirelframing.h"
 #include "types.h"
+#include "upload.h"
 
 namespace mirel {
 
@@ -33,14 +36,14 @@ struct SessionRole {
     uint16_t magic;
 };
 
-// The connection codes reported through the session's connection report.
+// The connection codes reported through the session's connection report
+// (kCodeProtocolError and kCodeWrongMagic come from the framing).
 enum ConnectionCode : int {
     kCodeThreadEnded = -1,
     kCodeConnected = 0,
     kCodeDisconnected = 1,
     kCodeServerFinished = 2,
     kCodeBroken = 3,
-    kCodeProtocol = 4,
     kCodeConnectTimeout = 5,
     kCodeUpdateRequired = 6,
     kCodeDeniedDuringUpdate = 7,
@@ -49,8 +52,11 @@ enum ConnectionCode : int {
     kCodeWaitFailed = 7001,
     kCodeWriteFailed = 8001,
     kCodeReadFailedBase = 50000,
-    kCodeBadMagic = 60001,
+    // A started message (header, payload or trailing body) received no byte
+    // for the session's stall time: the peer is hung, the connection is lost.
+    kCodeMessageStalled = 60002,
 };
+static_assert(kCodeWrongMagic == 60001 && kCodeProtocolError == 4, "framing codes");
 
 // Longest a single connect may wait, whatever the caller asks for.
 constexpr uint32_t kMaxConnectTimeoutMs = 15000;
@@ -59,15 +65,9 @@ constexpr uint32_t kMaxConnectTimeoutMs = 15000;
 constexpr int kThreadLingerMs = 2000;
 // Block size of streamed uploads.
 constexpr uint32_t kUploadBlock = 65535;
-
-// Outcome of a streamed upload.
-enum class UploadResult {
-    Sent,
-    NotListening,   // nothing sent
-    HeadFailed,     // the leading bytes could not be written whole
-    FileShort,      // the file gave fewer bytes than announced
-    WriteFailed,    // a block of the file could not be written
-};
+// A started message that receives no byte for this long ends the connection
+// (kCodeMessageStalled); settable per session.
+constexpr int kMessageStallMs = 30000;
 
 class CMirelSession {
 public:
@@ -87,12 +87,13 @@ public:
     // Writes len bytes whole; false when len < 1, data is null or the session
     // is not listening. A failed write reports 8001 (after the lock is gone).
     bool SendCommand(const char* data, int len);
-    // The bare shutdown header; false when not listening.
-    bool SendShutdown();
+    // The bare shutdown header (param in its param field); false when not
+    // listening.
+    bool SendShutdown(uint64_t param = 0);
     // Ends the session: sends the shutdown message when listening, stops the
     // receive loop and, unless called on the receive thread, waits for it.
     // Reports 1. Returns whether the session was listening.
-    bool Disconnect();
+    bool Disconnect(uint64_t param = 0);
     bool Exite() { return Disconnect(); }
     // Stops and joins the receive thread (connect and linger cut short).
     // From the receive thread itself it only asks the loop to stop.
@@ -108,13 +109,25 @@ public:
     bool IsListening() const { return m_listening.load(std::memory_order_acquire); }
     void* Owner() const { return m_owner; }
     uint32_t ConnectTimeoutMs() const { return m_timeoutMs; }
+    // How long a started message may go without a byte (ms, at least 1).
+    void SetMessageStallMs(int ms) { m_stallMs.store(ms < 1 ? 1 : ms); }
 
     // Streams an upload under the transmit mutex, so no other message can
-    // come between its parts: head (a whole request whose length field
-    // counts only itself), then exactly fileSize bytes of file in blocks of
-    // at most kUploadBlock. A failure after the head was started leaves the
-    // stream out of step, so the connection is ended.
-    UploadResult StreamUpload(const uint8_t* head, size_t headLen, std::FILE* file, uint64_t fileSize);
+    // come between its parts: head (a whole request), then each part in
+    // order (bytes, or exactly part.size bytes of its file in blocks of at
+    // most kUploadBlock). A failure after the head was started leaves the
+    // stream out of step, so the connection is ended. Returns Sent,
+    // NotListening, HeadFailed, FileShort or WriteFailed.
+    UploadResult StreamUpload(const uint8_t* head, size_t headLen, const UploadPart* parts, size_t count);
+    UploadResult StreamUpload(const uint8_t* head, size_t headLen, std::FILE* file, uint64_t fileSize)
+    {
+        UploadPart part;
+        part.file = file;
+        part.size = fileSize;
+        return StreamUpload(head, headLen, &part, 1);
+    }
+    // Leaves the text of an upload's result in the last-message buffer.
+    void SetUploadResultText(UploadResult result);
 
     // Runs received bytes through the decoder and the role's dispatch: what
     // the receive thread does with every read, callable without a socket
@@ -133,6 +146,11 @@ public:
     // is touched afterwards, so `done` may free the session's owner.
     void WhenThreadEnds(std::function<void()> done);
 
+    // From the handler of a message, on the receive thread: the next n bytes
+    // of the stream are a body of that message outside its length, handed to
+    // OnBody. False (and nothing changes) anywhere else.
+    bool ExpectTrailingBody(uint64_t n);
+
 protected:
     // The role's hooks, called on the receive thread.
     virtual MessagePlan PlanMessage(const PacketHeader& header) = 0;
@@ -147,11 +165,14 @@ protected:
     virtual void Report(int code) = 0;
 
     bool StopRequested() const { return m_stopRequested.load(); }
+    // From OnMessage: the loop ends once this message is handled, quietly
+    // (the thread's end, -1, is the only report).
+    void EndLoopAfterMessage() { m_endAfterMessage = true; }
     // The derived destructor must call Stop() before its members go away:
     // the receive thread calls the hooks above.
 
 private:
-    static void ThreadEntry(void* self);
+    static void ReceiveThreadEntry(void* self);
     void ThreadBody();
     int ConnectStep();        // 0 connected, else the code to report
     void ReceiveLoop();
@@ -161,6 +182,8 @@ private:
     bool WriteLocked(const uint8_t* data, size_t n);
     void Wake();
     bool Stopping() const;
+    // Reports the end of a connection unless it was asked for.
+    void ReportLoss(int code);
     void DrainAfterShutdown();
 
     static MessagePlan PlanThunk(const PacketHeader& header, void* self);
@@ -176,9 +199,10 @@ private:
     bool m_threadFinished = false;    // handed to MIRELThread, not read here
 
     sSocket* m_socket = nullptr;      // owned; guarded by m_txMutex
-    int m_wakeFd = -1;                // eventfd: wakes poll in the thread
+    int m_wakeFd = kWakeNone;         // wakes the receive thread's waits
     std::atomic<uint32_t> m_address{0};
     uint32_t m_timeoutMs = kMaxConnectTimeoutMs;
+    std::atomic<int> m_stallMs{kMessageStallMs};
     void* m_owner = nullptr;
 
     std::mutex m_lastMsgMutex;
@@ -188,6 +212,8 @@ private:
     std::condition_variable m_doneCv;  // signalled when the loop has ended
 
     MessageDecoder m_decoder;
+    bool m_inMessage = false;         // receive thread only: inside OnMessage
+    bool m_endAfterMessage = false;   // receive thread only
     std::function<void()> m_whenThreadEnds;   // receive thread only
     MIRELThread m_thread;
 };

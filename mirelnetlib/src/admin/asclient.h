@@ -10,10 +10,13 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string>
 
 #include "asclientsession.h"
+#include "clientcore.h"
+#include "replyreader.h"
 #include "asrecords.h"
 #include "mirelbuffer.h"
 
@@ -56,13 +59,6 @@ typedef bool (*ExportCfgCallback)(_NavigIdGUIDEX* id, long fileSize, std::string
                                   unsigned long requestParameter, void* userData);
 typedef bool (*CfgSetCallback)(_NavigIdGUID* id, unsigned length, unsigned char* list, void* userData);
 
-// ClientConnectState
-enum : int {
-    kClientDisconnected = 0,
-    kClientConnecting = 1,
-    kClientConnected = 2,
-    kClientDisconnecting = 3,
-};
 
 // The requests that are one header and at most one fixed record. The table
 // in asclientrequests.cpp gives each its group, command, record size and
@@ -234,9 +230,12 @@ public:
     // True inside one of this client's callbacks (on its receive thread).
     bool OnReceiveThread() const { return m_session && m_session->OnReceiveThread(); }
     // Close asked for from inside a callback: no callback runs any more,
-    // the shutdown message goes out, and the receive thread frees the
-    // client once its loop has ended.
-    void CloseFromCallback();
+    // the shutdown message goes out, and the receive thread calls release
+    // (which frees the client) once its loop has ended.
+    void CloseFromCallback(std::function<void()> release);
+    // Stops and joins the receive thread (not from inside a callback): no
+    // callback runs after it returns.
+    void StopReceiving();
 
     // The session, created by the first accepted connect (tests read it).
     CASClientSession* Session() { return m_session; }
@@ -281,30 +280,28 @@ public:
 
 private:
     template <typename F>
-    struct Registration {
-        F function = nullptr;
-        void* userData = nullptr;
-    };
-    // Copies a registration under the registry lock, so the call happens
-    // without it.
+    using Registration = mirel::Registration<F>;
     template <typename F>
-    Registration<F> Get(const Registration<F>& r)
-    {
-        std::lock_guard<std::mutex> lock(m_registryMutex);
-        return r;
-    }
+    Registration<F> Get(const Registration<F>& r) { return m_core.Get(r); }
     template <typename F>
-    void Put(Registration<F>& r, F f, void* userData)
+    void Put(Registration<F>& r, F f, void* userData) { m_core.Put(r, f, userData); }
+    // The opening of a data handler: a server error is reported, then the
+    // registration is copied and the message read; true when both the
+    // callback and its user data are set and the message holds a header.
+    template <typename F>
+    bool OpenReply(int status, const Registration<F>& which, void* message, Registration<F>& reg,
+                   mirel::ReplyReader& reader)
     {
-        std::lock_guard<std::mutex> lock(m_registryMutex);
-        r.function = f;
-        r.userData = userData;
+        if (ServerError(status))
+            return false;
+        reg = Get(which);
+        reader = mirel::ReplyReader(message);
+        return reg.function && reg.userData && reader.valid;
     }
 
     bool Connect(uint32_t address, uint32_t timeoutMs);
     // Builds header + record and sends it under the request's rules.
     bool SendRecord(AdminRequest id, const void* record);
-    void SetState(int state);
     // The common start of every data handler: a non-zero status is the
     // server's error, reported as an event; true when it was one.
     bool ServerError(int status);
@@ -318,7 +315,7 @@ private:
     void ClearRegistrations();
     void ReportProtocolError();
 
-    std::mutex m_registryMutex;
+    mirel::ClientCore m_core{kMagicAdminServer};
     Registration<ConnectCallback> m_connect;
     Registration<AdminLoginCallback> m_login;
     Registration<LogoutCallback> m_logout;
@@ -345,8 +342,6 @@ private:
     CfgSetCallback m_notifyListCallback = nullptr;
     void* m_cfgSetUserData = nullptr;
 
-    MIRELMutex m_stateMutex;       // guards m_state only
-    int m_state = kClientDisconnected;
     CASClientSession* m_session = nullptr;   // owned; created by the first connect
     bool m_running = false;
     std::mutex m_selectedMutex;

@@ -52,7 +52,6 @@ namespace {
 
 constexpr uint32_t kUnitBlockSize = 44;
 constexpr uint32_t kPtcModeRecordSize = 40;
-constexpr uint64_t kMaxRequestPayload = INT32_MAX;   // the header's length field
 
 // Kinds of access-management records.
 constexpr uint32_t kAccessView = 0;
@@ -80,27 +79,15 @@ bool CASClient::SendParts(unsigned group, unsigned command, const void* const* p
     uint64_t payload = 0;
     for (size_t i = 0; i < n; ++i)
         payload += sizes[i];
-    if (payload > kMaxRequestPayload)
+    if (payload > mirel::kMaxRequestPayload)
         return false;
     if (!m_session || !IsConnected())
         return false;
     if (needsListening && !m_session->IsListening())
         return false;
-
-    PacketHeader header;
-    header.magic = kMagicAdminServer;
-    header.setGroupCommand(group, command);
-    header.length = static_cast<int32_t>(payload);
-    header.param = param;
-    uint8_t head[kPacketHeaderSize];
-    header.encode(head);
-
     CMIRELBuffer buffer;
-    if (!buffer.setsize(static_cast<uint32_t>(kPacketHeaderSize + payload)) || !buffer.push(head, sizeof head))
+    if (!m_core.BuildMessage(group, command, parts, sizes, n, param, buffer))
         return false;
-    for (size_t i = 0; i < n; ++i)
-        if (sizes[i] > 0 && !buffer.push(parts[i], static_cast<uint32_t>(sizes[i])))
-            return false;
     return SendCommand(reinterpret_cast<char*>(buffer.data()), static_cast<int>(buffer.size()));
 }
 

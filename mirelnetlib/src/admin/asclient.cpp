@@ -3,11 +3,10 @@
 // reply handlers: asclientreplies.cpp.
 #include "asclient.h"
 
-#include <arpa/inet.h>
 #include <cstring>
-#include <string.h>
 
 #include "dirnavigatorfactory.h"
+#include "mirelplatform.h"
 
 CASClient::CASClient()
 {
@@ -23,34 +22,13 @@ CASClient::~CASClient()
 
 // --- state -----------------------------------------------------------------
 
-void CASClient::SetState(int state)
-{
-    std::lock_guard<MIRELMutex> lock(m_stateMutex);
-    m_state = state;
-}
-
-void CASClient::SetDisconnect() { SetState(kClientDisconnected); }
-void CASClient::SetProcConnect() { SetState(kClientConnecting); }
-void CASClient::SetConnect() { SetState(kClientConnected); }
-void CASClient::SetProcDisconnect() { SetState(kClientDisconnecting); }
-
-bool CASClient::IsDisconnected()
-{
-    std::lock_guard<MIRELMutex> lock(m_stateMutex);
-    return m_state == kClientDisconnected;
-}
-
-bool CASClient::IsConnected()
-{
-    std::lock_guard<MIRELMutex> lock(m_stateMutex);
-    return m_state == kClientConnected;
-}
-
-int CASClient::State()
-{
-    std::lock_guard<MIRELMutex> lock(m_stateMutex);
-    return m_state;
-}
+void CASClient::SetDisconnect() { m_core.SetState(kClientDisconnected); }
+void CASClient::SetProcConnect() { m_core.SetState(kClientConnecting); }
+void CASClient::SetConnect() { m_core.SetState(kClientConnected); }
+void CASClient::SetProcDisconnect() { m_core.SetState(kClientDisconnecting); }
+bool CASClient::IsDisconnected() { return m_core.IsDisconnected(); }
+bool CASClient::IsConnected() { return m_core.IsConnected(); }
+int CASClient::State() { return m_core.State(); }
 
 // --- registry --------------------------------------------------------------
 
@@ -82,7 +60,7 @@ void CASClient::SetCallbackExportCfgSet(ExportCfgCallback f, void* u) { Put(m_ex
 
 void CASClient::IniteCallbackCfgSet(CfgSetCallback logCallback, CfgSetCallback notifyCallback, void* userData)
 {
-    std::lock_guard<std::mutex> lock(m_registryMutex);
+    std::lock_guard<std::mutex> lock(m_core.RegistryMutex());
     m_logListCallback = logCallback;
     m_notifyListCallback = notifyCallback;
     m_cfgSetUserData = userData;
@@ -97,66 +75,36 @@ bool CASClient::Connect1(uint32_t address, uint32_t timeoutMs, char*)
 
 bool CASClient::Connect2(const char* text, uint32_t timeoutMs, char*)
 {
-    in_addr addr{};
+    uint32_t address = 0;
     // Only a dotted quad is an address. Anything else is refused here rather
     // than turned into the all-ones broadcast address and tried.
-    if (!text || ::inet_pton(AF_INET, text, &addr) != 1)
+    if (!Address_parseIPv4(text, &address))
         return false;
-    return Connect(addr.s_addr, timeoutMs);
+    return Connect(address, timeoutMs);
 }
 
 bool CASClient::Connect(uint32_t address, uint32_t timeoutMs)
 {
-    // The whole step under the state lock: two callers never both start,
-    // and the new thread's first state change waits until this returns.
-    std::lock_guard<MIRELMutex> lock(m_stateMutex);
-    if (m_state != kClientDisconnected)
-        return false;
-    m_state = kClientConnecting;
-    if (!m_session)
-        m_session = new CASClientSession();
-    m_session->SetCallbackCommon(&AS_CommServConnetCallback, &AS_CommServGetRepositoryCallback,
-                                 &AS_CommServGetNavigCallback, &AS_CommServGetConfigCallback,
-                                 &AS_CommServGetObjectCallback, nullptr, &AS_CommServStatCallback,
-                                 &AS_CommServEnterCallback, &AS_CommServGetWorkConfigSetCallback,
-                                 &AS_CommRunAccessCallback, &AS_CommServPTCModeCallback, &AS_StateServerCallback,
-                                 &AS_ExportCallback, this);
-    m_session->IniteIP(address, timeoutMs);
-    m_running = m_session->Run(this);
-    if (!m_running)
-        m_state = kClientDisconnected;   // no thread, so no -1 would ever come
-    return m_running;
+    return m_core.ConnectSession(m_session, address, timeoutMs, this, [this](CASClientSession& session) {
+        session.SetCallbackCommon(&AS_CommServConnetCallback, &AS_CommServGetRepositoryCallback,
+                                  &AS_CommServGetNavigCallback, &AS_CommServGetConfigCallback,
+                                  &AS_CommServGetObjectCallback, nullptr, &AS_CommServStatCallback,
+                                  &AS_CommServEnterCallback, &AS_CommServGetWorkConfigSetCallback,
+                                  &AS_CommRunAccessCallback, &AS_CommServPTCModeCallback, &AS_StateServerCallback,
+                                  &AS_ExportCallback, this);
+    }, m_running);
 }
 
 bool CASClient::Login(std::string user, std::string password, uint32_t param)
 {
-    if (user.empty())
-        return false;
-    const uint64_t userLength = uint64_t(user.size()) + 1;
-    const uint64_t passwordLength = uint64_t(password.size()) + 1;
-    const uint64_t payload = 12 + userLength + passwordLength;
-    if (payload > INT32_MAX)
-        return false;
-
-    PacketHeader header;
-    header.magic = kMagicAdminServer;
-    header.setGroupCommand(5, 0);
-    header.length = static_cast<int32_t>(payload);
-    uint8_t head[kPacketHeaderSize + 12];
-    header.encode(head);
-    const uint32_t fields[3] = {param, static_cast<uint32_t>(userLength), static_cast<uint32_t>(passwordLength)};
-    std::memcpy(head + kPacketHeaderSize, fields, sizeof fields);
-
     CMIRELBuffer buffer;
-    const char nul = 0;
-    bool sent = buffer.push(head, sizeof head) && buffer.push(user.data(), static_cast<uint32_t>(user.size())) &&
-                buffer.push(&nul, 1) && buffer.push(password.data(), static_cast<uint32_t>(password.size())) &&
-                buffer.push(&nul, 1);
+    bool sent = m_core.BuildLogin(user, password, param, 0, buffer);
     if (sent)
         sent = SendCommand(reinterpret_cast<char*>(buffer.data()), static_cast<int>(buffer.size()));
     // The password does not stay in memory longer than needed.
-    ::explicit_bzero(buffer.data(), buffer.capacity());
-    ::explicit_bzero(&password[0], password.size());
+    Memory_secureZero(buffer.data(), buffer.capacity());
+    if (!password.empty())
+        Memory_secureZero(&password[0], password.size());
     return sent;
 }
 
@@ -181,7 +129,7 @@ bool CASClient::SendCommand(char* data, int length)
 
 void CASClient::ClearRegistrations()
 {
-    std::lock_guard<std::mutex> lock(m_registryMutex);
+    std::lock_guard<std::mutex> lock(m_core.RegistryMutex());
     m_connect = {};
     m_login = {};
     m_logout = {};
@@ -209,15 +157,17 @@ void CASClient::ClearRegistrations()
     m_cfgSetUserData = nullptr;
 }
 
-void CASClient::CloseFromCallback()
+void CASClient::CloseFromCallback(std::function<void()> release)
 {
     ClearRegistrations();
     Shutdown();
-    m_session->WhenThreadEnds([this] {
-        // A connect still returning on another thread finishes first.
-        { std::lock_guard<MIRELMutex> lock(m_stateMutex); }
-        delete this;
-    });
+    m_core.ReleaseWhenThreadEnds(*m_session, std::move(release));
+}
+
+void CASClient::StopReceiving()
+{
+    if (m_session)
+        m_session->Stop();
 }
 
 bool CASClient::SessionListening()
