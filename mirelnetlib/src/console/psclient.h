@@ -96,6 +96,7 @@ enum PultUnitType : uint32_t {
 
 // The property part of the firmware information request.
 constexpr uint32_t kFirmwareInfoPart = 20;
+// The controller types: 3, 4, 5, 7 and 12.
 bool IsControllerType(uint32_t unitType);
 // The tuning part of a controller type, 0 for any other type.
 uint32_t TunePartOf(uint32_t unitType);
@@ -155,6 +156,10 @@ public:
     bool Shutdown(unsigned long requestId = 0);
     bool GetCatalog(unsigned long requestId);
 
+    // Every request below returns whether its message was written whole;
+    // nothing is sent (false) without a session or unless connected. The
+    // reply comes later through its callback, with requestId in its header.
+
     // --- requests without a unit block
     bool GetListConfigSet(unsigned long requestId);
     bool RequestNameSpace(unsigned long requestId);
@@ -166,7 +171,12 @@ public:
     bool RequestOpenConfig(_NavigIdGUID* id);
     bool GetUlmarkConfigTree();
 
-    // --- unit requests
+    // --- unit requests: the block carries the name-space words of the last
+    // name-space reply. Refused (false, nothing sent): a property write with
+    // no data or size 0, LoadSubWS without a name, a radio test for a type
+    // that is no controller, the test-presence request unless type 3 or 4,
+    // and any request whose length would not fit the header (64-bit sizes).
+    // CtrlUpload streams the file (see SendFirmwareFile).
     bool RequestDevicesState(unsigned long requestId);
     bool GetUnitProperty(uint32_t type, uint32_t number, uint32_t value1, uint32_t part, unsigned long requestId);
     bool SetUnitStateOn(uint32_t type, uint32_t number, bool on, uint32_t extra, unsigned long requestId);
@@ -199,6 +209,8 @@ public:
     PULT_CONTROLLER_KINDS(PULT_CONTROLLER_MEMBERS)
 #undef PULT_CONTROLLER_MEMBERS
     bool SetStateOnServer(uint32_t identificator, bool on, unsigned long requestId);
+    // The controller requests by type: false for a type that is no
+    // controller (IsControllerType).
     bool SetStateOnController(uint32_t base, uint32_t number, uint32_t type, unsigned long requestId);
     bool SetStateOffController(uint32_t base, uint32_t number, uint32_t type, unsigned long requestId);
     bool GetTuneController(uint32_t base, uint32_t number, uint32_t type, unsigned long requestId);
@@ -217,6 +229,8 @@ public:
     bool SetFolderPathForTx(const char* path);
     // Appends the session's last-message bytes; false without a session.
     bool GetLastOperationErroreMsg(std::string& out);
+    // The uploads (psclientsession.h): false without a session; unless
+    // connected and listening the last message becomes "DONT CONNECTED".
     bool SendFile(char* message, int length);
     bool SendFirmwareFile(char* message, int length, const char* path);
 
