@@ -50,15 +50,15 @@ void TableModel::SetSelectedItem(int row)
         selected_ = item;
 }
 
-int TableModel::CanDeleteConfig() const
+MSIVerdict TableModel::CanDeleteConfig() const
 {
     if (!selected_)
-        return 1;
-    return selected_->active ? 2 : 0;
+        return MV_NOTHING_SELECTED;
+    return selected_->active ? MV_ACTIVE_CONFIG : MV_ALLOWED;
 }
 
-int TableModel::CanSetActive() const { return CanDeleteConfig(); }
-int TableModel::CanCopyToRep() const { return selected_ ? 0 : 1; }
+MSIVerdict TableModel::CanSetActive() const { return CanDeleteConfig(); }
+MSIVerdict TableModel::CanCopyToRep() const { return selected_ ? MV_ALLOWED : MV_NOTHING_SELECTED; }
 QString TableModel::GetSelectedItemName() const { return selected_ ? selected_->Name() : QString(); }
 QString TableModel::GetSelectedItemDesc() const { return selected_ ? selected_->Description() : QString(); }
 _GUID TableModel::GetSelectedConfigGUID() const { return selected_ ? selected_->guid : _GUID{}; }

@@ -131,55 +131,55 @@ QString TreeModel::GetRTRName() const { return rtrSource_ ? rtrSource_->Name() :
 QString TreeModel::GetRTRDesc() const { return rtrSource_ ? rtrSource_->Description() : QString(); }
 _GUID TreeModel::GetSelectedConfigGUID() const { return selected_ ? selected_->guid : _GUID{}; }
 
-int TreeModel::CanDeleteItem() const
+MSIVerdict TreeModel::CanDeleteItem() const
 {
     if (!selected_)
-        return 1;
+        return MV_NOTHING_SELECTED;
     if (selected_->type == MSI_CONFIG) {
         const MirelServerItem* set = selected_->parentItem();
-        return set && set->childCount() > 1 ? 0 : 3;
+        return set && set->childCount() > 1 ? MV_ALLOWED : MV_LAST_CONFIG;
     }
-    return 0;
+    return MV_ALLOWED;
 }
 
-int TreeModel::CanAddSet() const { return selected_ ? 0 : 1; }
+MSIVerdict TreeModel::CanAddSet() const { return selected_ ? MV_ALLOWED : MV_NOTHING_SELECTED; }
 
-int TreeModel::CanCopyToWork() const
+MSIVerdict TreeModel::CanCopyToWork() const
 {
     if (!selected_)
-        return 1;
-    return selected_->type == MSI_SET || selected_->type == MSI_CONFIG ? 0 : 5;
+        return MV_NOTHING_SELECTED;
+    return selected_->type == MSI_SET || selected_->type == MSI_CONFIG ? MV_ALLOWED : MV_NOT_SET_OR_CONFIG;
 }
 
-int TreeModel::CanCopyFromWork() const { return CanCopyToWork(); }
+MSIVerdict TreeModel::CanCopyFromWork() const { return CanCopyToWork(); }
 
-int TreeModel::CanCopyAllFromWork() const
+MSIVerdict TreeModel::CanCopyAllFromWork() const
 {
     if (!selected_)
-        return 1;
-    return selected_->type == MSI_PROJECT ? 0 : 9;
+        return MV_NOTHING_SELECTED;
+    return selected_->type == MSI_PROJECT ? MV_ALLOWED : MV_NOT_PROJECT;
 }
 
-int TreeModel::CanImport() const
+MSIVerdict TreeModel::CanImport() const
 {
     if (!selected_)
-        return 1;
-    return selected_->type == MSI_PROJECT || selected_->type == MSI_SET ? 0 : 6;
+        return MV_NOTHING_SELECTED;
+    return selected_->type == MSI_PROJECT || selected_->type == MSI_SET ? MV_ALLOWED : MV_NOT_PROJECT_OR_SET;
 }
 
-int TreeModel::CanStartRTRCopy() const { return selected_ ? 0 : 1; }
+MSIVerdict TreeModel::CanStartRTRCopy() const { return selected_ ? MV_ALLOWED : MV_NOTHING_SELECTED; }
 
-int TreeModel::CanExecuteRTRCopy() const
+MSIVerdict TreeModel::CanExecuteRTRCopy() const
 {
     if (!selected_)
-        return 1;
+        return MV_NOTHING_SELECTED;
     if (!rtrSource_)
-        return 7;
+        return MV_NO_COPY_SOURCE;
     switch (rtrSource_->type) {
-    case MSI_PROJECT: return 0;
-    case MSI_SET: return selected_->type == MSI_PROJECT ? 0 : 9;
-    case MSI_CONFIG: return selected_->type == MSI_SET ? 0 : 8;
-    default: return 1;
+    case MSI_PROJECT: return MV_ALLOWED;
+    case MSI_SET: return selected_->type == MSI_PROJECT ? MV_ALLOWED : MV_NOT_PROJECT;
+    case MSI_CONFIG: return selected_->type == MSI_SET ? MV_ALLOWED : MV_TARGET_NOT_SET;
+    default: return MV_NOTHING_SELECTED;
     }
 }
 

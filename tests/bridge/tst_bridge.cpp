@@ -454,7 +454,7 @@ void BridgeTest::exportFailuresReported_data()
     QTest::addColumn<bool>("writablePath");
     QTest::addColumn<QString>("expected");
     QTest::newRow("server refuses") << QString("error_results") << true << QString("error 0 4 1");
-    QTest::newRow("file not written") << QString() << false << QString("error -1 0 1");
+    QTest::newRow("file not written") << QString() << false << QString("error -2 0 1");
     QTest::newRow("success") << QString() << true << QString();
 }
 

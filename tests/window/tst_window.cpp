@@ -872,22 +872,31 @@ void WindowTest::closingWhileConnectedSendsShutdown()
 void WindowTest::resultCodesShowTheirMessages()
 {
     // The bridge's result signal as it arrives, without a server: a zero pair
-    // shows nothing, codes show their table text, and the bridge's own
-    // failures (no export file, list not saved) say what happened.
+    // shows nothing, codes show their table text, a navigator reply without a
+    // tree (status -1) the unknown-error text, and the bridge's own failures
+    // (no export file, list not saved) say what happened.
     m_bot->On("MessageBoxForm", [](QDialog *d) { WindowBot::Click(d, "cancelButton"); });
     Start();
-    m_window->OnServerErrorCode(0, 0, 1);
-    m_window->OnServerErrorCode(0, 113, 1);
-    m_window->OnServerErrorCode(0, 9, 2);
-    m_window->OnServerErrorCode(-1, 0, 1);
-    m_window->OnServerErrorCode(-1, 0, 2);
-    m_window->OnServerErrorCode(3, 0, 1);
-    QTRY_COMPARE_WITH_TIMEOUT(m_bot->Messages().size(), 5, kWait);
-    QCOMPARE(m_bot->Messages(), (QStringList{U("Объект с таким именем уже присутствует в системе."),
-                                             U("Список пользователей редактируется кем-то другим."),
-                                             U("Сервер выполнил экспорт, но файл не был записан."),
-                                             U("Список пользователей не сохранён."),
-                                             U("Неизвестная ошибка. Код ошибки: 0. Код возврата: 3.")}));
+    const struct {
+        int result, error, group;
+        const char *text;  // null: no message
+    } cases[] = {
+        {0, 0, ErrorGroupRepository, nullptr},
+        {0, 113, ErrorGroupRepository, "Объект с таким именем уже присутствует в системе."},
+        {0, 9, ErrorGroupUsers, "Список пользователей редактируется кем-то другим."},
+        {-1, 0, ErrorGroupRepository, "Неизвестная ошибка. Код ошибки: 0. Код возврата: -1."},
+        {BridgeResultExportNotWritten, 0, ErrorGroupRepository, "Сервер выполнил экспорт, но файл не был записан."},
+        {BridgeResultSaveUnconfirmed, 0, ErrorGroupUsers, "Список пользователей не сохранён."},
+        {3, 0, ErrorGroupRepository, "Неизвестная ошибка. Код ошибки: 0. Код возврата: 3."},
+    };
+    QStringList expected;
+    for (const auto &c : cases) {
+        m_window->OnServerErrorCode(c.result, c.error, c.group);
+        if (c.text)
+            expected << U(c.text);
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(m_bot->Messages().size(), expected.size(), kWait);
+    QCOMPARE(m_bot->Messages(), expected);
     // Nobody is logged in: the result of a request does not enable the window.
     QVERIFY(!Button("RAddFolder")->isEnabled());
 }
