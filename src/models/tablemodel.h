@@ -49,6 +49,7 @@ public:
     void Clear();
 
 private:
+    struct MergeRows;
     // Holds the rows as its children, for the lookup by identity.
     MirelServerItem rows_{MSI_SET, nullptr};
     MirelServerItem* selected_ = nullptr;

@@ -89,8 +89,8 @@ public:
 
 private:
     void MergeItem(MirelServerItem* existing, MirelServerItem::Owned received, const QModelIndex& existingIndex);
+    struct MergeRows;
     void MergeChildren(MirelServerItem* existing, MirelServerItem& received, const QModelIndex& existingIndex);
-    void RemoveUnseen(MirelServerItem* parent, const QModelIndex& parentIndex);
     void ForgetSubtree(const MirelServerItem* item);
     void AnnounceChanged(const QModelIndex& parent, int first, int last);
 
