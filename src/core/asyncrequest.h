@@ -236,18 +236,27 @@ AsyncRequest::AsyncRequest(Window* window, AdminNavigatorHandler navigator)
 template <typename Window>
 void AsyncRequest::LinkWindow(Window* w)
 {
-    // Queued also when emitted on the GUI thread: the window's dialogs never
-    // run inside the bridge's own slots.
+    // Queued also when emitted on the GUI thread, so the window's dialogs
+    // never run inside the bridge's own slots. The calls are posted to the
+    // bridge: those still pending when it is destroyed go with it.
     const Qt::ConnectionType q = Qt::QueuedConnection;
-    connect(this, &AsyncRequest::serverErrorCode, w, &Window::OnServerErrorCode, q);
-    connect(this, &AsyncRequest::setEditUserButtonsEnable, w, &Window::OnSetEditUserButtonsEnable, q);
-    connect(this, &AsyncRequest::connected, w, &Window::OnConnect, q);
-    connect(this, &AsyncRequest::disconnected, w, &Window::OnDisconnect, q);
-    connect(this, &AsyncRequest::logInResult, w, &Window::OnLogInResult, q);
-    connect(this, &AsyncRequest::getLogList, w, &Window::OnLogList, q);
-    connect(this, &AsyncRequest::getNotifyList, w, &Window::OnNotifyList, q);
-    connect(this, &AsyncRequest::DoGetUserData, w, &Window::OnGetAdminUserList, q);
-    connect(this, &AsyncRequest::logout, w, &Window::OnLogout, q);
+    connect(this, &AsyncRequest::serverErrorCode, this,
+            [w](int result, int serverError, int group) { w->OnServerErrorCode(result, serverError, group); }, q);
+    connect(this, &AsyncRequest::setEditUserButtonsEnable, this,
+            [w](bool mayEdit) { w->OnSetEditUserButtonsEnable(mayEdit); }, q);
+    connect(this, &AsyncRequest::connected, this, [w] { w->OnConnect(); }, q);
+    connect(this, &AsyncRequest::disconnected, this, [w] { w->OnDisconnect(); }, q);
+    connect(this, &AsyncRequest::logInResult, this,
+            [w](bool ok, int result, QString userName, quint32 rights) {
+                w->OnLogInResult(ok, result, userName, rights);
+            },
+            q);
+    connect(this, &AsyncRequest::getLogList, this, [w](QString list) { w->OnLogList(list); }, q);
+    connect(this, &AsyncRequest::getNotifyList, this, [w](QString list) { w->OnNotifyList(list); }, q);
+    connect(this, &AsyncRequest::DoGetUserData, this,
+            [w](quint32 lastUserId, quint32 size, DataArr records) { w->OnGetAdminUserList(lastUserId, size, records); },
+            q);
+    connect(this, &AsyncRequest::logout, this, [w] { w->OnLogout(); }, q);
 }
 
 template <typename F>

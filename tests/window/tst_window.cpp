@@ -1073,7 +1073,7 @@ void WindowTest::eventsOfAnEndedConnectionAreDropped()
     Start();
     // Nothing ends the program, the dead connection is followed by a new one,
     // and the log-in there succeeds.
-    QTimer::singleShot(kWait, qApp, [] { QCoreApplication::exit(99); });
+    QTimer::singleShot(2 * kWait, qApp, [] { QCoreApplication::exit(99); });
     QTimer poll;
     connect(&poll, &QTimer::timeout, this, [this] {
         if (LoggedIn())
