@@ -359,6 +359,7 @@ MainWindow::DialogEnd MainWindow::RunModal(QDialog *dialog)
 
 MainWindow::DialogEnd MainWindow::ShowBox(const QString &title, const QString &text, int style, bool warning)
 {
+    // A box already up keeps its texts; this one is not shown.
     if (m_runningDialogs.contains(m_messageBox))
         return DialogEnd::NotByUser;
     m_messageBox->SetTitle(title);
@@ -893,16 +894,18 @@ void MainWindow::OnTableSelectionChanged()
         m_tableModel->SetSelectedItem(picked.first().row());
 }
 
-void MainWindow::OnTreeClick(const QModelIndex &index)
+// A click restarts the server's inactivity timer; the selection it made is
+// taken from the view (a Ctrl+click unhighlights the clicked row).
+void MainWindow::OnTreeClick(const QModelIndex &)
 {
     m_request->ResetTimeOut();
-    m_treeModel->SetSelectedItem(m_treeModel->ItemAt(index));
+    OnTreeSelectionChanged();
 }
 
-void MainWindow::OnTableClick(const QModelIndex &index)
+void MainWindow::OnTableClick(const QModelIndex &)
 {
     m_request->ResetTimeOut();
-    m_tableModel->SetSelectedItem(index.row());
+    OnTableSelectionChanged();
 }
 
 bool MainWindow::RunAction(int action, const QString &name, const QString &desc)

@@ -1032,6 +1032,15 @@ void WindowTest::commandsActOnTheHighlightedObject()
     QCOMPARE(highlighted(Table()), second);
     Button("WSCopy")->click();
     QTRY_COMPARE_WITH_TIMEOUT(preset, second + U("(копия)"), kWait);
+
+    // Ctrl+click takes the highlight away: the copy says nothing is selected.
+    const QModelIndex row1 = Table()->model()->index(1, 0);
+    QTest::mouseClick(Table()->viewport(), Qt::LeftButton, Qt::ControlModifier, Table()->visualRect(row1).center());
+    QCOMPARE(highlighted(Table()), QString());
+    m_bot->On("MessageBoxForm", [](QDialog *d) { WindowBot::Click(d, "cancelButton"); });
+    Button("WSCopy")->click();
+    QTRY_COMPARE_WITH_TIMEOUT(m_bot->Messages().last(),
+                              U("Необходимо выбрать конфигурацию, копию которой вы хотите сделать."), kWait);
     QCOMPARE(server.requests(0, 9).size(), 0);
 }
 
