@@ -196,8 +196,8 @@ private:
     void PostForAttempt(F emitSignal);
     // Reports the end of the current attempt or connection, once.
     void ReportDisconnected();
-    // The end of the attempt, seen first on the receive thread: later events
-    // of the same attempt are not acted on.
+    // Marks the current attempt's end as seen by a callback; true when it
+    // already was (later events of that attempt are not acted on).
     bool EndSeen();
     bool CopyAddressList(bool wanted, unsigned length, const unsigned char* list, QString& text) const;
     void ExportReply(const _NavigIdGUIDEX* id, const std::string& filePath);
