@@ -8,18 +8,10 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "sharedrecords.h"
 #include "types.h"
 
 #pragma pack(push, 1)
-
-// Names a repository object; the first u32 is 0 in requests and the server's
-// result in the copy a reply echoes.
-struct _NavigIdGUID {
-    uint32_t result;
-    uint32_t projectId;
-    uint32_t setId;
-    _GUID guid;
-};
 
 // Same fields; the record of the delete-configuration and export requests.
 struct _NavigIdGUIDEX {
@@ -122,25 +114,9 @@ struct _ACS_USER_DATA_UTF8 {
     uint32_t adminMask;
 };
 
-// Rights of the logged-in user, in the log-in reply.
-struct _ACS_USER_PERMISSION_UTF8 {
-    uint8_t reserved0[248];
-    char userName[240];
-    uint8_t reserved1[240];
-    uint32_t rights;   // bit 0x10: may edit users
-};
-
 // State of the server; passed on, not interpreted.
 struct _ServerStateAS {
     uint8_t bytes[12];
-};
-
-// Answer to the PTC edit/view mode requests.
-struct _PTC_MODE_STATE {
-    uint32_t code;
-    uint8_t editMode;
-    uint8_t flag;
-    uint8_t reserved[2];
 };
 
 // Zip import of a configuration.
@@ -163,8 +139,6 @@ struct _NavigIdImportCfgSetUTF8 {
 // Records passed between caller and server unchanged; only their sizes are
 // used, to step through arrays.
 struct _REPOSITORY_NODE { uint8_t bytes[96]; };
-struct _NS_CONFIG_NODE_UTF8 { uint8_t bytes[664]; };
-struct _DEVICE_STATE { uint8_t bytes[24]; };
 struct _ACS_PERSONE_DATA { uint8_t bytes[168]; };
 struct _ACS_USER_DATA { uint8_t bytes[156]; };
 struct _ACS_GROUP_DATA { uint8_t bytes[84]; };
@@ -194,7 +168,6 @@ struct _ACS_SESSION_DATA_UTF8;
 struct _SRVR_PROPERTIES_DATA;
 
 static_assert(sizeof(_GUID) == 16, "GUID");
-static_assert(sizeof(_NavigIdGUID) == 28, "_NavigIdGUID");
 static_assert(sizeof(_NavigIdGUIDEX) == 28, "_NavigIdGUIDEX");
 static_assert(sizeof(_NavigIdGUIDRenameUTF8) == 508, "_NavigIdGUIDRenameUTF8");
 static_assert(offsetof(_NavigIdGUIDRenameUTF8, name) == 28, "rename name");
@@ -221,16 +194,10 @@ static_assert(offsetof(AccessListsReplyHead, userCount) == 52, "lists counts");
 static_assert(sizeof(_ACS_USER_DATA_UTF8) == 980, "_ACS_USER_DATA_UTF8");
 static_assert(offsetof(_ACS_USER_DATA_UTF8, login) == 8, "user login");
 static_assert(offsetof(_ACS_USER_DATA_UTF8, editMask) == 968, "user masks");
-static_assert(sizeof(_ACS_USER_PERMISSION_UTF8) == 732, "_ACS_USER_PERMISSION_UTF8");
-static_assert(offsetof(_ACS_USER_PERMISSION_UTF8, userName) == 248, "perm name");
-static_assert(offsetof(_ACS_USER_PERMISSION_UTF8, rights) == 728, "perm rights");
 static_assert(sizeof(_ServerStateAS) == 12, "_ServerStateAS");
-static_assert(sizeof(_PTC_MODE_STATE) == 8, "_PTC_MODE_STATE");
 static_assert(sizeof(_NavigIdImportCfgUTF8) == 492, "_NavigIdImportCfgUTF8");
 static_assert(sizeof(_NavigIdImportCfgSetUTF8) == 488, "_NavigIdImportCfgSetUTF8");
 static_assert(sizeof(_REPOSITORY_NODE) == 96, "_REPOSITORY_NODE");
-static_assert(sizeof(_NS_CONFIG_NODE_UTF8) == 664, "_NS_CONFIG_NODE_UTF8");
-static_assert(sizeof(_DEVICE_STATE) == 24, "_DEVICE_STATE");
 static_assert(sizeof(_ACS_PERSONE_DATA) == 168, "_ACS_PERSONE_DATA");
 static_assert(sizeof(_ACS_USER_DATA) == 156, "_ACS_USER_DATA");
 static_assert(sizeof(_ACS_GROUP_DATA) == 84, "_ACS_GROUP_DATA");
