@@ -127,6 +127,7 @@ AsyncRequest::AsyncRequest(QObject* parent, AdminNavigatorHandler nav, Construct
     connect(this, &AsyncRequest::internalGetNames, this, &AsyncRequest::InternalOnGetNames, q);
     connect(this, &AsyncRequest::internalNavigator, this, &AsyncRequest::InternalOnNavigator, q);
     connect(this, &AsyncRequest::internalSessionEnded, this, &AsyncRequest::InternalOnSessionEnded, q);
+    connect(this, &AsyncRequest::internalPosted, this, &AsyncRequest::RunPosted, q);
 }
 
 void AsyncRequest::RegisterCallbacks()
@@ -294,6 +295,30 @@ void AsyncRequest::InternalOnNavigator(unsigned attempt, NavigatorTree tree, int
 // ---------------------------------------------------------------------------
 // Callbacks
 
+void AsyncRequest::Post(std::function<void()> work)
+{
+    {
+        std::lock_guard<std::mutex> lock(postedMutex_);
+        posted_.push_back(std::move(work));
+    }
+    emit internalPosted();
+}
+
+void AsyncRequest::RunPosted()
+{
+    // One item per signal, so posted work keeps its place among the other
+    // queued signals of the receive thread.
+    std::function<void()> work;
+    {
+        std::lock_guard<std::mutex> lock(postedMutex_);
+        if (posted_.empty())
+            return;
+        work = std::move(posted_.front());
+        posted_.pop_front();
+    }
+    work();
+}
+
 bool AsyncRequest::EndSeen()
 {
     return endSeen_.exchange(true);
@@ -335,12 +360,9 @@ bool AsyncRequest::CallbackAdminConnect(int code, const char* text, int textLeng
         break;
     case mirel::kCodeDeniedDuringUpdate:
         // The retry is timed on the GUI thread.
-        QMetaObject::invokeMethod(
-            self,
-            [self, attempt] {
-                QTimer::singleShot(1000, self, [self, attempt] { self->InternalOnGetNames(attempt); });
-            },
-            Qt::QueuedConnection);
+        self->Post([self, attempt] {
+            QTimer::singleShot(1000, self, [self, attempt] { self->InternalOnGetNames(attempt); });
+        });
         break;
     default:
         if (!self->EndSeen())

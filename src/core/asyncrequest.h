@@ -36,6 +36,9 @@
 #pragma once
 
 #include <atomic>
+#include <deque>
+#include <functional>
+#include <mutex>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -172,6 +175,7 @@ signals:
     void internalGetNames(unsigned attempt);
     void internalNavigator(unsigned attempt, NavigatorTree tree, int status, int requestResult);
     void internalSessionEnded(unsigned attempt);
+    void internalPosted();
 
 private slots:
     void InternalOnDisconnect(unsigned attempt);
@@ -179,6 +183,7 @@ private slots:
     void InternalOnGetNames(unsigned attempt);
     void InternalOnNavigator(unsigned attempt, NavigatorTree tree, int status, int requestResult);
     void InternalOnSessionEnded(unsigned attempt);
+    void RunPosted();
 
 private:
     struct Construct {};
@@ -194,6 +199,10 @@ private:
     // the receive thread) has ended by then.
     template <typename F>
     void PostForAttempt(F emitSignal);
+    // Runs work on the GUI thread. The work is handed over through posted_
+    // under postedMutex_, and only a signal without arguments crosses Qt's
+    // event queue, so the hand-over is visible to thread checkers.
+    void Post(std::function<void()> work);
     // Reports the end of the current attempt or connection, once.
     void ReportDisconnected();
     // Marks the current attempt's end as seen by a callback; true when it
@@ -222,6 +231,9 @@ private:
     bool attemptEnded_ = false;
     // A callback has reported the end of the current attempt.
     std::atomic<bool> endSeen_{false};
+    // Work posted by the receive thread, run in order by RunPosted.
+    std::mutex postedMutex_;
+    std::deque<std::function<void()>> posted_;
 };
 
 template <typename Window>
@@ -263,11 +275,8 @@ template <typename F>
 void AsyncRequest::PostForAttempt(F emitSignal)
 {
     const unsigned attempt = attempt_.load();
-    QMetaObject::invokeMethod(
-        this,
-        [this, attempt, emitSignal] {
-            if (IsCurrent(attempt))
-                emitSignal();
-        },
-        Qt::QueuedConnection);
+    Post([this, attempt, emitSignal] {
+        if (IsCurrent(attempt))
+            emitSignal();
+    });
 }
