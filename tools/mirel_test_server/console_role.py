@@ -427,6 +427,15 @@ class ConsoleConnection(base.Connection):
             self.server.write_record({"conn": self.server.conn_no, "error": "server fault: %r" % e})
             self.end_quietly()
 
+    def abort(self):
+        """Ends the connection at once, the way a crashed server would: the
+        client's next write fails instead of filling a drain."""
+        try:
+            self.sock.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
+        except OSError:
+            pass
+        raise base.ConnectionDone()
+
     def process_input(self):
         while not self.stalled and self.paused_until <= time.monotonic():
             req = self.take_message()
@@ -439,7 +448,7 @@ class ConsoleConnection(base.Connection):
             summary = self.upload.upload.summary()
             self.server.uploads.append(dict(summary, command=self.upload.command, complete=False))
             self.server.write_record({"conn": self.server.conn_no, "error": "connection ended inside an upload",
-                                      "group": None, "upload": summary, "upload_command": self.upload.command})
+                                      "upload": summary, "upload_command": self.upload.command})
             self.server.log("upload cut after %d of %d bytes" % (summary["received"], summary["size"]))
             self.upload = None
 
@@ -496,7 +505,7 @@ class ConsoleConnection(base.Connection):
             up.feed(chunk)
         if close_at is not None and up.received >= int(close_at):
             self.note_cut_upload()
-            self.close()
+            self.abort()
         if up.received < up.size:
             return None
         self.upload = None

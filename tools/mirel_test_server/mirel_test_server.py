@@ -68,6 +68,7 @@ import io
 import ipaddress
 import json
 import os
+import random
 import re
 import select
 import signal
@@ -565,6 +566,118 @@ def redacted_payload(req):
     return bytes(p)
 
 
+# -------------------------------------------------------------- hostile mode
+
+class Hostile:
+    """A server that misbehaves at random (scenario key "hostile"): between
+    and instead of its answers it sends event messages, headers with random
+    fields, lengths that lie about the bytes that follow, replies with random
+    statuses, pieces of messages, and it closes connections at random. One
+    seed gives the same run for the same requests: each connection draws from
+    its own generator, seeded with the seed and the connection number."""
+
+    EVENTS = ("session", "no_permission", "config_update", "server_state", "need_update", "logout")
+    # Per loop turn (about 20 a second): the chance that something unasked is sent.
+    NOISE_PER_TURN = 0.1
+    # What is sent unasked, and how often, relative to each other.
+    NOISE_WEIGHTS = (("event", 3.0), ("random_header", 3.0), ("lying_reply", 2.0),
+                     ("piece_then_close", 0.4), ("close", 0.5), ("shutdown", 0.3))
+    # What becomes of a request.
+    ANSWER_WEIGHTS = (("normal", 6.0), ("status", 1.5), ("drop", 1.0), ("garbage", 1.0), ("close", 0.5))
+    STATUSES = (4, 5, 116, 122, 123, 1, 0xFFFFFFFF)
+    MAX_RANDOM_PAYLOAD = 64
+
+    def __init__(self, settings, conn_no):
+        self.seed = int(settings.get("seed", 1))
+        self.rng = random.Random(self.seed * 1000003 + conn_no)
+        self.noise = float(settings.get("noise_per_turn", self.NOISE_PER_TURN))
+
+    def pick(self, weights):
+        total = sum(w for _, w in weights)
+        x = self.rng.uniform(0, total)
+        for name, w in weights:
+            x -= w
+            if x <= 0:
+                return name
+        return weights[-1][0]
+
+    def random_bytes(self, n):
+        return bytes(self.rng.getrandbits(8) for _ in range(n))
+
+    def random_status(self):
+        return self.rng.choice(self.STATUSES) if self.rng.random() < 0.8 else self.rng.getrandbits(32)
+
+    def random_length(self, actual):
+        """A header length that may lie: the truth, a little more or less,
+        negative, or far more than will ever come."""
+        choice = self.rng.random()
+        if choice < 0.3:
+            return actual
+        if choice < 0.55:
+            return max(-(1 << 31), min((1 << 31) - 1, actual + self.rng.randint(-16, 64)))
+        if choice < 0.65:
+            return -self.rng.randint(1, 1 << 31)
+        return self.rng.randint(actual, (1 << 31) - 1)
+
+    def random_header(self):
+        magic = MAGIC if self.rng.random() < 0.8 else self.rng.getrandbits(16)
+        group, command = self.rng.randint(0, 31), self.rng.randint(0, 2047)
+        if self.rng.random() < 0.5:
+            group, command = self.rng.choice(((0, 0), (0, 1), (5, 0), (5, 2), (5, 3), (0, 42), (0, 51), (3, 10)))
+        payload = self.random_bytes(self.rng.randint(0, self.MAX_RANDOM_PAYLOAD))
+        length = self.random_length(len(payload))
+        status = self.random_status() if self.rng.random() < 0.5 else 0
+        return HEADER.pack(magic, (group & 0x1F) | (command << 5), status & 0xFFFFFFFF, length, 0,
+                           self.rng.getrandbits(64)) + payload
+
+    def lying_reply(self, conn):
+        """A navigator reply whose header length does not match its bytes."""
+        payload = bytes(NAVID.size) + conn.tree()
+        cut = self.rng.randint(0, len(payload))
+        return pack(0, self.rng.choice((0, 1, 4)), payload[:cut], 0, 0, self.random_length(len(payload)))
+
+    def opening(self, conn):
+        """Whether the session message is sent, after a random pause."""
+        time.sleep(self.rng.uniform(0, 0.3))
+        return self.rng.random() < 0.85
+
+    def tick(self, conn):
+        if self.rng.random() >= self.noise:
+            return
+        what = self.pick(self.NOISE_WEIGHTS)
+        conn.server.log("hostile: %s" % what)
+        if what == "event":
+            conn.send_named(self.rng.choice(self.EVENTS))
+        elif what == "random_header":
+            conn.send_message(self.random_header())
+        elif what == "lying_reply":
+            conn.send_message(self.lying_reply(conn))
+        elif what == "piece_then_close":
+            data = self.random_header()
+            conn.send_raw(data[:self.rng.randint(1, len(data))])
+            conn.close()
+        elif what == "close":
+            conn.close()
+        else:
+            conn.send_named("shutdown")
+
+    def answer(self, conn, req):
+        """True when the request was dealt with here; False lets the server
+        answer it as usual."""
+        what = self.pick(self.ANSWER_WEIGHTS)
+        if what == "normal":
+            return False
+        conn.server.log("hostile answer to %d/%d: %s" % (req.group, req.command, what))
+        if what == "status":
+            conn.send_message(pack(req.group, req.command, b"", self.random_status() & 0xFFFFFFFF, req.param))
+        elif what == "garbage":
+            payload = self.random_bytes(self.rng.randint(0, self.MAX_RANDOM_PAYLOAD))
+            conn.send_message(pack(req.group, req.command, payload, 0, req.param, self.random_length(len(payload))))
+        elif what == "close":
+            conn.close()
+        return True
+
+
 # ------------------------------------------------------------------ the server
 
 class Server:
@@ -593,6 +706,9 @@ class Server:
         self.scenario = load_scenario(args.scenario)
         self.faults = [dict(f, _seen=0, _used=0) for f in self.scenario.get("faults", [])]
         self.conn_settings = self.scenario.get("connection", {})
+        self.hostile = self.scenario.get("hostile")
+        if self.hostile is not None and getattr(args, "seed", None) is not None:
+            self.hostile = dict(self.hostile, seed=args.seed)
         self.record = open(args.record, "a", encoding="utf-8") if args.record else None
         self.seq = 0
         self.conn_no = 0
@@ -643,6 +759,7 @@ class Server:
             sock.settimeout(None)
             self.conn_no += 1
             self.log("connection %d from %s:%d" % (self.conn_no, peer[0], peer[1]))
+            self.write_record({"conn": self.conn_no, "opened": round(time.monotonic() - self.started, 3)})
             try:
                 self.make_connection(sock).run()
             finally:
@@ -706,6 +823,7 @@ class Connection:
         self.session_message = settings.get("session_message", True) or not applies_to(settings, server.conn_no)
         self.session_delay = float(settings.get("session_message_delay", 0)) if applies_to(settings, server.conn_no) else 0
         self.close_after_sent = settings.get("close_after_sent") if applies_to(settings, server.conn_no) else None
+        self.hostile = Hostile(server.hostile, server.conn_no) if server.hostile is not None else None
 
     # Sending ----------------------------------------------------------------
     def send_raw(self, data):
@@ -781,6 +899,14 @@ class Connection:
                 body = b""
         data = self.pack(reply.group, reply.command, bytes(payload), reply.status, req.param, length) + body
         if fault:
+            for spec in fault.get("before", []):
+                self.send_named(spec)
+            if "stall_after_bytes" in fault:
+                # The reply stops in the middle: the connection stays open,
+                # nothing more is sent.
+                self.send_raw(data[:int(fault["stall_after_bytes"])])
+                self.stalled = True
+                return
             if "magic" in fault:
                 data = struct.pack("<H", int(fault["magic"])) + data[2:]
             if "raw_hex" in fault:
@@ -815,6 +941,8 @@ class Connection:
             self.sock.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
             if self.session_delay:
                 time.sleep(self.session_delay)
+            if self.hostile is not None and not self.hostile.opening(self):
+                self.session_message = False
             if self.session_message:
                 self.send_message(self.pack(3, 2))
             for spec in self.server.scenario.get("on_connect", []):
@@ -823,6 +951,8 @@ class Connection:
                 self.server.check_parent()
                 if not self.stalled:
                     self.fire_events()
+                    if self.hostile is not None:
+                        self.hostile.tick(self)
                 ready, _, _ = select.select([self.sock], [], [], 0.05)
                 if not ready:
                     continue
@@ -919,6 +1049,8 @@ class Connection:
         if key == (3, 1):
             self.close()
         if key == (3, 4):
+            return
+        if self.hostile is not None and self.hostile.answer(self, req):
             return
         kind = None
         if req.group == 5 and req.command in (2, 3, 4) and len(req.payload) >= ACCESS.size:
@@ -1505,6 +1637,7 @@ def add_common_options(ap, default_port, default_scenario):
     ap.add_argument("--once", action="store_true", help="exit after the first connection ends")
     ap.add_argument("--exit-with-parent", action="store_true",
                     help="exit when the process that started the server ends")
+    ap.add_argument("--seed", type=int, help="seed of a hostile scenario (replaces the scenario's)")
     ap.add_argument("--verbose", action="store_true", help="log connections and faults on stderr")
 
 

@@ -552,7 +552,7 @@ def case_cli(host):
         while srv.proc.poll() is None and time.monotonic() < deadline:
             time.sleep(0.05)
         check(srv.proc.poll() == 0, "--once: the server exits after the connection")
-        rec = srv.records()
+        rec = [r for r in srv.records() if "payload_hex" in r]   # requests, not connection lines
         check(rec and all("Admin123!" not in json.dumps(r) for r in rec), "no password recorded")
         check(rec[0]["payload_hex"].find("Admin123!".encode().hex()) < 0, "password bytes zeroed in the record")
 

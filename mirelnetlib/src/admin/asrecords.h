@@ -13,7 +13,6 @@
 
 #pragma pack(push, 1)
 
-
 // Same fields; the record of the delete-configuration and export requests.
 struct _NavigIdGUIDEX {
     uint32_t result;
@@ -115,12 +114,10 @@ struct _ACS_USER_DATA_UTF8 {
     uint32_t adminMask;
 };
 
-
 // State of the server; passed on, not interpreted.
 struct _ServerStateAS {
     uint8_t bytes[12];
 };
-
 
 // Zip import of a configuration.
 struct _NavigIdImportCfgUTF8 {
@@ -142,8 +139,6 @@ struct _NavigIdImportCfgSetUTF8 {
 // Records passed between caller and server unchanged; only their sizes are
 // used, to step through arrays.
 struct _REPOSITORY_NODE { uint8_t bytes[96]; };
-struct _NS_CONFIG_NODE_UTF8 { uint8_t bytes[664]; };
-struct _DEVICE_STATE { uint8_t bytes[24]; };
 struct _ACS_PERSONE_DATA { uint8_t bytes[168]; };
 struct _ACS_USER_DATA { uint8_t bytes[156]; };
 struct _ACS_GROUP_DATA { uint8_t bytes[84]; };
@@ -203,8 +198,6 @@ static_assert(sizeof(_ServerStateAS) == 12, "_ServerStateAS");
 static_assert(sizeof(_NavigIdImportCfgUTF8) == 492, "_NavigIdImportCfgUTF8");
 static_assert(sizeof(_NavigIdImportCfgSetUTF8) == 488, "_NavigIdImportCfgSetUTF8");
 static_assert(sizeof(_REPOSITORY_NODE) == 96, "_REPOSITORY_NODE");
-static_assert(sizeof(_NS_CONFIG_NODE_UTF8) == 664, "_NS_CONFIG_NODE_UTF8");
-static_assert(sizeof(_DEVICE_STATE) == 24, "_DEVICE_STATE");
 static_assert(sizeof(_ACS_PERSONE_DATA) == 168, "_ACS_PERSONE_DATA");
 static_assert(sizeof(_ACS_USER_DATA) == 156, "_ACS_USER_DATA");
 static_assert(sizeof(_ACS_GROUP_DATA) == 84, "_ACS_GROUP_DATA");

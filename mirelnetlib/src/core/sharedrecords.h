@@ -1,6 +1,7 @@
-// Records that more than one role's protocol carries: the name of a
-// repository object, the rights of the log-in reply, the PTC mode answer.
-// Packed, little-endian, laid out as they travel.
+// Records that more than one role's protocol carries: the repository object
+// name, the rights of the log-in reply, the PTC mode answer, and the two
+// records the admin and console name-space and unit-state replies share.
+// Packed, little-endian, byte for byte as on the wire.
 #pragma once
 
 #include <cstddef>
@@ -35,6 +36,10 @@ struct _PTC_MODE_STATE {
     uint8_t reserved[2];
 };
 
+// Framed by size; handed on uninterpreted.
+struct _NS_CONFIG_NODE_UTF8 { uint8_t bytes[664]; };
+struct _DEVICE_STATE { uint8_t bytes[24]; };
+
 #pragma pack(pop)
 
 static_assert(sizeof(_NavigIdGUID) == 28, "_NavigIdGUID");
@@ -42,3 +47,5 @@ static_assert(sizeof(_ACS_USER_PERMISSION_UTF8) == 732, "_ACS_USER_PERMISSION_UT
 static_assert(offsetof(_ACS_USER_PERMISSION_UTF8, userName) == 248, "perm name");
 static_assert(offsetof(_ACS_USER_PERMISSION_UTF8, rights) == 728, "perm rights");
 static_assert(sizeof(_PTC_MODE_STATE) == 8, "_PTC_MODE_STATE");
+static_assert(sizeof(_NS_CONFIG_NODE_UTF8) == 664, "_NS_CONFIG_NODE_UTF8");
+static_assert(sizeof(_DEVICE_STATE) == 24, "_DEVICE_STATE");

@@ -3,6 +3,7 @@
 // in clientsession_linux.cpp (and a Windows twin beside it).
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
@@ -143,7 +144,9 @@ constexpr int kSocketWriteStallMs = 5000;
 
 struct sSocket {
     int fd = -1;                              // -1 while no socket is open
-    int lastError = 0;                        // errno of the last failed call
+    // errno of the last failed call; the reading thread and a writer may
+    // both fail at once (a connection reset in the middle of an upload).
+    std::atomic<int> lastError{0};
     int writeStallMs = kSocketWriteStallMs;   // see Socket_write
 };
 

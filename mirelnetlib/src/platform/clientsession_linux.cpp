@@ -443,5 +443,5 @@ char* Socket_getPeerAddress(sSocket* sock)
 
 int Socket_lastError(const sSocket* sock)
 {
-    return sock ? sock->lastError : EBADF;
+    return sock ? sock->lastError.load() : EBADF;
 }
