@@ -81,7 +81,12 @@ void Commander::Stop()
         m_running = false;
         m_wake.notify_all();
     }
-    if (QThread::currentThread() != this) wait();
+    if (QThread::currentThread() == this) return;
+    wait();
+    // The join happens inside Qt, where a race detector cannot see it; the
+    // thread's last step takes this mutex, so taking it here orders all the
+    // thread did before whatever the caller frees next.
+    std::lock_guard<std::mutex> lock(m_mutex);
 }
 
 bool Commander::IsRunning() const
@@ -199,4 +204,5 @@ void Commander::run()
         if (paused) Pause();
     }
     if (m_link) m_link->SetReplyReceiver(nullptr);
+    std::lock_guard<std::mutex> lock(m_mutex);   // the last step; see Stop
 }
