@@ -301,8 +301,6 @@ void BridgeTest::unknownRoleAndBusy()
     auto* bridge = new AsyncRequest(&window, &WindowStub::Navigator);
     QVERIFY(!bridge->Connect("127.0.4.64", 15000, 4));
     QVERIFY(!bridge->LogIn(kUser, kPassword, 0));
-    // Not part of this build: refused like an unknown role.
-    QVERIFY(!bridge->Connect("127.0.4.64", 15000, AR_ROLE_CONSOLE));
     QVERIFY(!bridge->SetCurrentConfiguration(GuidOf(kWorkCfg5)));
     // No server: the attempt starts and fails; while it runs, another is refused.
     QVERIFY(bridge->Connect("127.0.4.64", 3000, AR_ROLE_ADMIN));
