@@ -80,7 +80,6 @@ import argparse
 import copy
 import hashlib
 import os
-import signal
 import struct
 import sys
 import time
@@ -553,7 +552,7 @@ def ctrl_radio_change(part):
 
 
 def ctrl_internal_abonents(conn, obj, addr):
-    items = [c for c in conn.content.of(T_CTRL) if c is not obj]
+    items = [c for c in conn.content.of(T_CTRL) if c.ident != obj.ident]
     return got(pu32(len(items)) + b"".join(INTERNAL_ABONENT.pack(c.ident, text_field(c.name)) for c in items))
 
 
@@ -604,7 +603,7 @@ def dg_get(part):
             return got(pad(obj.parts.get(part, b""), DG_PROPERTY))
         if part == 3:
             systems = [REMOTE.pack(o.ident, o.number, o.sub_kind, text_field(o.name), b"\0" * 8)
-                       for o in conn.content.of(T_DG) if o is not obj]
+                       for o in conn.content.of(T_DG) if o.ident != obj.ident]
             return got(pu32(0, len(systems)) + b"".join(systems) + pu32(0))
         if part == 4:
             return got(b"")
@@ -1541,36 +1540,8 @@ class EditorConnection(base.Connection):
 
 def main(argv=None):
     ap = argparse.ArgumentParser(description="Test editor server for TarvikAdmin (loopback only).")
-    ap.add_argument("--host", type=base.loopback_host, default="127.0.0.1", help="loopback address 127.x.y.z")
-    ap.add_argument("--port", type=int, default=DEFAULT_PORT, help="TCP port (default 62002; 0 picks one)")
-    ap.add_argument("--scenario", default=os.path.join(base.SCENARIO_DIR, "editor_default.json"),
-                    help="scenario file, or the name of one in the scenarios folder")
-    ap.add_argument("--record", help="append every received request to this file, one JSON line each")
-    ap.add_argument("--record-secrets", action="store_true", help="keep passwords in the record file")
-    ap.add_argument("--once", action="store_true", help="exit after the first connection ends")
-    ap.add_argument("--exit-with-parent", action="store_true",
-                    help="exit when the process that started the server ends")
-    ap.add_argument("--verbose", action="store_true", help="log connections and faults on stderr")
-    args = ap.parse_args(argv)
-
-    def on_term(signum, frame):
-        raise SystemExit(0)
-    signal.signal(signal.SIGTERM, on_term)
-    signal.signal(signal.SIGINT, on_term)
-    try:
-        server = EditorServer(args)
-    except (OSError, ValueError, KeyError) as e:
-        print("mirel_test_server: cannot start: %s" % e, file=sys.stderr)
-        return 2
-    try:
-        server.serve()
-    except OSError as e:
-        print("mirel_test_server: %s" % e, file=sys.stderr)
-        return 1
-    finally:
-        if server.record:
-            server.record.close()
-    return 0
+    base.add_common_options(ap, DEFAULT_PORT, "editor_default.json")
+    return base.run_server(EditorServer, ap.parse_args(argv))
 
 
 if __name__ == "__main__":

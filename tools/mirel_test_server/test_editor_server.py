@@ -557,9 +557,46 @@ def case_cli(host):
         check(rec[0]["payload_hex"].find("Admin123!".encode().hex()) < 0, "password bytes zeroed in the record")
 
 
+def case_scenarios(host):
+    """The shipped fault scenarios do what their comments say."""
+    with ServerProcess(host, "editor_errors"):
+        c = logged_in(host)
+        c.select()
+        status, _ = c.open(115, 0x10, 1)
+        check(status == 9, "editor_errors: server open status 9")
+        _, obj = c.open(121, 0x12, 1)
+        _, p, _ = c.save(obj, 121, 11, bytes(700))
+        check(u32(p, 44) == 6 and c.commit(obj, 121, 25) == 6, "editor_errors: save and commit give 6")
+    with ServerProcess(host, "editor_faults"):
+        c = logged_in(host)
+        c.select()
+        _, p, _ = c.request(1, 5, struct.pack("<II16sIIII", 1, 1, CONFIG_LE, 115, 0x10, 0, 0))
+        check(len(p) == 40, "editor_faults: open answer without its status word")
+    with ServerProcess(host, "editor_stall"):
+        c = logged_in(host)
+        c.select()
+        c.send(1, 2, NAVID)
+        ready, _, _ = select.select([c.sock], [], [], 0.5)
+        check(not ready, "editor_stall: the second selection is not answered")
+    with ServerProcess(host, "editor_broken"):
+        c = logged_in(host)
+        c.select()
+        c.send(1, 10, NAVID)
+        got = b""
+        while True:
+            chunk = c.sock.recv(4096)
+            if not chunk:
+                break
+            got += chunk
+        check(len(got) == 300, "editor_broken: closed 300 bytes into the name space")
+        c = logged_in(host)
+        _, p, _ = c.request(1, 10, NAVID)
+        check(len(p) > 254, "editor_broken: the second connection gets the whole answer")
+
+
 CASES = {"login": case_login, "config": case_config, "objects": case_objects, "coc": case_coc,
          "add_delete": case_add_delete, "files": case_files, "cfgset": case_cfgset, "faults": case_faults,
-         "cli": case_cli}
+         "cli": case_cli, "scenarios": case_scenarios}
 
 
 def main():
