@@ -8,6 +8,7 @@
 #include "asclientextern.h"
 #include "asynccommand.h"
 #include "baseholder.h"
+#include "editorrole.h"
 #include "psclientextern.h"
 
 namespace {
@@ -112,6 +113,11 @@ bool AdminSetCurrentConfiguration(const _GUID& guid)
     return ASetConfigAsCurrent(&r);
 }
 
+bool EditorLogIn(const std::string& user, const std::string& password, unsigned, unsigned connectTimeout)
+{
+    return editor_role::LogIn(user, password, connectTimeout);
+}
+
 bool ConsoleConnect(const std::string& ip, unsigned timeoutMs)
 {
     return PConnectToMIRELByCharIP(ip.c_str(), timeoutMs, nullptr);
@@ -128,6 +134,10 @@ bool ConsoleGetNames() { return PGetNameSpace(0); }
 const RoleOps kRoles[] = {
     {AR_ROLE_ADMIN, "Request to connect as admin sent", "Log in as admin sent", AdminConnect, AdminLogIn,
      AShutdown, nullptr, AdminSetCurrentConfiguration, true, false},
+    // Nothing is registered with the editor client, so it reports no events;
+    // Disconnect ends its session, so that the next attempt can start.
+    {AR_ROLE_EDITOR, "Request to connect as editor sent", "Log in as editor sent", editor_role::Connect,
+     EditorLogIn, editor_role::Shutdown, editor_role::GetCatalog, nullptr, false, false},
     // The console's current configuration is a command of the command
     // thread (SetCurrentConfiguration).
     {AR_ROLE_CONSOLE, "Request to connect as pult sent", "Log in as pult sent", ConsoleConnect, ConsoleLogIn,
@@ -156,6 +166,7 @@ AsyncRequest::AsyncRequest(QObject* parent, AdminNavigatorHandler nav, Construct
     qRegisterMetaType<ControllerInfo>("ControllerInfo");
 
     ACreateAdminClient();
+    editor_role::CreateClient();
     PCreatePultClient();
 
     namesRetry_ = new QTimer(this);
@@ -209,6 +220,7 @@ AsyncRequest::~AsyncRequest()
     commander.Stop();
     PClosePultClient();
     ACloseAdminClient();
+    editor_role::CloseClient();
 }
 
 AsyncRequest* AsyncRequest::FromUserData(void* userData)

@@ -179,6 +179,7 @@ private slots:
     void textFieldsAndKindRefusals();
     void destroyWhilePending_data();
     void destroyWhilePending();
+    void editorRole();
     void consoleRole();
     void consoleCallbacks_data();
     void consoleCallbacks();
@@ -746,6 +747,46 @@ void BridgeTest::destroyWhilePending()
         QTest::qWait(200);
         QCOMPARE(window.events.size(), seen);
     }
+    QVERIFY(!window.offThread);
+}
+
+// The editor role against the test editor server. It registers nothing with
+// the editor client, and without its connection callback that client never
+// counts itself connected: the connection is made, the log-in refused, and
+// only Disconnect ends the attempt, shutting the session down, once.
+void BridgeTest::editorRole()
+{
+    MirelTestServer server("127.0.4.110", "editor_default");
+    server.setPort(62002);
+    server.setExtraArguments({"--role", "editor"});
+    QVERIFY2(server.start(), qPrintable(server.errorString()));
+    auto connections = [&] {
+        int n = 0;
+        for (const QVariantMap& m : server.recordedMaps())
+            n += m.contains("opened");
+        return n;
+    };
+    WindowStub window;
+    auto* bridge = new AsyncRequest(&window, &WindowStub::Navigator);
+    for (int round = 1; round <= 2; ++round) {
+        // The session of the previous round may still be winding down.
+        QVERIFY(QTest::qWaitFor(
+            [&] { return bridge->Connect(server.host().toStdString(), 9000, AR_ROLE_EDITOR); }, 8000));
+        QVERIFY(QTest::qWaitFor([&] { return connections() == round; }, 5000));
+        QVERIFY(!bridge->Connect(server.host().toStdString(), 9000, AR_ROLE_EDITOR));
+        QVERIFY(!bridge->LogIn(kUser, kPassword, 0));
+        QVERIFY(!bridge->GetConnectState());
+        bridge->Disconnect();
+        QVERIFY(window.WaitFor("disconnect", round));
+    }
+    QVERIFY(QTest::qWaitFor([&] { return bridge->Connect(server.host().toStdString(), 9000, AR_ROLE_EDITOR); },
+                            8000));
+    QVERIFY(QTest::qWaitFor([&] { return connections() == 3; }, 5000));
+    // Destroyed while connected: the close ends the session.
+    delete bridge;
+    QTest::qWait(200);
+    QCOMPARE(window.events, (QStringList{"disconnect", "disconnect"}));
+    QCOMPARE(server.requests(5, 0).size(), 0);
     QVERIFY(!window.offThread);
 }
 
