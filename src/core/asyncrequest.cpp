@@ -182,7 +182,6 @@ AsyncRequest::AsyncRequest(QObject* parent, AdminNavigatorHandler nav, Construct
     connect(this, &AsyncRequest::internalDisconnected, this, &AsyncRequest::InternalOnDisconnect, q);
     connect(this, &AsyncRequest::internalConnected, this, &AsyncRequest::InternalOnConnected, q);
     connect(this, &AsyncRequest::internalGetNames, this, &AsyncRequest::InternalOnGetNames, q);
-    connect(this, &AsyncRequest::internalNavigator, this, &AsyncRequest::InternalOnNavigator, q);
     connect(this, &AsyncRequest::internalSessionEnded, this, &AsyncRequest::InternalOnSessionEnded, q);
     connect(this, &AsyncRequest::internalPosted, this, &AsyncRequest::RunPosted, q);
 }
@@ -422,6 +421,13 @@ void AsyncRequest::RunPosted()
     work();
 }
 
+void AsyncRequest::PostNavigator(NavigatorTree tree, int status, int requestResult)
+{
+    // Posted like other work, so the copy changes hands under postedMutex_.
+    const unsigned attempt = attempt_.load();
+    Post([this, attempt, tree, status, requestResult] { InternalOnNavigator(attempt, tree, status, requestResult); });
+}
+
 bool AsyncRequest::EndSeen()
 {
     return endSeen_.exchange(true);
@@ -513,7 +519,7 @@ bool AsyncRequest::CallbackAdminNavigator(int status, void* header, void* root, 
     AsyncRequest* self = FromUserData(userData);
     if (status != 0) {
         if (self)
-            emit self->internalNavigator(self->attempt_.load(), nullptr, status, 0);
+            self->PostNavigator(nullptr, status, 0);
         return true;
     }
     const int requestResult =
@@ -524,7 +530,7 @@ bool AsyncRequest::CallbackAdminNavigator(int status, void* header, void* root, 
     if (!self)
         return true;
     // The holder tree is freed when this returns: copy it now.
-    emit self->internalNavigator(self->attempt_.load(), CopyNavigatorTree(static_cast<const BaseHolder*>(root)), 0,
+    self->PostNavigator(CopyNavigatorTree(static_cast<const BaseHolder*>(root)), 0,
                                  requestResult);
     return true;
 }

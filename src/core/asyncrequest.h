@@ -2,8 +2,9 @@
 // clients of the network library.
 //
 // Requests: the window calls the methods below on the GUI thread; each turns
-// into one call of the admin client's C-style functions and returns whether
-// the message was handed to the transport.
+// into one call of a client's C-style functions (the console role's changes:
+// a command of the command thread) and returns whether the message was
+// handed to the transport.
 //
 // Replies: the client calls the static callbacks on its receive thread. They
 // copy what must outlive the call into values and hand them to the GUI
@@ -170,8 +171,6 @@ public:
     void GetConfigurationName(QString& name) const;
     bool SetListeningOn(IDENTIFICATOR unit, IDENTIFICATOR base);
     bool SetListeningOff(IDENTIFICATOR unit, IDENTIFICATOR base);
-    // The command thread (owned; runs for the bridge's whole life).
-    Commander& CommandThread() { return commander; }
 
     // --- address lists of a configuration set. A Get makes every later reply
     // of that list be announced (getLogList / getNotifyList) until the next
@@ -249,7 +248,6 @@ signals:
     void internalDisconnected(unsigned attempt);
     void internalConnected(unsigned attempt);
     void internalGetNames(unsigned attempt);
-    void internalNavigator(unsigned attempt, NavigatorTree tree, int status, int requestResult);
     void internalSessionEnded(unsigned attempt);
     void internalPosted();
 
@@ -279,6 +277,9 @@ private:
     // under postedMutex_, and only a signal without arguments crosses Qt's
     // event queue, so the hand-over is visible to thread checkers.
     void Post(std::function<void()> work);
+    // Hands a navigator reply (the copy of its tree, or none) to
+    // InternalOnNavigator on the GUI thread.
+    void PostNavigator(NavigatorTree tree, int status, int requestResult);
     // Reports the end of the current attempt or connection, once.
     void ReportDisconnected();
     // Marks the current attempt's end as seen by a callback; true when it
