@@ -19,6 +19,7 @@
 #include "editor_server.h"
 #include "esclient.h"
 #include "esclientextern.h"
+#include "scripted_peer.h"
 
 using mirel_test::EditorServer;
 using mirel_test::RecordPayload;
@@ -513,6 +514,42 @@ TEST(EditorClient, AConnectionCutInsideAnAnswerEndsAndConnectsAgain)
     ASSERT_TRUE(s.client.RequestOpenConfigNameSpace(&id));
     ASSERT_TRUE(s.ev.Wait([&] { return s.ev.nameSpaceCount >= 0; }));
     EXPECT_EQ(s.ev.nameSpaceCount, 11);
+}
+
+TEST(EditorClient, AnUploadCutByThePeerFailsAndEndsTheConnection)
+{
+    // The peer takes the request and part of the file, then closes.
+    PacketHeader established;
+    established.magic = kMagicEditorServer;
+    established.setGroupCommand(3, 2);
+    mirel_test::Bytes hello(kPacketHeaderSize);
+    established.encode(hello.data());
+    mirel_test::ScriptedPeer peer("127.0.12.10", 62002);
+    peer.Send(hello).Read(kPacketHeaderSize + 48).Read(256 * 1024).Close();
+    ASSERT_TRUE(peer.Start()) << peer.Error();
+    char dir[] = "/tmp/mirel_ec_XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    const std::string file = std::string(dir) + "/config.bin";
+    FILE* f = std::fopen(file.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fseek(f, 64L * 1024 * 1024 - 1, SEEK_SET);
+    std::fputc(0, f);
+    std::fclose(f);
+    Events ev;
+    CESClient c;
+    c.SetCallbackConnect(&OnConnect, &ev);
+    ASSERT_TRUE(c.Connect2("127.0.12.10", 3000, nullptr));
+    ASSERT_TRUE(ev.Wait([&] { return c.IsConnected(); }));
+    ASSERT_TRUE(c.SetFolderPathForTx(dir));
+    EXPECT_FALSE(c.SendObjectFile(121, _GUID{}, 24, ".bin"));
+    std::string last;
+    ASSERT_TRUE(c.GetLasMsg(last));
+    EXPECT_TRUE(last == std::string("ERR_SOCKET_WRITE\0", 17) || last == std::string("ERR_IO_SEND_FILE_PART\0", 22))
+        << last;
+    EXPECT_TRUE(ev.Wait([&] { return c.IsDisconnected(); })) << "the stream is out of step: the connection ends";
+    EXPECT_TRUE(peer.WaitFinished(mirel_test::Millis(5000))) << peer.Error();
+    std::remove(file.c_str());
+    rmdir(dir);
 }
 
 TEST(EditorFunctions, WithoutAClientNothingHappensAndCloseJoinsTheThread)

@@ -79,8 +79,10 @@ std::vector<std::string> EditorServer::Records() const
     std::vector<std::string> lines;
     std::ifstream in(m_record);
     std::string line;
+    // Only requests: the file also notes connections and streams it could
+    // not read.
     while (std::getline(in, line))
-        if (!line.empty())
+        if (line.find("\"group\": ") != std::string::npos)
             lines.push_back(line);
     return lines;
 }

@@ -18,7 +18,7 @@ public:
 
     bool ok() const { return m_ok; }
     const std::string& host() const { return m_host; }
-    // The requests recorded so far, one JSON line each.
+    // The requests recorded so far, one JSON line each (notes left out).
     std::vector<std::string> Records() const;
     // Waits until at least n requests were recorded (or 5 s passed).
     std::vector<std::string> WaitRecords(size_t n) const;

@@ -682,7 +682,7 @@ TEST(EditorFamilies, RequestsCarryTheirAddressAndData)
         ++n;
     }
     const std::vector<std::string> records = server.WaitRecords(before + n);
-    ASSERT_EQ(records.size(), before + n);
+    ASSERT_EQ(records.size(), before + n) << records.front() << "\n" << records.back();
     for (size_t i = 0; i < n; ++i) {
         const Row& r = rows[i];
         const std::string& line = records[before + i];

@@ -33,7 +33,7 @@ typedef void (*EditorNameSpaceCallback)(int status, _NavigIdGUID* id, unsigned c
 typedef void (*AddObjectCallback)(int status, _OBJECTADDED_UTF8* rec, void* ud);
 typedef void (*DeleteObjectCallback)(int status, _OBJECTDELETED_UTF8* rec, void* ud);
 typedef void (*AddSubConfigCallback)(int status, SUBOBJECT_TYPE_COMMAND command, _OBJECTADDED_UTF8* rec, void* ud);
-typedef void (*SetCurConfigCallback)(int status, void* ud);
+typedef void (*EditorSetCurConfigCallback)(int status, void* ud);
 typedef void (*StateObjectsChangedCallback)(int status, bool changed, _OBJECTSTATE_UTF8* states, unsigned count,
                                             void* ud);
 typedef void (*CloseOpenedObjectCallback)(int status, _OBJECTSTATE_UTF8* state, void* ud);

@@ -71,7 +71,7 @@ void CESClient::SetCallbackAddSubConfigToObject(AddSubConfigCallback f, void* ud
 {
     Store(Group::AddSubConfigToObject, ud, f);
 }
-void CESClient::SetCallbackSetCurConfig(SetCurConfigCallback f, void* ud) { Store(Group::SetCurConfig, ud, f); }
+void CESClient::SetCallbackSetCurConfig(EditorSetCurConfigCallback f, void* ud) { Store(Group::SetCurConfig, ud, f); }
 void CESClient::SetCallbackStateObjectsChanged(StateObjectsChangedCallback f, void* ud)
 {
     Store(Group::StateObjectsChanged, ud, f);

@@ -107,7 +107,7 @@ public:
     void SetCallbackAddObjectToConfig(AddObjectCallback f, void* ud);
     void SetCallbackDeleteObjectFromConfig(DeleteObjectCallback f, void* ud);
     void SetCallbackAddSubConfigToObject(AddSubConfigCallback f, void* ud);
-    void SetCallbackSetCurConfig(SetCurConfigCallback f, void* ud);
+    void SetCallbackSetCurConfig(EditorSetCurConfigCallback f, void* ud);
     void SetCallbackStateObjectsChanged(StateObjectsChangedCallback f, void* ud);
     void SetCallbackCloseOpenedObject(CloseOpenedObjectCallback f, void* ud);
     void SetCallbackPTCMode(PTCModeReportCallback f, void* ud);

@@ -61,7 +61,7 @@ int ESetCallbackAddSubConfigToObject(AddSubConfigCallback f, void* ud)
 {
     return REGISTER(SetCallbackAddSubConfigToObject(f, ud));
 }
-int ESetCallbackSetCurConfig(SetCurConfigCallback f, void* ud) { return REGISTER(SetCallbackSetCurConfig(f, ud)); }
+int ESetCallbackSetCurConfig(EditorSetCurConfigCallback f, void* ud) { return REGISTER(SetCallbackSetCurConfig(f, ud)); }
 int ESetCallbackStateObjectsChanged(StateObjectsChangedCallback f, void* ud)
 {
     return REGISTER(SetCallbackStateObjectsChanged(f, ud));

@@ -42,7 +42,7 @@ int ESetCallbackCleareConfigTV(CleareConfigTVCallback f, void* ud);
 int ESetCallbackAddObjectToConfig(AddObjectCallback f, void* ud);
 int ESetCallbackDeleteObjectFromConfig(DeleteObjectCallback f, void* ud);
 int ESetCallbackAddSubConfigToObject(AddSubConfigCallback f, void* ud);
-int ESetCallbackSetCurConfig(SetCurConfigCallback f, void* ud);
+int ESetCallbackSetCurConfig(EditorSetCurConfigCallback f, void* ud);
 int ESetCallbackStateObjectsChanged(StateObjectsChangedCallback f, void* ud);
 int ESetCallbackCloseOpenedObject(CloseOpenedObjectCallback f, void* ud);
 int ESetCallbackPTCMode(PTCModeReportCallback f, void* ud);

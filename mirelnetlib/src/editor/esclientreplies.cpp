@@ -225,7 +225,7 @@ void CESClient::OnNameSpaceSlot(int status, const ReplyReader& r)
     switch (command) {
     case 20: {
         const CallbackGroup g = Callbacks(Group::SetCurConfig);
-        if (const auto f = g.Callable<SetCurConfigCallback>(0))
+        if (const auto f = g.Callable<EditorSetCurConfigCallback>(0))
             f(status, g.userData);
         return;
     }
