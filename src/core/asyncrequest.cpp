@@ -8,7 +8,7 @@
 #include "asclientextern.h"
 #include "asynccommand.h"
 #include "baseholder.h"
-#include "editorrole.h"
+#include "esclientextern.h"
 #include "psclientextern.h"
 
 namespace {
@@ -113,9 +113,14 @@ bool AdminSetCurrentConfiguration(const _GUID& guid)
     return ASetConfigAsCurrent(&r);
 }
 
+bool EditorConnect(const std::string& ip, unsigned timeoutMs)
+{
+    return EConnectToMIRELByCharIP(ip.c_str(), timeoutMs, nullptr);
+}
+
 bool EditorLogIn(const std::string& user, const std::string& password, unsigned, unsigned connectTimeout)
 {
-    return editor_role::LogIn(user, password, connectTimeout);
+    return ELogIn(user, password, connectTimeout);
 }
 
 bool ConsoleConnect(const std::string& ip, unsigned timeoutMs)
@@ -136,8 +141,8 @@ const RoleOps kRoles[] = {
      AShutdown, nullptr, AdminSetCurrentConfiguration, true, false},
     // Nothing is registered with the editor client, so it reports no events;
     // Disconnect ends its session, so that the next attempt can start.
-    {AR_ROLE_EDITOR, "Request to connect as editor sent", "Log in as editor sent", editor_role::Connect,
-     EditorLogIn, editor_role::Shutdown, editor_role::GetCatalog, nullptr, false, false},
+    {AR_ROLE_EDITOR, "Request to connect as editor sent", "Log in as editor sent", EditorConnect, EditorLogIn,
+     EShutdown, ESGetCatalog, nullptr, false, false},
     // The console's current configuration is a command of the command
     // thread (SetCurrentConfiguration).
     {AR_ROLE_CONSOLE, "Request to connect as pult sent", "Log in as pult sent", ConsoleConnect, ConsoleLogIn,
@@ -166,7 +171,7 @@ AsyncRequest::AsyncRequest(QObject* parent, AdminNavigatorHandler nav, Construct
     qRegisterMetaType<ControllerInfo>("ControllerInfo");
 
     ACreateAdminClient();
-    editor_role::CreateClient();
+    ECreateEditorClient();
     PCreatePultClient();
 
     namesRetry_ = new QTimer(this);
@@ -219,7 +224,7 @@ AsyncRequest::~AsyncRequest()
     commander.Stop();
     PClosePultClient();
     ACloseAdminClient();
-    editor_role::CloseClient();
+    ECloseEditorClient();
 }
 
 AsyncRequest* AsyncRequest::FromUserData(void* userData)

@@ -69,7 +69,8 @@ public:
         if (!f.open(QIODevice::ReadOnly)) return out;
         for (const QByteArray& line : f.readAll().split('\n')) {
             const QJsonObject o = QJsonDocument::fromJson(line).object();
-            if (o.isEmpty()) continue;
+            // Lines without a group note connections, not requests.
+            if (!o.contains("group")) continue;
             out << QStringLiteral("%1/%2").arg(o.value("group").toInt()).arg(o.value("command").toInt());
             if (records) records->append(o);
         }
