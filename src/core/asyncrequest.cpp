@@ -26,10 +26,10 @@ void Log(const char* area, const QString& text)
 }
 
 void LogRequest(const QString& text) { Log("request", text); }
+void LogCallback(const QString& text) { Log("callback", text); }
 
 // The pause before a request that could not be sent is tried again.
 constexpr int kRetryMs = 1000;
-void LogCallback(const QString& text) { Log("callback", text); }
 
 // Text fields go out zero-filled, cut at the last whole UTF-8 character that
 // fits in 240 bytes.
