@@ -6,7 +6,10 @@
 
 #include "FileLogger.h"
 #include "asclientextern.h"
+#include "asynccommand.h"
 #include "baseholder.h"
+#include "esclientextern.h"
+#include "psclientextern.h"
 
 namespace {
 
@@ -24,6 +27,9 @@ void Log(const char* area, const QString& text)
 
 void LogRequest(const QString& text) { Log("request", text); }
 void LogCallback(const QString& text) { Log("callback", text); }
+
+// The pause before a request that could not be sent is tried again.
+constexpr int kRetryMs = 1000;
 
 // Text fields go out zero-filled, cut at the last whole UTF-8 character that
 // fits in 240 bytes.
@@ -75,9 +81,20 @@ struct RoleOps {
     const char* connectSent;  // log line of an accepted connection attempt
     const char* loginSent;    // log line of a sent log-in
     bool (*connect)(const std::string& ip, unsigned timeoutMs);
-    bool (*logIn)(const std::string& user, const std::string& password, unsigned timeout);
+    // timeout: the one given to LogIn; connectTimeout: the one last given to
+    // Connect.
+    bool (*logIn)(const std::string& user, const std::string& password, unsigned timeout, unsigned connectTimeout);
+    // Ends the role's session; null: the role has none to end.
     bool (*shutdown)();
+    // The name request that follows the connection; null: the role has none.
+    bool (*getNames)();
+    // Null: the role does not make a configuration current this way.
     bool (*setCurrentConfiguration)(const _GUID& guid);
+    // The client reports connection events to the bridge. Without them
+    // nothing but Disconnect ends an attempt.
+    bool reportsEvents;
+    // connected() waits for the first name list, which ends the attempt.
+    bool connectedOnNames;
 };
 
 bool AdminConnect(const std::string& ip, unsigned timeoutMs)
@@ -85,7 +102,7 @@ bool AdminConnect(const std::string& ip, unsigned timeoutMs)
     return AConnectToMIRELByCharIP(ip.c_str(), timeoutMs, nullptr);
 }
 
-bool AdminLogIn(const std::string& user, const std::string& password, unsigned timeout)
+bool AdminLogIn(const std::string& user, const std::string& password, unsigned timeout, unsigned)
 {
     return ALogIn(user, password, timeout);
 }
@@ -96,9 +113,40 @@ bool AdminSetCurrentConfiguration(const _GUID& guid)
     return ASetConfigAsCurrent(&r);
 }
 
+bool EditorConnect(const std::string& ip, unsigned timeoutMs)
+{
+    return EConnectToMIRELByCharIP(ip.c_str(), timeoutMs, nullptr);
+}
+
+bool EditorLogIn(const std::string& user, const std::string& password, unsigned, unsigned connectTimeout)
+{
+    return ELogIn(user, password, connectTimeout);
+}
+
+bool ConsoleConnect(const std::string& ip, unsigned timeoutMs)
+{
+    return PConnectToMIRELByCharIP(ip.c_str(), timeoutMs, nullptr);
+}
+
+bool ConsoleLogIn(const std::string& user, const std::string& password, unsigned, unsigned connectTimeout)
+{
+    return PLogIn(user, password, connectTimeout, 0);
+}
+
+bool ConsoleShutdown() { return PDisconnectFromMIREL(0); }
+bool ConsoleGetNames() { return PGetNameSpace(0); }
+
 const RoleOps kRoles[] = {
     {AR_ROLE_ADMIN, "Request to connect as admin sent", "Log in as admin sent", AdminConnect, AdminLogIn,
-     AShutdown, AdminSetCurrentConfiguration},
+     AShutdown, nullptr, AdminSetCurrentConfiguration, true, false},
+    // Nothing is registered with the editor client, so it reports no events;
+    // Disconnect ends its session, so that the next attempt can start.
+    {AR_ROLE_EDITOR, "Request to connect as editor sent", "Log in as editor sent", EditorConnect, EditorLogIn,
+     EShutdown, ESGetCatalog, nullptr, false, false},
+    // The console's current configuration is a command of the command
+    // thread (SetCurrentConfiguration).
+    {AR_ROLE_CONSOLE, "Request to connect as pult sent", "Log in as pult sent", ConsoleConnect, ConsoleLogIn,
+     ConsoleShutdown, ConsoleGetNames, nullptr, true, true},
 };
 
 const RoleOps* RoleOf(int role)
@@ -118,20 +166,42 @@ AsyncRequest::AsyncRequest(QObject* parent, AdminNavigatorHandler nav, Construct
 
     qRegisterMetaType<NavigatorTree>("NavigatorTree");
     qRegisterMetaType<DataArr>("DataArr");
+    qRegisterMetaType<ConfigurationStorage>("ConfigurationStorage");
+    qRegisterMetaType<_TuneController>("_TuneController");
+    qRegisterMetaType<ControllerInfo>("ControllerInfo");
 
     ACreateAdminClient();
+    ECreateEditorClient();
+    PCreatePultClient();
+
+    namesRetry_ = new QTimer(this);
+    namesRetry_->setSingleShot(true);
+    namesRetry_->setInterval(kRetryMs);
+    connect(namesRetry_, &QTimer::timeout, this, [this] { InternalOnGetNames(namesRetryAttempt_); });
+    mainStateRetry_ = new QTimer(this);
+    mainStateRetry_->setSingleShot(true);
+    mainStateRetry_->setInterval(kRetryMs);
+    connect(mainStateRetry_, &QTimer::timeout, this, &AsyncRequest::InternalOnRequestMainState);
 
     const Qt::ConnectionType q = Qt::QueuedConnection;
     connect(this, &AsyncRequest::internalDisconnected, this, &AsyncRequest::InternalOnDisconnect, q);
     connect(this, &AsyncRequest::internalConnected, this, &AsyncRequest::InternalOnConnected, q);
     connect(this, &AsyncRequest::internalGetNames, this, &AsyncRequest::InternalOnGetNames, q);
-    connect(this, &AsyncRequest::internalNavigator, this, &AsyncRequest::InternalOnNavigator, q);
     connect(this, &AsyncRequest::internalSessionEnded, this, &AsyncRequest::InternalOnSessionEnded, q);
     connect(this, &AsyncRequest::internalPosted, this, &AsyncRequest::RunPosted, q);
 }
 
 void AsyncRequest::RegisterCallbacks()
 {
+    PIniteCallbackTuneController(&AsyncRequest::CallbackPultControllerTuneCallbackReport, this);
+    PIniteCallbackConnect(&AsyncRequest::CallbackPultConnect, this);
+    PIniteCallbackNameSpace(&AsyncRequest::CallbackPultNameSpace, this);
+    PIniteCallbackSetStateDevice(&AsyncRequest::CallbackPultSetState, this);
+    PIniteCallbackDevicesState(&AsyncRequest::CallbackPultDeviceStates, this);
+    PIniteCallbackListConfigSet(&AsyncRequest::CallbackPultConfigurationList, this);
+    PIniteCallbackSetListen(&AsyncRequest::CallbackPultListen, this);
+    PIniteCallbackFirmwareInfoCtrl(&AsyncRequest::CallbackPultFirmwareInfo, this);
+
     AIniteCallbackConnect(&AsyncRequest::CallbackAdminConnect, this);
     AIniteCallbackLogIn(&AsyncRequest::CallbackAdminLogin, this);
     AIniteCallbackNavigator(&AsyncRequest::CallbackAdminNavigator, this);
@@ -147,10 +217,14 @@ void AsyncRequest::RegisterCallbacks()
 
 AsyncRequest::~AsyncRequest()
 {
-    // The close joins the receive thread; callbacks still running until then
-    // see closing_ and emit nothing. Only then do the members go.
+    // The command thread sends through the console client: it ends first.
+    // Each close joins its client's receive thread; callbacks still running
+    // until then see closing_ and emit nothing. Only then do the members go.
     closing_ = true;
+    commander.Stop();
+    PClosePultClient();
     ACloseAdminClient();
+    ECloseEditorClient();
 }
 
 AsyncRequest* AsyncRequest::FromUserData(void* userData)
@@ -167,6 +241,9 @@ bool AsyncRequest::Connect(const std::string& ip, unsigned timeoutMs, int r)
     LogRequest(QString("Request to connect to '%1'. Previous progress state %2")
                    .arg(QString::fromStdString(ip))
                    .arg(inProgress.load() ? 1 : 0));
+    // Also for a refused request: the log-in of the editor and console
+    // roles uses the time-out last given here.
+    commander.SetTimeout(timeoutMs);
     // The flag is set before the attempt starts, so that an end reported at
     // once by the receive thread is never lost.
     if (inProgress.exchange(true))
@@ -227,7 +304,7 @@ bool AsyncRequest::LogIn(const std::string& user, const std::string& password, u
         LogRequest("Unknown connection role");
         return false;
     }
-    const bool sent = ops->logIn(user, password, timeout);
+    const bool sent = ops->logIn(user, password, timeout, static_cast<unsigned>(commander.Timeout()));
     LogRequest(sent ? ops->loginSent : "Request 'LogIn' return error");
     return sent;
 }
@@ -248,8 +325,13 @@ void AsyncRequest::InternalOnDisconnect(unsigned attempt)
         return;
     LogRequest("internal request to disconnect");
     connected_ = false;
-    if (const RoleOps* ops = RoleOf(role))
-        ops->shutdown();
+    if (const RoleOps* ops = RoleOf(role)) {
+        if (ops->shutdown)
+            ops->shutdown();
+        // No event will end the attempt of a role that reports none.
+        if (!ops->reportsEvents)
+            inProgress = false;
+    }
     ReportDisconnected();
     LogRequest("internal request return from disconnect");
 }
@@ -265,7 +347,11 @@ void AsyncRequest::InternalOnConnected(unsigned attempt)
     if (!IsCurrent(attempt))
         return;
     LogRequest("internal call: connected");
-    emit connected();
+    const RoleOps* ops = RoleOf(role);
+    // A role whose attempt ends with its first name list reports connected()
+    // then, once.
+    if (!ops || !ops->connectedOnNames)
+        emit connected();
     InternalOnGetNames(attempt);
 }
 
@@ -274,7 +360,28 @@ void AsyncRequest::InternalOnGetNames(unsigned attempt)
     if (!IsCurrent(attempt))
         return;
     LogRequest("internal call: get names");
-    // The admin role has no name request.
+    const RoleOps* ops = RoleOf(role);
+    if (!ops || !ops->getNames || !connected_.load())
+        return;
+    if (!ops->getNames())
+        RetryNamesLater(attempt);
+}
+
+void AsyncRequest::RetryNamesLater(unsigned attempt)
+{
+    // Only for a live connection, and one retry at a time however many
+    // failures ask for it.
+    if (!IsCurrent(attempt) || !connected_.load() || namesRetry_->isActive())
+        return;
+    namesRetryAttempt_ = attempt;
+    namesRetry_->start();
+}
+
+void AsyncRequest::InternalOnRequestMainState()
+{
+    LogRequest("Request ptc main state");
+    if (!PSetPTCModeEdit(0) && role == AR_ROLE_CONSOLE && connected_.load() && !mainStateRetry_->isActive())
+        mainStateRetry_->start();
 }
 
 void AsyncRequest::InternalOnNavigator(unsigned attempt, NavigatorTree tree, int status, int requestResult)
@@ -319,6 +426,13 @@ void AsyncRequest::RunPosted()
     work();
 }
 
+void AsyncRequest::PostNavigator(NavigatorTree tree, int status, int requestResult)
+{
+    // Posted like other work, so the copy changes hands under postedMutex_.
+    const unsigned attempt = attempt_.load();
+    Post([this, attempt, tree, status, requestResult] { InternalOnNavigator(attempt, tree, status, requestResult); });
+}
+
 bool AsyncRequest::EndSeen()
 {
     return endSeen_.exchange(true);
@@ -326,12 +440,24 @@ bool AsyncRequest::EndSeen()
 
 bool AsyncRequest::CallbackAdminConnect(int code, const char* text, int textLength, void* userData)
 {
+    return OnConnectEvent("admin", true, code, text, textLength, userData);
+}
+
+bool AsyncRequest::CallbackPultConnect(int code, const char* text, int textLength, void* userData)
+{
+    return OnConnectEvent("pult", false, code, text, textLength, userData);
+}
+
+bool AsyncRequest::OnConnectEvent(const char* who, bool connectEndsAttempt, int code, const char* text,
+                                  int textLength, void* userData)
+{
     QByteArray reason;
     if (text && textLength > 0) {
         const void* nul = std::memchr(text, 0, static_cast<size_t>(textLength));
         reason = QByteArray(text, nul ? static_cast<int>(static_cast<const char*>(nul) - text) : textLength);
     }
-    LogCallback(QString("Callback: Connect as admin return code: %1. Reason '%2'")
+    LogCallback(QString("Callback: Connect as %1 return code: %2. Reason '%3'")
+                    .arg(QLatin1String(who))
                     .arg(code)
                     .arg(QString::fromUtf8(reason)));
     AsyncRequest* self = FromUserData(userData);
@@ -343,7 +469,8 @@ bool AsyncRequest::CallbackAdminConnect(int code, const char* text, int textLeng
         // A connection whose end was already reported does not come back.
         if (self->endSeen_.load())
             break;
-        self->inProgress = false;
+        if (connectEndsAttempt)
+            self->inProgress = false;
         self->connected_ = true;
         emit self->internalConnected(attempt);
         break;
@@ -360,9 +487,7 @@ bool AsyncRequest::CallbackAdminConnect(int code, const char* text, int textLeng
         break;
     case mirel::kCodeDeniedDuringUpdate:
         // The retry is timed on the GUI thread.
-        self->Post([self, attempt] {
-            QTimer::singleShot(1000, self, [self, attempt] { self->InternalOnGetNames(attempt); });
-        });
+        self->Post([self, attempt] { self->RetryNamesLater(attempt); });
         break;
     default:
         if (!self->EndSeen())
@@ -399,7 +524,7 @@ bool AsyncRequest::CallbackAdminNavigator(int status, void* header, void* root, 
     AsyncRequest* self = FromUserData(userData);
     if (status != 0) {
         if (self)
-            emit self->internalNavigator(self->attempt_.load(), nullptr, status, 0);
+            self->PostNavigator(nullptr, status, 0);
         return true;
     }
     const int requestResult =
@@ -410,7 +535,7 @@ bool AsyncRequest::CallbackAdminNavigator(int status, void* header, void* root, 
     if (!self)
         return true;
     // The holder tree is freed when this returns: copy it now.
-    emit self->internalNavigator(self->attempt_.load(), CopyNavigatorTree(static_cast<const BaseHolder*>(root)), 0,
+    self->PostNavigator(CopyNavigatorTree(static_cast<const BaseHolder*>(root)), 0,
                                  requestResult);
     return true;
 }
@@ -653,8 +778,12 @@ bool AsyncRequest::SetCurrentRepConfig(uint32_t projectId, uint32_t setId, const
 bool AsyncRequest::SetCurrentConfiguration(const _GUID& guid)
 {
     LogRequest("set current config");
+    if (role == AR_ROLE_CONSOLE) {
+        commander.AddCommand(std::make_unique<AsyncCommandSetConfiguration>(guid));
+        return true;
+    }
     const RoleOps* ops = RoleOf(role);
-    return ops && ops->setCurrentConfiguration(guid);
+    return ops && ops->setCurrentConfiguration && ops->setCurrentConfiguration(guid);
 }
 
 bool AsyncRequest::DeleteWorkConfig(const _GUID& guid)
@@ -785,5 +914,178 @@ bool AsyncRequest::GetNotifyAddresses(_NavigIdGUID* id)
     if (AGetNotificationAddress(id))
         return true;
     wantNotifyList = false;
+    return false;
+}
+
+// ---------------------------------------------------------------------------
+// Console role: callbacks
+
+void AsyncRequest::CallbackPultControllerTuneCallbackReport(int status, unsigned, unsigned, unsigned,
+                                                            _TuneController* tune, unsigned long, void* userData)
+{
+    AsyncRequest* self = FromUserData(userData);
+    if (!self || status != 0 || !tune)
+        return;
+    const _TuneController copy = *tune;
+    self->PostForAttempt([self, copy] { emit self->DoGetControllerInfo(copy); });
+}
+
+void AsyncRequest::CallbackPultNameSpace(int status, unsigned char* nameBlock, _NS_CONFIG_NODE_UTF8* nodes, int count,
+                                         unsigned long, void* userData)
+{
+    LogCallback(QString("Callback: Name space return: records %1, return code %2").arg(count).arg(status));
+    AsyncRequest* self = FromUserData(userData);
+    if (!self)
+        return;
+    const unsigned attempt = self->attempt_.load();
+    if (status != 0 || !nodes || count <= 0) {
+        self->Post([self, attempt] { self->RetryNamesLater(attempt); });
+        return;
+    }
+    const bool named = nameBlock != nullptr;
+    // The block need not hold a NUL: the name is read within its 226 bytes.
+    const QString name =
+        named ? self->configurationName.SetFromBlock(reinterpret_cast<const char*>(nameBlock), kConfigNameSize)
+              : QString();
+    self->PostForAttempt([self, named, name] {
+        if (named)
+            emit self->DoGetConfigurationName(name);
+        // The first name list ends the attempt; later ones (after an update)
+        // only refresh the name.
+        if (self->inProgress.exchange(false))
+            emit self->connected();
+    });
+}
+
+void AsyncRequest::CallbackPultSetState(int, unsigned, unsigned, unsigned, bool, unsigned long, void*) {}
+
+void AsyncRequest::CallbackPultDeviceStates(int status, _DEVICE_STATE* records, int count, unsigned long,
+                                            void* userData)
+{
+    if (!FromUserData(userData))
+        return;
+    if (status != 0)
+        LogCallback(QString("Callback: Device states return: %1").arg(status));
+    if (!records || count <= 0)
+        LogCallback("Callback: Device states return empty buffer");
+}
+
+void AsyncRequest::CallbackPultConfigurationList(int, _CONFIG_LIST_UTF8* records, int count, unsigned long,
+                                                 void* userData)
+{
+    AsyncRequest* self = FromUserData(userData);
+    if (!self)
+        return;
+    ConfigurationStorage sets;
+    if (records && count > 0) {
+        sets.reserve(static_cast<size_t>(count));
+        for (int i = 0; i < count; ++i) {
+            ConfigurationInfo info;
+            info.flag = records[i].flag;
+            info.guid = records[i].guid;
+            info.name = QString::fromStdString(ReadTextField(records[i].name));
+            info.description = QString::fromStdString(ReadTextField(records[i].description));
+            sets.push_back(std::move(info));
+        }
+    }
+    self->PostForAttempt([self, sets] { emit self->DoConfigurationList(sets); });
+}
+
+void AsyncRequest::CallbackPultListen(int status, MS_FW_RETCODE code, unsigned unitType, unsigned unitNumber,
+                                      unsigned, bool, bool, unsigned long, void*)
+{
+    LogCallback(QString("Callback: Listen device: %1:%2 return error/result %3/%4")
+                    .arg(unitType)
+                    .arg(unitNumber)
+                    .arg(status)
+                    .arg(code));
+}
+
+void AsyncRequest::CallbackPultFirmwareInfo(int status, MS_FW_RETCODE code, unsigned, unsigned, unsigned,
+                                            unsigned count, char* data, unsigned long, void* userData)
+{
+    LogCallback(QString("Callback: Firmware info with size %1 return error/result %3/%4")
+                    .arg(count)
+                    .arg(status)
+                    .arg(code));
+    AsyncRequest* self = FromUserData(userData);
+    if (!self)
+        return;
+    // Exactly the count bytes: the text carries no terminator.
+    const ControllerInfo info = ParseFirmwareInfo(data, data ? count : 0);
+    self->PostForAttempt([self, info] { emit self->DoGetFirmwareInfo(info); });
+}
+
+// ---------------------------------------------------------------------------
+// Console role: requests
+
+void AsyncRequest::SetOn(IDENTIFICATOR unit, IDENTIFICATOR base)
+{
+    commander.AddCommand(std::make_unique<AsyncCommandOnState>(unit, base, true));
+}
+
+void AsyncRequest::SetOff(IDENTIFICATOR unit, IDENTIFICATOR base)
+{
+    commander.AddCommand(std::make_unique<AsyncCommandOnState>(unit, base, false));
+}
+
+void AsyncRequest::SetControllerSettings(IDENTIFICATOR unit, IDENTIFICATOR base, const _TuneController& tune)
+{
+    static_assert(sizeof tune == kTuneControllerSize, "the tuning record the command carries");
+    TuneControllerBytes bytes;
+    std::memcpy(bytes.data(), &tune, bytes.size());
+    commander.AddCommand(std::make_unique<AsyncCommandSetControllerSettings>(unit, base, bytes));
+}
+
+bool AsyncRequest::GetStates() { return PGetDevicesState(0); }
+
+bool AsyncRequest::GetConfigurationList() { return PGetListConfigSet(0); }
+
+bool AsyncRequest::GetFirmwareInfo(IDENTIFICATOR unit, IDENTIFICATOR base)
+{
+    return PGetFirmwareInfoController(base.GetValue(), unit.GetNumber(), unit.GetType(), 0);
+}
+
+bool AsyncRequest::SetSubConfiguration(IDENTIFICATOR unit, const QString& name)
+{
+    static_assert(sizeof(_ConfigNameMS_UTF8) == kSubConfigurationNameSize, "a configuration-name block");
+    SubConfigurationNameBlock block;
+    QString error;
+    if (!codec.Encode(name, block, &error)) {
+        LogRequest(error);
+        return false;
+    }
+    _ConfigNameMS_UTF8 record;
+    std::memcpy(record.name, block.data(), sizeof record.name);
+    return PSendLoadSubWS(unit.GetNumber(), &record, 0);
+}
+
+void AsyncRequest::GetConfigurationName(QString& name) const { name = configurationName.Get(); }
+
+bool AsyncRequest::SetListeningOn(IDENTIFICATOR unit, IDENTIFICATOR base)
+{
+    LogRequest(QString("Request to listen of %1:%2, at base %3:%4")
+                   .arg(unit.GetType())
+                   .arg(unit.GetNumber())
+                   .arg(base.GetType())
+                   .arg(base.GetNumber()));
+    if (unit.IsController())
+        return PSetListenOnController(base.GetValue(), unit.GetNumber(), unit.GetType(), 0);
+    if (unit.IsWS())
+        return PSetListenOnWS(unit.GetNumber(), 0);
+    return false;
+}
+
+bool AsyncRequest::SetListeningOff(IDENTIFICATOR unit, IDENTIFICATOR base)
+{
+    LogRequest(QString("Request to stop listening of %1:%2, at base %3:%4")
+                   .arg(unit.GetType())
+                   .arg(unit.GetNumber())
+                   .arg(base.GetType())
+                   .arg(base.GetNumber()));
+    if (unit.IsController())
+        return PSetListenOffController(base.GetValue(), unit.GetNumber(), unit.GetType(), 0);
+    if (unit.IsWS())
+        return PSetListenOffWS(unit.GetNumber(), 0);
     return false;
 }

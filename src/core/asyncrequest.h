@@ -2,8 +2,9 @@
 // clients of the network library.
 //
 // Requests: the window calls the methods below on the GUI thread; each turns
-// into one call of the admin client's C-style functions and returns whether
-// the message was handed to the transport.
+// into one call of a client's C-style functions (the console role's changes:
+// a command of the command thread) and returns whether the message was
+// handed to the transport.
 //
 // Replies: the client calls the static callbacks on its receive thread. They
 // copy what must outlive the call into values and hand them to the GUI
@@ -25,14 +26,18 @@
 //   OnLogList(QString)  OnNotifyList(QString)
 //   OnGetAdminUserList(quint32,quint32,DataArr)  OnLogout()
 //
-// Lifetime: the bridge creates the admin client in its constructor and closes
-// it first thing in its destructor, which stops and joins the client's receive
-// thread: no callback runs after that, and signals still queued for the bridge
-// are dropped with it. Its owner destroys it before the models and dialogs its
-// signals reach.
+// Lifetime: the bridge creates the admin, editor and console clients in its
+// constructor and starts the console's command thread; its destructor stops
+// and joins that thread, then closes the console, admin and editor clients,
+// each close joining the client's receive thread: no callback runs after
+// that, and signals still queued for the bridge are dropped with it. Its
+// owner destroys it before the models and dialogs its signals reach.
 //
-// Roles: each connection role is a row of the bridge's role table; only the
-// admin role (1) has one in this build, any other role is refused as unknown.
+// Roles: each connection role (admin 1, editor 2, console 3) is a row of the
+// bridge's role table; any other role is refused as unknown. The editor role
+// registers nothing with the editor client, so it reports no connection
+// events: its attempt ends with Disconnect. In the console role the attempt
+// ends, and connected() is emitted, when the first name space arrives.
 #pragma once
 
 #include <atomic>
@@ -48,9 +53,18 @@
 #include <QString>
 
 #include "asrecords.h"
+#include "commander.h"
+#include "configurationname.h"
+#include "controllerinfo.h"
+#include "identificator.h"
 #include "messagegroups.h"
 #include "mirelserveritem.h"
 #include "navigatornodecopy.h"
+#include "psclient.h"
+#include "pultconsolelink.h"
+#include "subconfigurationcodec.h"
+
+class QTimer;
 
 enum ARConnectRole : int {
     AR_ROLE_ADMIN = 1,
@@ -61,6 +75,18 @@ enum ARConnectRole : int {
 // A value copy of the user records of one user-list reply.
 using DataArr = std::vector<_ACS_USER_DATA_UTF8>;
 Q_DECLARE_METATYPE(DataArr)
+
+// One configuration set of the console's list, copied out of its record.
+struct ConfigurationInfo {
+    int flag = 0;   // the record's leading byte
+    _GUID guid{};
+    QString name;
+    QString description;
+};
+// The sets of one list reply, in record order.
+using ConfigurationStorage = std::vector<ConfigurationInfo>;
+Q_DECLARE_METATYPE(ConfigurationStorage)
+Q_DECLARE_METATYPE(_TuneController)
 
 class AsyncRequest : public QObject {
     Q_OBJECT
@@ -128,6 +154,24 @@ public:
     // Restarts the server's inactivity log-out timer.
     bool ResetTimeOut();
 
+    // --- console role. The changes (state, tuning, current configuration)
+    // are queued on the command thread, which runs them in the server's edit
+    // mode; the other requests go out at once and return whether they were
+    // sent. Unit kinds a request does not serve send nothing.
+    void SetOn(IDENTIFICATOR unit, IDENTIFICATOR base);
+    void SetOff(IDENTIFICATOR unit, IDENTIFICATOR base);
+    void SetControllerSettings(IDENTIFICATOR unit, IDENTIFICATOR base, const _TuneController& tune);
+    bool GetStates();
+    bool GetConfigurationList();
+    bool GetFirmwareInfo(IDENTIFICATOR unit, IDENTIFICATOR base);
+    // False, sending nothing, when the name cannot be encoded (no
+    // Windows-1251 codec); the reason is logged.
+    bool SetSubConfiguration(IDENTIFICATOR unit, const QString& name);
+    // The name of the configuration the console server last reported.
+    void GetConfigurationName(QString& name) const;
+    bool SetListeningOn(IDENTIFICATOR unit, IDENTIFICATOR base);
+    bool SetListeningOff(IDENTIFICATOR unit, IDENTIFICATOR base);
+
     // --- address lists of a configuration set. A Get makes every later reply
     // of that list be announced (getLogList / getNotifyList) until the next
     // Set of it.
@@ -154,7 +198,38 @@ public:
     static bool CallbackAdminExportCfgSet(_NavigIdGUIDEX* id, long fileSize, std::string filePath,
                                           unsigned long parameter, void* userData);
 
+    // --- console callbacks (console receive thread; user data is the bridge)
+    static void CallbackPultControllerTuneCallbackReport(int status, unsigned unitType, unsigned unitNumber,
+                                                         unsigned base, _TuneController* tune,
+                                                         unsigned long requestId, void* userData);
+    static bool CallbackPultConnect(int code, const char* text, int textLength, void* userData);
+    static void CallbackPultNameSpace(int status, unsigned char* nameBlock, _NS_CONFIG_NODE_UTF8* nodes, int count,
+                                      unsigned long requestId, void* userData);
+    static void CallbackPultSetState(int status, unsigned unitType, unsigned unitNumber, unsigned base, bool on,
+                                     unsigned long requestId, void* userData);
+    static void CallbackPultDeviceStates(int status, _DEVICE_STATE* records, int count, unsigned long requestId,
+                                         void* userData);
+    static void CallbackPultConfigurationList(int status, _CONFIG_LIST_UTF8* records, int count,
+                                              unsigned long requestId, void* userData);
+    static void CallbackPultListen(int status, MS_FW_RETCODE code, unsigned unitType, unsigned unitNumber,
+                                   unsigned base, bool listening, bool on, unsigned long requestId, void* userData);
+    // count: the text's bytes at data, already held to what arrived.
+    static void CallbackPultFirmwareInfo(int status, MS_FW_RETCODE code, unsigned a, unsigned b, unsigned c,
+                                         unsigned count, char* data, unsigned long requestId, void* userData);
+
+public slots:
+    // Asks the console server for edit mode; a request that could not be
+    // sent is tried again after 1000 ms while the console role is connected.
+    void InternalOnRequestMainState();
+
 signals:
+    // Console signals (queued; nothing in the window receives them). Each
+    // carries a copy that the receiver owns.
+    void DoGetControllerInfo(_TuneController tune);
+    void DoGetConfigurationName(QString name);
+    void DoConfigurationList(ConfigurationStorage sets);
+    void DoGetFirmwareInfo(ControllerInfo info);
+
     // Window signals (queued).
     // result code, server error code, message group (0 log-in, 1 repository,
     // 2 user list).
@@ -173,7 +248,6 @@ signals:
     void internalDisconnected(unsigned attempt);
     void internalConnected(unsigned attempt);
     void internalGetNames(unsigned attempt);
-    void internalNavigator(unsigned attempt, NavigatorTree tree, int status, int requestResult);
     void internalSessionEnded(unsigned attempt);
     void internalPosted();
 
@@ -203,11 +277,20 @@ private:
     // under postedMutex_, and only a signal without arguments crosses Qt's
     // event queue, so the hand-over is visible to thread checkers.
     void Post(std::function<void()> work);
+    // Hands a navigator reply (the copy of its tree, or none) to
+    // InternalOnNavigator on the GUI thread.
+    void PostNavigator(NavigatorTree tree, int status, int requestResult);
     // Reports the end of the current attempt or connection, once.
     void ReportDisconnected();
     // Marks the current attempt's end as seen by a callback; true when it
     // already was (later events of that attempt are not acted on).
     bool EndSeen();
+    // The connection events of the admin and console clients: who names the
+    // client in the log line, and whether event 0 ends the attempt.
+    static bool OnConnectEvent(const char* who, bool connectEndsAttempt, int code, const char* text, int textLength,
+                               void* userData);
+    // Starts the one retry of the name request, unless one is pending.
+    void RetryNamesLater(unsigned attempt);
     bool CopyAddressList(bool wanted, unsigned length, const unsigned char* list, QString& text) const;
     void ExportReply(const _NavigIdGUIDEX* id, const std::string& filePath);
 
@@ -234,6 +317,21 @@ private:
     // Work posted by the receive thread, run in order by RunPosted.
     std::mutex postedMutex_;
     std::deque<std::function<void()>> posted_;
+    // The one pending retry of the name request and the attempt it is for
+    // (GUI thread).
+    QTimer* namesRetry_;
+    unsigned namesRetryAttempt_ = 0;
+    QTimer* mainStateRetry_;
+
+    // The console role's sub-configuration names go out in Windows-1251.
+    SubConfigurationCodec codec;
+    // The name of the current configuration, written by the name-space
+    // callback, read by GetConfigurationName.
+    ConfigurationName configurationName;
+    // The command thread's road to the console client, and the thread; the
+    // destructor stops the thread before the client is closed.
+    PultConsoleLink consoleLink_;
+    Commander commander{&consoleLink_};
 };
 
 template <typename Window>
@@ -243,6 +341,7 @@ AsyncRequest::AsyncRequest(Window* window, AdminNavigatorHandler navigator)
     if (window)
         LinkWindow(window);
     RegisterCallbacks();
+    commander.start(QThread::InheritPriority);
 }
 
 template <typename Window>

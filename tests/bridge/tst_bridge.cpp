@@ -1,9 +1,10 @@
-// The request bridge on the GUI thread with the real admin client, against
-// the project's test admin server on 127.0.4.x: what each connection event
-// makes of the window signals, the log-in and navigator road, the values the
-// replies hand over, the wire form of every request, and its destruction
-// while the client is busy.
+// The request bridge on the GUI thread with the real clients, against the
+// project's test servers on 127.0.4.x: what each connection event makes of
+// the window signals, the log-in and navigator road, the values the replies
+// hand over, the wire form of every request, the editor and console roles,
+// and its destruction while a client is busy.
 #include <QtTest>
+#include <QTextCodec>
 
 #include <chrono>
 #include <cstring>
@@ -31,10 +32,60 @@ const char* const kSet1 = "{20000000-0000-4000-8000-000000000001}";
 const char* const kProject1 = "{10000000-0000-4000-8000-000000000001}";
 
 using Call = std::function<bool(AsyncRequest&)>;
+using Inject = std::function<void(AsyncRequest*)>;
+
+// A test console server that serves requests without a log-in (the bridge
+// asks for the name space as soon as it is connected); extra: more keys of
+// the scenario, each with a leading comma.
+void SetUpConsoleServer(MirelTestServer& server, const QByteArray& extra = QByteArray())
+{
+    server.setPort(62003);
+    server.setExtraArguments({"--role", "console"});
+    server.setScenarioJson(R"({"base": "console_default.json", "require_login": false)" + extra + "}");
+}
 
 }  // namespace
 
 Q_DECLARE_METATYPE(Call)
+Q_DECLARE_METATYPE(Inject)
+
+// Records the console signals, which nothing in the window receives, and on
+// which thread they came.
+class ConsoleSpy : public QObject {
+    Q_OBJECT
+public:
+    QStringList events;
+    bool offThread = false;
+
+    explicit ConsoleSpy(AsyncRequest* bridge)
+    {
+        connect(bridge, &AsyncRequest::DoGetConfigurationName, this, [this](QString name) { Note("name " + name); });
+        connect(bridge, &AsyncRequest::DoConfigurationList, this, [this](ConfigurationStorage sets) {
+            QStringList names;
+            for (const ConfigurationInfo& c : sets)
+                names << QString("%1:%2").arg(c.flag).arg(c.name);
+            Note(QString("sets %1 %2").arg(sets.size()).arg(names.join(",")));
+        });
+        connect(bridge, &AsyncRequest::DoGetFirmwareInfo, this, [this](ControllerInfo i) {
+            Note(QString("firmware %1|%2|%3").arg(i.text1, i.text2).arg(i.number3));
+        });
+        connect(bridge, &AsyncRequest::DoGetControllerInfo, this,
+                [this](_TuneController t) { Note(QString("tune %1 %2").arg(t.bytes[0]).arg(t.bytes[39])); });
+    }
+    bool WaitFor(const QString& prefix, int timeoutMs = 8000)
+    {
+        return QTest::qWaitFor(
+            [&] { return std::any_of(events.begin(), events.end(), [&](const QString& e) { return e.startsWith(prefix); }); },
+            timeoutMs);
+    }
+
+private:
+    void Note(const QString& e)
+    {
+        offThread |= QThread::currentThread() != qApp->thread();
+        events << e;
+    }
+};
 
 // Stands in for the main window: the bridge connects its signals to these
 // slots (queued); each records what arrived and on which thread.
@@ -128,6 +179,13 @@ private slots:
     void textFieldsAndKindRefusals();
     void destroyWhilePending_data();
     void destroyWhilePending();
+    void editorRole();
+    void consoleRole();
+    void consoleCallbacks_data();
+    void consoleCallbacks();
+    void consoleNameRetries();
+    void consoleDestroyWhileConnected_data();
+    void consoleDestroyWhileConnected();
 
     void cleanupTestCase() { tableSession_.reset(); }
 
@@ -301,8 +359,6 @@ void BridgeTest::unknownRoleAndBusy()
     auto* bridge = new AsyncRequest(&window, &WindowStub::Navigator);
     QVERIFY(!bridge->Connect("127.0.4.64", 15000, 4));
     QVERIFY(!bridge->LogIn(kUser, kPassword, 0));
-    // Not part of this build: refused like an unknown role.
-    QVERIFY(!bridge->Connect("127.0.4.64", 15000, AR_ROLE_CONSOLE));
     QVERIFY(!bridge->SetCurrentConfiguration(GuidOf(kWorkCfg5)));
     // No server: the attempt starts and fails; while it runs, another is refused.
     QVERIFY(bridge->Connect("127.0.4.64", 3000, AR_ROLE_ADMIN));
@@ -690,6 +746,285 @@ void BridgeTest::destroyWhilePending()
         delete bridge;
         QTest::qWait(200);
         QCOMPARE(window.events.size(), seen);
+    }
+    QVERIFY(!window.offThread);
+}
+
+// The editor role against the test editor server. It registers nothing with
+// the editor client, and without its connection callback that client never
+// counts itself connected: the connection is made, the log-in refused, and
+// only Disconnect ends the attempt, shutting the session down, once.
+void BridgeTest::editorRole()
+{
+    MirelTestServer server("127.0.4.110", "editor_default");
+    server.setPort(62002);
+    server.setExtraArguments({"--role", "editor"});
+    QVERIFY2(server.start(), qPrintable(server.errorString()));
+    auto connections = [&] {
+        int n = 0;
+        for (const QVariantMap& m : server.recordedMaps())
+            n += m.contains("opened");
+        return n;
+    };
+    WindowStub window;
+    auto* bridge = new AsyncRequest(&window, &WindowStub::Navigator);
+    for (int round = 1; round <= 2; ++round) {
+        // The session of the previous round may still be winding down.
+        QVERIFY(QTest::qWaitFor(
+            [&] { return bridge->Connect(server.host().toStdString(), 9000, AR_ROLE_EDITOR); }, 8000));
+        QVERIFY(QTest::qWaitFor([&] { return connections() == round; }, 5000));
+        QVERIFY(!bridge->Connect(server.host().toStdString(), 9000, AR_ROLE_EDITOR));
+        QVERIFY(!bridge->LogIn(kUser, kPassword, 0));
+        QVERIFY(!bridge->GetConnectState());
+        bridge->Disconnect();
+        QVERIFY(window.WaitFor("disconnect", round));
+    }
+    QVERIFY(QTest::qWaitFor([&] { return bridge->Connect(server.host().toStdString(), 9000, AR_ROLE_EDITOR); },
+                            8000));
+    QVERIFY(QTest::qWaitFor([&] { return connections() == 3; }, 5000));
+    // Destroyed while connected: the close ends the session.
+    delete bridge;
+    QTest::qWait(200);
+    QCOMPARE(window.events, (QStringList{"disconnect", "disconnect"}));
+    QCOMPARE(server.requests(5, 0).size(), 0);
+    QVERIFY(!window.offThread);
+}
+
+// The console role against the test console server: connected() once, when
+// the name space has come; the log-in with the connect time-out; the console
+// requests and the commands, which the command thread wraps in edit and view
+// mode, in queue order; every signal on the GUI thread.
+void BridgeTest::consoleRole()
+{
+    MirelTestServer server("127.0.4.100");
+    SetUpConsoleServer(server);
+    QVERIFY2(server.start(), qPrintable(server.errorString()));
+    WindowStub window;
+    auto* bridge = new AsyncRequest(&window, &WindowStub::Navigator);
+    ConsoleSpy spy(bridge);
+    QVERIFY(bridge->Connect(server.host().toStdString(), 12000, AR_ROLE_CONSOLE));
+    QVERIFY(window.WaitFor("connect"));
+    QCOMPARE(spy.events, QStringList{"name Основной режим"});
+    QString name;
+    bridge->GetConfigurationName(name);
+    QCOMPARE(name, QString("Основной режим"));
+    QVERIFY(bridge->GetConnectState());
+
+    QVERIFY(bridge->LogIn("operator", "Oper1234", 7));
+    QVERIFY(server.waitForRequests(5, 0, 1, 5000));
+    const QByteArray param = server.requests(5, 0).first().payload.left(4);
+    QCOMPARE(qFromLittleEndian<quint32>(param.constData()), quint32(12000));
+
+    QVERIFY(bridge->GetConfigurationList());
+    QVERIFY(spy.WaitFor("sets"));
+    QCOMPARE(spy.events.last(), QString("sets 2 1:Основной режим,0:Ночной режим"));
+    QVERIFY(bridge->GetFirmwareInfo(IDENTIFICATOR(UT_RadioPublic, 1), IDENTIFICATOR(18)));
+    QVERIFY(spy.WaitFor("firmware"));
+    QVERIFY2(spy.events.last().startsWith("firmware Радио 1|Model MR-300|"), qPrintable(spy.events.last()));
+    QVERIFY(bridge->GetStates());
+    QVERIFY(server.waitForRequests(1, 0, 1, 5000));
+
+    // Two commands queued back to back run in one edit-mode cycle.
+    const int before = server.requests().size();
+    bridge->SetOn(IDENTIFICATOR(UT_Workstation, 2), IDENTIFICATOR());
+    bridge->SetOff(IDENTIFICATOR(UT_COC, 1), IDENTIFICATOR());
+    QVERIFY(server.waitForRequests(0, 3, 1, 8000));
+    QStringList cycle;
+    for (const auto& r : server.requests().mid(before))
+        cycle << QString("%1/%2").arg(r.group).arg(r.command);
+    QCOMPARE(cycle, (QStringList{"0/2", "1/5", "1/5", "0/3"}));
+    QVERIFY(bridge->SetCurrentConfiguration(GuidOf("{40000000-0000-4000-8000-000000000002}")));
+    QVERIFY(server.waitForRequests(0, 4, 1, 8000));
+
+    // Sub-configuration names go out in Windows-1251.
+    QVERIFY(bridge->SetSubConfiguration(IDENTIFICATOR(UT_Workstation, 1), "Смена Б"));
+    QVERIFY(server.waitForRequests(1, 14, 1, 5000));
+    const QByteArray cp1251 = QTextCodec::codecForName("Windows-1251")->fromUnicode("Смена Б");
+    QCOMPARE(server.requests(1, 14).first().payload.mid(44, cp1251.size() + 1), cp1251 + '\0');
+    QVERIFY(bridge->SetListeningOn(IDENTIFICATOR(UT_Workstation, 1), IDENTIFICATOR()));
+    QVERIFY(bridge->SetListeningOff(IDENTIFICATOR(UT_RadioPublic, 1), IDENTIFICATOR(18)));
+    QVERIFY(server.waitForRequests(1, 11, 2, 5000));
+    QVERIFY(!bridge->SetListeningOn(IDENTIFICATOR(UT_COC, 1), IDENTIFICATOR()));
+
+    bridge->Disconnect();
+    QVERIFY(window.WaitFor("disconnect"));
+    QVERIFY(server.waitForRequests(3, 1, 1, 5000));
+    QVERIFY(bridge->Connect(server.host().toStdString(), 12000, AR_ROLE_CONSOLE));
+    QVERIFY(window.WaitFor("connect", 2));
+    QTest::qWait(300);
+    QCOMPARE(window.events, (QStringList{"connect", "disconnect", "connect"}));
+    QVERIFY(!window.offThread);
+    QVERIFY(!spy.offThread);
+    delete bridge;
+}
+
+// The console callbacks as the receive thread calls them, and the copies
+// their signals carry.
+void BridgeTest::consoleCallbacks_data()
+{
+    QTest::addColumn<Inject>("inject");
+    QTest::addColumn<QStringList>("expected");
+    static _NS_CONFIG_NODE_UTF8 node{};
+    static unsigned char fullBlock[226];
+    std::memset(fullBlock, 'n', sizeof fullBlock);
+    static unsigned char named[226] = "Ночной режим";
+    QTest::newRow("name block without a NUL")
+        << Inject([](AsyncRequest* b) { AsyncRequest::CallbackPultNameSpace(0, fullBlock, &node, 1, 0, b); })
+        << QStringList{"name " + QString(226, 'n')};
+    QTest::newRow("name space without a name block")
+        << Inject([](AsyncRequest* b) { AsyncRequest::CallbackPultNameSpace(0, nullptr, &node, 1, 0, b); })
+        << QStringList{};
+    QTest::newRow("name space without records")
+        << Inject([](AsyncRequest* b) { AsyncRequest::CallbackPultNameSpace(0, named, nullptr, 0, 0, b); })
+        << QStringList{};
+    QTest::newRow("name space without the bridge")
+        << Inject([](AsyncRequest*) { AsyncRequest::CallbackPultNameSpace(0, named, &node, 1, 0, nullptr); })
+        << QStringList{};
+    // The text's bytes run on past the count: only the count is read.
+    static char text[] = "Контроллер\nBuild 1042\n\nModel X\nnot part of the text";
+    const unsigned upToModel = unsigned(std::strstr(text, "\nnot") - text);
+    QTest::newRow("firmware text of count bytes")
+        << Inject([=](AsyncRequest* b) {
+               AsyncRequest::CallbackPultFirmwareInfo(0, 0, 2, 4, 1, upToModel - 4, text, 0, b);
+           })
+        << QStringList{"firmware Контроллер|Mod|42"};
+    QTest::newRow("firmware reply without text")
+        << Inject([](AsyncRequest* b) { AsyncRequest::CallbackPultFirmwareInfo(5, 1, 0, 0, 0, 0, nullptr, 0, b); })
+        << QStringList{"firmware ||0"};
+    static _TuneController tune{};
+    tune.bytes[0] = 7;
+    tune.bytes[39] = 9;
+    QTest::newRow("tuning")
+        << Inject([](AsyncRequest* b) {
+               _TuneController onStack = tune;
+               AsyncRequest::CallbackPultControllerTuneCallbackReport(0, 3, 1, 18, &onStack, 0, b);
+               std::memset(&onStack, 0xEE, sizeof onStack);
+           })
+        << QStringList{"tune 7 9"};
+    QTest::newRow("tuning refused or without a record")
+        << Inject([](AsyncRequest* b) {
+               AsyncRequest::CallbackPultControllerTuneCallbackReport(4, 3, 1, 18, &tune, 0, b);
+               AsyncRequest::CallbackPultControllerTuneCallbackReport(0, 3, 1, 18, nullptr, 0, b);
+           })
+        << QStringList{};
+    static _CONFIG_LIST_UTF8 sets[2]{};
+    sets[0].flag = 1;
+    WriteTextField(sets[0].name, "Первый");
+    WriteTextField(sets[1].name, "Второй");
+    QTest::newRow("configuration lists")
+        << Inject([](AsyncRequest* b) {
+               AsyncRequest::CallbackPultConfigurationList(0, sets, 2, 0, b);
+               AsyncRequest::CallbackPultConfigurationList(0, nullptr, 0, 0, b);
+               AsyncRequest::CallbackPultConfigurationList(0, sets, -3, 0, b);
+           })
+        << QStringList{"sets 2 1:Первый,0:Второй", "sets 0 ", "sets 0 "};
+    QTest::newRow("logged only")
+        << Inject([](AsyncRequest* b) {
+               AsyncRequest::CallbackPultSetState(0, 2, 1, 0, true, 0, b);
+               AsyncRequest::CallbackPultDeviceStates(3, nullptr, 0, 0, b);
+               AsyncRequest::CallbackPultListen(0, 0, 2, 1, 0, true, true, 0, b);
+           })
+        << QStringList{};
+}
+
+void BridgeTest::consoleCallbacks()
+{
+    QFETCH(Inject, inject);
+    QFETCH(QStringList, expected);
+    WindowStub window;
+    auto* bridge = new AsyncRequest(&window, &WindowStub::Navigator);
+    ConsoleSpy spy(bridge);
+    FromReceiveThread([&] { inject(bridge); });
+    if (!expected.isEmpty())
+        QVERIFY(QTest::qWaitFor([&] { return spy.events.size() >= expected.size(); }, 5000));
+    QTest::qWait(100);
+    QCOMPARE(spy.events, expected);
+    // No attempt was in progress: nothing announces a connection.
+    QCOMPARE(window.events, QStringList{});
+    QVERIFY(!spy.offThread);
+    delete bridge;
+}
+
+// A name space that came without records is asked for again after a second:
+// once however many failures come together, and never once the connection
+// has ended.
+void BridgeTest::consoleNameRetries()
+{
+    MirelTestServer server("127.0.4.101");
+    SetUpConsoleServer(server);
+    QVERIFY2(server.start(), qPrintable(server.errorString()));
+    WindowStub window;
+    auto* bridge = new AsyncRequest(&window, &WindowStub::Navigator);
+    QVERIFY(bridge->Connect(server.host().toStdString(), 15000, AR_ROLE_CONSOLE));
+    QVERIFY(window.WaitFor("connect"));
+    QCOMPARE(server.requests(0, 1).size(), 1);
+    unsigned char name[226] = "x";
+    auto failures = [&] {
+        FromReceiveThread([&] {
+            for (int i = 0; i < 3; ++i)
+                AsyncRequest::CallbackPultNameSpace(0, name, nullptr, 0, 0, bridge);
+        });
+    };
+    failures();
+    QVERIFY(server.waitForRequests(0, 1, 2, 5000));
+    QTest::qWait(1500);
+    QCOMPARE(server.requests(0, 1).size(), 2);
+
+    bridge->Disconnect();
+    QVERIFY(window.WaitFor("disconnect"));
+    failures();
+    QTest::qWait(1500);
+    QCOMPARE(server.requests(0, 1).size(), 2);
+    QCOMPARE(window.events, (QStringList{"connect", "disconnect"}));
+    delete bridge;
+}
+
+// Destroying the bridge while connected in the console role: the command
+// thread, waiting for an edit-mode reply that never comes or idle, and the
+// client stop at once; nothing reaches the window afterwards.
+void BridgeTest::consoleDestroyWhileConnected_data()
+{
+    QTest::addColumn<QByteArray>("extra");
+    QTest::addColumn<bool>("commands");
+    QTest::newRow("idle") << QByteArray() << false;
+    QTest::newRow("edit mode unanswered")
+        << QByteArray(R"(, "faults": [{"group": 0, "command": 2, "drop": true}])") << true;
+    QTest::newRow("replies streaming") << QByteArray() << true;
+}
+
+void BridgeTest::consoleDestroyWhileConnected()
+{
+    QFETCH(QByteArray, extra);
+    QFETCH(bool, commands);
+    static int host = 102;
+    MirelTestServer server(QString("127.0.4.%1").arg(host++));
+    SetUpConsoleServer(server, extra);
+    QVERIFY2(server.start(), qPrintable(server.errorString()));
+    WindowStub window;
+    for (int round = 0; round < 3; ++round) {
+        auto* bridge = new AsyncRequest(&window, &WindowStub::Navigator);
+        ConsoleSpy spy(bridge);
+        QVERIFY(bridge->Connect(server.host().toStdString(), 15000, AR_ROLE_CONSOLE));
+        QVERIFY(window.WaitFor("connect", round + 1));
+        if (commands) {
+            for (int i = 0; i < 5; ++i) {
+                bridge->SetOn(IDENTIFICATOR(UT_Workstation, 2), IDENTIFICATOR());
+                bridge->GetConfigurationList();
+                bridge->GetStates();
+            }
+            QVERIFY(server.waitForRequests(0, 2, round + 1, 5000));
+        }
+        QTest::qWait(20 * round);
+        const int seen = window.events.size();
+        const int spied = spy.events.size();
+        QElapsedTimer clock;
+        clock.start();
+        delete bridge;
+        // Far below the 15 s the command thread would wait for its reply.
+        QVERIFY2(clock.elapsed() < 3000, qPrintable(QString::number(clock.elapsed())));
+        QTest::qWait(200);
+        QCOMPARE(window.events.size(), seen);
+        QCOMPARE(spy.events.size(), spied);
     }
     QVERIFY(!window.offThread);
 }

@@ -632,6 +632,11 @@ TEST(EditorFamilies, RequestsCarryTheirAddressAndData)
         ASSERT_TRUE(s.cv.wait_for(lock, std::chrono::seconds(5), [&] { return s.connected >= 1; }));
     }
     ASSERT_TRUE(c.Login("admin", "Admin123!", 0));
+    // The log-in's reply, so its record is in before the rows are counted.
+    {
+        std::unique_lock<std::mutex> lock(s.m);
+        ASSERT_TRUE(s.cv.wait_for(lock, std::chrono::seconds(5), [&] { return s.connected >= 2; }));
+    }
     const _GUID g = Str2Uuid("{c0000000-0000-4000-8000-000000000002}");
     std::vector<uint8_t> big(3 * 1080), prop(4100), dg(500), srv(492), groups(3 * 500), items(2 * 660);
     unsigned char names[] = {'a', 'b', 0, 'c', 'd', 'e', 0};
