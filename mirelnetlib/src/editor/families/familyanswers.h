@@ -92,7 +92,9 @@ struct AnswerRow {
     uint32_t rec2 = 0;       // second list (0: none) or the fixed record's second part
     uint32_t gap = 0;        // bytes between the first count and its records
     uint32_t min = 0;        // the least message size (whole message)
-    bool exact = false;      // Fixed: exactly this size; Ack: the commit
+    // Fixed: exactly this size. Ack: the commit, whose status is the server's
+    // result word; exactly 72 bytes, or at least min when min is set.
+    bool exact = false;
     bool countsInline = false;  // TwoLists: the counts lead the data instead of the address
     bool firstIsFlag = false;   // TwoLists: the value word only says whether one record is there
     bool secondNeedsFirst = false;  // TwoLists: no second list without the first
