@@ -5,17 +5,12 @@
 // the bytes that follow it outside its length) or a refusal. Sizes are
 // computed in 64 bits and refused above the header's i32 length field.
 //
-// Wiring (the editor client): each named method fills RequestArgs with its
-// own arguments (the field each row reads is given below) and calls the
-// generated function of the same name, e.g.
-//     bool CESClient::WSGetDef(_GUID g) {
-//         RequestArgs a; a.objectGuid = g;
-//         Request q;
-//         return families::WSGetDef(Context(), a, &q) == Refusal::None && Send(q);
-//     }
-// where Send writes q.message (and q.trailer right after it, under the same
-// transmit lock) unless q.send is false (a stub: nothing goes out, success),
-// and command 12 appends the file through the session's file send.
+// The editor client runs every row through one send (CESClient::SendRow):
+// its named methods are expanded from esfamilymethods.h, each filling
+// RequestArgs with its own arguments (the field each row reads is given
+// below). The send writes message unless send is false (a stub: nothing goes
+// out, success); command 12 goes through the session's file send, and a COC
+// save's two texts follow the message as bodies.
 #pragma once
 
 #include <cstddef>
