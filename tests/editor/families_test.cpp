@@ -339,6 +339,12 @@ TEST(EditorFamilies, AnswerShapesAtTheirSizeOneShortAndOneOver)
         {"gateway SIP save", 104, 7, 15, 0, 0, 0, 15, false},
         {"gateway QSIG full too short", 104, 6, 11, 507, 0, 1003, 11, false},
         {"gateway configuration too short", 104, 6, 17, 503, 0, 1003, 17, false},
+        {"gateway SIP property", 104, 6, 15, 500, 0, 0, 15, true},
+        {"gateway IAX2 property short", 104, 6, 16, 499, 0, 1003, 16, false},
+        {"controller radio properties", 120, 6, 25, 16, 0, 0, 25, true},
+        {"controller radio properties over", 120, 6, 25, 17, 0, 1003, 25, false},
+        {"controller tuning short", 120, 6, 4, 7207, 0, 1003, 4, false},
+        {"COC legal types without their count", 112, 6, 4, 7, 0, 1003, 4, false},
     };
     ASSERT_EQ(feed(OpenAnswer(115, 1)), 0);
     ASSERT_EQ(s.opened, 1);
@@ -374,6 +380,10 @@ TEST(EditorFamilies, AnswerShapesAtTheirSizeOneShortAndOneOver)
         {"phone library", 118, 4, 488 + 640, 1, 1, 0, true},
         {"phone stations without bytes", 118, 5, 4, 0, 0, 0, false},
         {"phone stations short", 118, 5, 3, 0, 0, 1003, false},
+        {"assigned abonents", 120, 18, 2 * 4 + 10, 2, 10, 0, true},
+        {"assigned abonents claiming more names", 120, 18, 2 * 4 + 9, 2, 10, 1003, false},
+        {"assigned abonents claiming more ids", 120, 18, 2 * 4 + 10, 3, 10, 1003, false},
+        {"group members claiming more", 122, 3, 496 + 2 * 660 - 1, 1, 2, 1003, false},
     };
     for (const ListCase& c : lists) {
         if (c.type != opened) {
