@@ -405,6 +405,56 @@ TEST(EditorFamilies, AnswerShapesAtTheirSizeOneShortAndOneOver)
     EXPECT_EQ(s.events, events + 1);
 }
 
+TEST(EditorFamilies, GatewayAcknowledgementsGoToTheProtocolOfTheirStep)
+{
+    // Each gateway group with its own user data, so the one that answered
+    // is known by where the acknowledgement was noted.
+    Seen connect, tcp, qsig, sip, iax2, dg;
+    CESClient client;
+    CESClientSession session;
+    client.SetCallbackConnect(&OnConnect, &connect);
+    client.SetCallbackDG(&OnOpenedDG, nullptr, nullptr, &OnAck, &dg);
+    client.SetCallbackTCPDG(nullptr, nullptr, nullptr, &OnAck, &tcp);
+    client.SetCallbackQSIGDG(nullptr, nullptr, nullptr, nullptr, &OnAck, &qsig);
+    client.SetCallbackSIPDG(nullptr, &OnAck, &sip);
+    client.SetCallbackIAX2DG(nullptr, &OnAck, &iax2);
+    session.SetCallbackCommon(&CESClient::ES_CommServConnetCallback, &CESClient::ES_CommServGetNavigCallback,
+                              &CESClient::ES_CommServGetConfigTreeCallback, &CESClient::ES_CommServGetConfigNSCallback,
+                              &CESClient::ES_CommServGetObjectCallback, nullptr, &CESClient::ES_CommServEnterCallback,
+                              &client);
+    auto feed = [&](const std::vector<uint8_t>& m) { return session.Consume(m.data(), m.size()); };
+    ASSERT_EQ(feed(OpenAnswer(104, 1)), 0);
+    const size_t opened = dg.statuses.size();
+    struct Case {
+        const char* what;
+        unsigned command;
+        uint32_t part;
+        uint32_t result;  // a commit's result is its status; a save is acknowledged with 0
+        Seen* group;
+    } cases[] = {
+        {"TCP property saved", 7, 2, 0, &tcp},
+        {"QSIG property saved", 7, 8, 0, &qsig},
+        {"QSIG configuration saved", 7, 10, 0, &qsig},
+        {"SIP property saved", 7, 15, 0, &sip},
+        {"IAX2 property saved", 7, 16, 0, &iax2},
+        {"configuration saved", 7, 18, 0, &dg},
+        {"number plan saved", 7, 20, 0, &dg},
+        {"committed with its result", 8, 14, 4, &dg},
+    };
+    Seen* groups[] = {&tcp, &qsig, &sip, &iax2, &dg};
+    for (const Case& c : cases) {
+        size_t before[5];
+        for (int i = 0; i < 5; ++i)
+            before[i] = groups[i]->statuses.size();
+        ASSERT_EQ(feed(PartAnswer(c.command, 104, c.part, 0, c.result)), 0) << c.what;
+        for (int i = 0; i < 5; ++i)
+            EXPECT_EQ(groups[i]->statuses.size(), before[i] + (groups[i] == c.group ? 1 : 0)) << c.what;
+        EXPECT_EQ(c.group->steps.back(), c.part) << c.what;
+        EXPECT_EQ(c.group->statuses.back(), c.result) << c.what;
+    }
+    EXPECT_GT(dg.statuses.size(), opened);
+}
+
 TEST(EditorFamilies, RoundTripsChangeTheServersObjects)
 {
     EditorServer server("127.0.12.8");
