@@ -345,6 +345,10 @@ TEST(EditorFamilies, AnswerShapesAtTheirSizeOneShortAndOneOver)
         {"controller radio properties over", 120, 6, 25, 17, 0, 1003, 25, false},
         {"controller tuning short", 120, 6, 4, 7207, 0, 1003, 4, false},
         {"COC legal types without their count", 112, 6, 4, 7, 0, 1003, 4, false},
+        // The filler makes every count 0x5A5A5A5A: far beyond the bytes.
+        {"TCP remote systems counted beyond the bytes", 104, 6, 3, 12, 0, 1003, 3, false},
+        {"QSIG abonents counted beyond the bytes", 104, 6, 9, 44, 0, 1003, 9, false},
+        {"QSIG full configuration counted beyond the bytes", 104, 6, 11, 512, 0, 1003, 11, false},
     };
     ASSERT_EQ(feed(OpenAnswer(115, 1)), 0);
     ASSERT_EQ(s.opened, 1);
