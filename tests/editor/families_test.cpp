@@ -339,6 +339,16 @@ TEST(EditorFamilies, AnswerShapesAtTheirSizeOneShortAndOneOver)
         {"gateway SIP save", 104, 7, 15, 0, 0, 0, 15, false},
         {"gateway QSIG full too short", 104, 6, 11, 507, 0, 1003, 11, false},
         {"gateway configuration too short", 104, 6, 17, 503, 0, 1003, 17, false},
+        {"gateway SIP property", 104, 6, 15, 500, 0, 0, 15, true},
+        {"gateway IAX2 property short", 104, 6, 16, 499, 0, 1003, 16, false},
+        {"controller radio properties", 120, 6, 25, 16, 0, 0, 25, true},
+        {"controller radio properties over", 120, 6, 25, 17, 0, 1003, 25, false},
+        {"controller tuning short", 120, 6, 4, 7207, 0, 1003, 4, false},
+        {"COC legal types without their count", 112, 6, 4, 7, 0, 1003, 4, false},
+        // The filler makes every count 0x5A5A5A5A: far beyond the bytes.
+        {"TCP remote systems counted beyond the bytes", 104, 6, 3, 12, 0, 1003, 3, false},
+        {"QSIG abonents counted beyond the bytes", 104, 6, 9, 44, 0, 1003, 9, false},
+        {"QSIG full configuration counted beyond the bytes", 104, 6, 11, 512, 0, 1003, 11, false},
     };
     ASSERT_EQ(feed(OpenAnswer(115, 1)), 0);
     ASSERT_EQ(s.opened, 1);
@@ -374,6 +384,10 @@ TEST(EditorFamilies, AnswerShapesAtTheirSizeOneShortAndOneOver)
         {"phone library", 118, 4, 488 + 640, 1, 1, 0, true},
         {"phone stations without bytes", 118, 5, 4, 0, 0, 0, false},
         {"phone stations short", 118, 5, 3, 0, 0, 1003, false},
+        {"assigned abonents", 120, 18, 2 * 4 + 10, 2, 10, 0, true},
+        {"assigned abonents claiming more names", 120, 18, 2 * 4 + 9, 2, 10, 1003, false},
+        {"assigned abonents claiming more ids", 120, 18, 2 * 4 + 10, 3, 10, 1003, false},
+        {"group members claiming more", 122, 3, 496 + 2 * 660 - 1, 1, 2, 1003, false},
     };
     for (const ListCase& c : lists) {
         if (c.type != opened) {
@@ -393,6 +407,56 @@ TEST(EditorFamilies, AnswerShapesAtTheirSizeOneShortAndOneOver)
     ASSERT_EQ(feed(PartAnswer(7, 121, 9, 0)), 0);
     EXPECT_EQ(s.statuses.size(), before);
     EXPECT_EQ(s.events, events + 1);
+}
+
+TEST(EditorFamilies, GatewayAcknowledgementsGoToTheProtocolOfTheirStep)
+{
+    // Each gateway group with its own user data, so the one that answered
+    // is known by where the acknowledgement was noted.
+    Seen connect, tcp, qsig, sip, iax2, dg;
+    CESClient client;
+    CESClientSession session;
+    client.SetCallbackConnect(&OnConnect, &connect);
+    client.SetCallbackDG(&OnOpenedDG, nullptr, nullptr, &OnAck, &dg);
+    client.SetCallbackTCPDG(nullptr, nullptr, nullptr, &OnAck, &tcp);
+    client.SetCallbackQSIGDG(nullptr, nullptr, nullptr, nullptr, &OnAck, &qsig);
+    client.SetCallbackSIPDG(nullptr, &OnAck, &sip);
+    client.SetCallbackIAX2DG(nullptr, &OnAck, &iax2);
+    session.SetCallbackCommon(&CESClient::ES_CommServConnetCallback, &CESClient::ES_CommServGetNavigCallback,
+                              &CESClient::ES_CommServGetConfigTreeCallback, &CESClient::ES_CommServGetConfigNSCallback,
+                              &CESClient::ES_CommServGetObjectCallback, nullptr, &CESClient::ES_CommServEnterCallback,
+                              &client);
+    auto feed = [&](const std::vector<uint8_t>& m) { return session.Consume(m.data(), m.size()); };
+    ASSERT_EQ(feed(OpenAnswer(104, 1)), 0);
+    const size_t opened = dg.statuses.size();
+    struct Case {
+        const char* what;
+        unsigned command;
+        uint32_t part;
+        uint32_t result;  // a commit's result is its status; a save is acknowledged with 0
+        Seen* group;
+    } cases[] = {
+        {"TCP property saved", 7, 2, 0, &tcp},
+        {"QSIG property saved", 7, 8, 0, &qsig},
+        {"QSIG configuration saved", 7, 10, 0, &qsig},
+        {"SIP property saved", 7, 15, 0, &sip},
+        {"IAX2 property saved", 7, 16, 0, &iax2},
+        {"configuration saved", 7, 18, 0, &dg},
+        {"number plan saved", 7, 20, 0, &dg},
+        {"committed with its result", 8, 14, 4, &dg},
+    };
+    Seen* groups[] = {&tcp, &qsig, &sip, &iax2, &dg};
+    for (const Case& c : cases) {
+        size_t before[5];
+        for (int i = 0; i < 5; ++i)
+            before[i] = groups[i]->statuses.size();
+        ASSERT_EQ(feed(PartAnswer(c.command, 104, c.part, 0, c.result)), 0) << c.what;
+        for (int i = 0; i < 5; ++i)
+            EXPECT_EQ(groups[i]->statuses.size(), before[i] + (groups[i] == c.group ? 1 : 0)) << c.what;
+        EXPECT_EQ(c.group->steps.back(), c.part) << c.what;
+        EXPECT_EQ(c.group->statuses.back(), c.result) << c.what;
+    }
+    EXPECT_GT(dg.statuses.size(), opened);
 }
 
 TEST(EditorFamilies, RoundTripsChangeTheServersObjects)

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string>
 
-#include "esfamilyrecords.h"
+#include "familyrecords.h"
 #include "esrecords.h"
 #include "sharedrecords.h"
 

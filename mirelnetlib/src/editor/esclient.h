@@ -20,6 +20,7 @@
 #include "eclientsession.h"
 #include "escallbacks.h"
 #include "esrecords.h"
+#include "esfamilymethods.h"
 #include "esrequests.h"
 #include "replyreader.h"
 
@@ -180,203 +181,30 @@ public:
     mirel::editor::CurrentObject Current();
     _NavigIdGUID SelectedConfig();
 
-    // --- object families: server, COC, workstation
-    bool OpenServer(uint32_t number, uint32_t mode);
-    bool ServerOpenToView(uint32_t number) { return OpenServer(number, 0); }
-    bool ServerOpenToEdit(uint32_t number) { return OpenServer(number, 1); }
-    bool GetServerProperty(_GUID objectGuid, uint32_t part, uint32_t value, uint32_t last);
-    bool ServerGetProperty(_GUID objectGuid) { return GetServerProperty(objectGuid, 2, 0, 0); }
-    bool ServerSaveProperty(_GUID objectGuid, _CONTROL_PROPERTY_UTF8* property);
-    bool ServerCommiteChanges(_GUID objectGuid);
+    // --- object families: every method runs its request row (esfamilymethods.h)
+    // through the one builder. Each returns false, sending nothing, without a
+    // connection or when its row refuses the arguments: a mode above 1, a
+    // part the row does not allow, a sound-message kind of 2 or more or an
+    // index above 18, a record missing where its bytes are due, a controller
+    // radio group change while no radio public controller is open, a text
+    // over its 240-byte field, a name list that does not end with a NUL or
+    // holds another number of names, a file-name extension that does not
+    // start with '.', is over 7 characters or names a path, a message over
+    // the header's i32 length. WSGetInterfase sends nothing and succeeds.
+    // The COC saves send the property's texts (or the two given) as bodies
+    // after the message; the form with two texts pads the property with 68
+    // zero bytes.
+#define MIREL_X(efunction, method, row, params, names, ...) bool method params;
+    MIREL_EDITOR_FAMILY_METHODS_E(MIREL_X)
+    MIREL_EDITOR_FAMILY_METHODS(MIREL_X)
+#undef MIREL_X
 
-    bool OpenCOC(uint32_t number, uint32_t mode);
-    bool COCOpenToView(uint32_t number) { return OpenCOC(number, 0); }
-    bool COCOpenToEdit(uint32_t number) { return OpenCOC(number, 1); }
-    bool GetCOCProperty(_GUID objectGuid, uint32_t part, uint32_t value, uint32_t last);
-    bool COCGetProperty(_GUID objectGuid) { return GetCOCProperty(objectGuid, 2, 0, 0); }
-    bool COCGetLegalCtrlTypes(_GUID objectGuid, uint32_t selector) { return GetCOCProperty(objectGuid, 4, selector, 0); }
-    // The property and the record's own two texts as bodies.
-    bool COCSavePropertyAndOptions(_GUID objectGuid, _COC_PROPERTY_UTF8* property);
-    bool COCSaveProperty(_GUID objectGuid, _COC_PROPERTY_UTF8* property);
-    // The property in a 4168-byte block (68 zero bytes after it), then the
-    // two given texts as bodies.
-    bool COCSavePropertyAndOptions(_GUID objectGuid, _COC_PROPERTY_UTF8* property, std::string options1,
-                                   std::string options2);
-    bool COCCommiteChanges(_GUID objectGuid);
-
-    bool OpenWS(uint32_t number, uint32_t mode);
-    bool WSOpenToView(uint32_t number) { return OpenWS(number, 0); }
-    bool WSOpenToEdit(uint32_t number) { return OpenWS(number, 1); }
-    bool GetWSProperty(_GUID objectGuid, uint32_t part);
-    bool WSGetInCon(_GUID g) { return GetWSProperty(g, 2); }
-    bool WSGetOutCon(_GUID g) { return GetWSProperty(g, 3); }
-    bool WSGetGroupCon(_GUID g) { return GetWSProperty(g, 4); }
-    bool WSGetPhoneControllers(_GUID g) { return GetWSProperty(g, 5); }
-    bool WSGetPhoneAbonents(_GUID g) { return GetWSProperty(g, 6); }
-    bool WSGetRadio(_GUID g) { return GetWSProperty(g, 7); }
-    bool WSGetIndirect(_GUID g) { return GetWSProperty(g, 8); }
-    bool WSGetSound(_GUID g) { return GetWSProperty(g, 10); }
-    bool WSGetDef(_GUID g) { return GetWSProperty(g, 11); }
-    bool WSGetStateArrange(_GUID g) { return GetWSProperty(g, 12); }
-    bool WSGetConPagePaneStat(_GUID g) { return GetWSProperty(g, 14); }
-    bool WSGetConButtonPaneStat(_GUID g) { return GetWSProperty(g, 15); }
-    bool WSGetPhonePagePaneStat(_GUID g) { return GetWSProperty(g, 16); }
-    bool WSGetRadioListenPaneStat(_GUID g) { return GetWSProperty(g, 17); }
-    bool WSGetRadioTXPaneStat(_GUID g) { return GetWSProperty(g, 18); }
-    bool WSGetStateArrangeRadioTX(_GUID g) { return GetWSProperty(g, 19); }
-    bool WSGetStateArrangeRadioListen(_GUID g) { return GetWSProperty(g, 20); }
-    bool WSGetArrangePhoneLines(_GUID g) { return GetWSProperty(g, 21); }
-    bool WSGetStatePhoneLines(_GUID g) { return GetWSProperty(g, 22); }
-    bool WSGetSubWSList(_GUID g) { return GetWSProperty(g, 26); }
-    bool WSGetSoundMessages(_GUID g) { return GetWSProperty(g, 27); }
-    bool WSGetDefExNew(_GUID g) { return GetWSProperty(g, 29); }
-    // Sends nothing.
-    bool WSGetInterfase(_GUID) { return true; }
-    // kind below 2, index at most 18, else refused.
-    bool WSGetOneSoundMessages(_GUID objectGuid, uint32_t kind, uint32_t index);
-    // Refused unless part is 5, 10 to 22, 27, 28 or 29, or when data is null
-    // with a non-zero size.
-    bool SaveWSProperty(_GUID objectGuid, uint32_t part, char* data, uint32_t count, uint32_t size);
-    bool WSSaveConPagePaneStat(_GUID g, CS_CONPAGEPANESTATE_UTF8* r);
-    bool WSSaveConButtonPaneStat(_GUID g, CONBUTTONPANESTATE* r);
-    bool WSSavePhonePagePaneStat(_GUID g, CS_PHONEPAGEPANESTATE_UTF8* r);
-    bool WSSaveRadioListenPaneStat(_GUID g, RADIOLISTENPANESTATE* r);
-    bool WSSaveRadioTXPaneStat(_GUID g, RADIOTXPANESTATE* r);
-    bool WSSaveStateArrange(_GUID g, _WS_STATE_ARRANGE_UTF8* r, uint32_t n);
-    bool WSSaveStateArrangeRadioTX(_GUID g, _WS_STATE_ARRANGE_UTF8* r, uint32_t n);
-    bool WSSaveStateArrangeRadioListen(_GUID g, _WS_STATE_ARRANGE_UTF8* r, uint32_t n);
-    bool WSSaveArrangePhoneLines(_GUID g, _WS_STATE_ARRANGE_PHONE_CON_UTF8* r, uint32_t n);
-    bool WSSaveAccessiblePhoneControllers(_GUID g, unsigned* ids, uint32_t n);
-    bool WSSaveStatePhoneLines(_GUID g, _WS_PROPERTY_PHONE_LINES* r);
-    bool WSSaveDef(_GUID g, _WS_DEFEX_UTF8* r);
-    bool WSSaveDefExNew(_GUID g, _WS_NDEFEX_UTF8* r);
-    bool WSSaveSound(_GUID g, char* data, uint32_t len);
-    bool WSSaveSound2(_GUID g, _WS_SOUNDVOLUMESSTATE* volumes, _WS_SOUNDMESSAGESSTATE_UTF8* messages);
-    bool WSSaveSoundMessages(_GUID g, uint32_t a, uint32_t b, _WS_HEADER_ARRANGE_SOUND_MESSAGE_UTF8* r);
-    bool WSSaveOneSoundMessage(_GUID g, uint32_t a, _WS_HEADER_ARRANGE_SOUND_MESSAGE_UTF8* r);
-    bool WSCommiteChanges(_GUID objectGuid) { return ObjectCommiteChanges(objectGuid, 121, 25); }
-    bool WSGetFileFromType(_GUID objectGuid, const char* extension) { return GetObjectFile(121, objectGuid, 23, extension); }
-    bool WSSendFileFromType(_GUID objectGuid, const char* extension) { return SendObjectFile(121, objectGuid, 24, extension); }
-
-    // --- controllers
-    bool CtrlOpenToView(uint32_t number, uint32_t extra) { return OpenObject(120, number, 0, extra); }
-    bool CtrlOpenToEdit(uint32_t number, uint32_t extra) { return OpenObject(120, number, 1, extra); }
-    bool GetCtrlProperty(_GUID objectGuid, uint32_t part) { return GetObjectProperty(120, objectGuid, part, 0, 0); }
-    bool CtrlGetProperty(_GUID g) { return GetCtrlProperty(g, 2); }
-    bool CtrlGetTunes(_GUID g) { return GetCtrlProperty(g, 4); }
-    bool CtrlGetLegalTypes(_GUID g) { return GetCtrlProperty(g, 6); }
-    bool CtrlGetArrayRadioGroup(_GUID g) { return GetCtrlProperty(g, 9); }
-    bool CtrlGetTelephonya(_GUID g) { return GetCtrlProperty(g, 13); }
-    bool CtrlGetAbonentsNamesList(_GUID g) { return GetCtrlProperty(g, 15); }
-    bool CtrlGetAllInAbonentsNamesList(_GUID g) { return GetCtrlProperty(g, 17); }
-    bool CtrlGetAssingInAbonentsList(_GUID g) { return GetCtrlProperty(g, 18); }
-    bool CtrlGetEndPoint(_GUID g) { return GetCtrlProperty(g, 23); }
-    bool CtrlGetRadioPropertyesEx(_GUID g) { return GetCtrlProperty(g, 25); }
-    bool SaveCtrlProperty(_GUID objectGuid, uint32_t part, char* data, uint32_t value, uint32_t size)
-    {
-        return (data || size == 0) && SaveObjectProperty(120, objectGuid, part, data, value, size);
-    }
-    bool CtrlSendProperty(_GUID g, _CTRL_PROPERTY_UTF8* r) { return r && SaveCtrlProperty(g, 3, reinterpret_cast<char*>(r), 1, sizeof *r); }
-    bool CtrlSendTune(_GUID g, _CTRL_TUNE_UTF8* r) { return r && SaveCtrlProperty(g, 5, reinterpret_cast<char*>(r), 1, sizeof *r); }
-    bool CtrlSendTelephonya(_GUID g, _CTRL_MFC_R2_UTF8* r) { return r && SaveCtrlProperty(g, 14, reinterpret_cast<char*>(r), 1, sizeof *r); }
-    bool CtrlSendEndPoint(_GUID g, _CTRL_ENDPOINT* r) { return r && SaveCtrlProperty(g, 24, reinterpret_cast<char*>(r), 1, sizeof *r); }
-    bool CtrlSendRadioPropertyesEx(_GUID g, _CTRL_PROPERTYESEX_RADIO* r)
-    {
-        return r && SaveCtrlProperty(g, 26, reinterpret_cast<char*>(r), 1, sizeof *r);
-    }
-    // Only while a radio public controller is open; the name with its NUL
-    // at most 240 bytes.
-    bool CtrlSendInsertToNewRadioGroup(_GUID g, std::string name);
-    bool CtrlSendInsertToRadioGroup(_GUID g, uint32_t group, std::string name);
-    bool CtrlSendExcludeFromRadioGroup(_GUID g);
-    // u32 count, then the list; a given list must end with a NUL and hold
-    // exactly count NULs.
-    bool SaveCtrlList(_GUID objectGuid, uint32_t part, unsigned char* list, uint32_t count, uint32_t size);
-    bool CtrlSendAbonentsNamesList(_GUID g, uint32_t count, unsigned char* names, uint32_t size)
-    {
-        return SaveCtrlList(g, 16, names, count, size);
-    }
-    bool CtrlSendOperatorsTelOrNumberList(_GUID g, uint32_t count, unsigned char* names, uint32_t size)
-    {
-        return SaveCtrlList(g, 21, names, count, size);
-    }
-    bool CtrlSendAssingInAbonentsList(_GUID g, uint32_t idCount, unsigned* ids, uint32_t size, unsigned char* names);
-    bool CtrlCommiteChanges(_GUID g) { return ObjectCommiteChanges(g, 120, 22); }
-
-    // --- directories, phone libraries, groups
-    bool FolderDirectoryOpenToView() { return OpenObject(99, 0, 0, 0); }
-    bool FolderDirectoryOpenToEdit() { return OpenObject(99, 0, 1, 0); }
-    bool FDirGetAllDirectory(_GUID g) { return GetObjectProperty(99, g, 2, 0, 0); }
-    bool PhoneLibOpenToView(uint32_t number) { return OpenObject(118, number, 0, 0); }
-    bool PhoneLibOpenToEdit(uint32_t number) { return OpenObject(118, number, 1, 0); }
-    bool PhoneLibGetListPhones(_GUID g) { return GetObjectProperty(118, g, 4, 0, 0); }
-    bool PhoneLibGetListPhonesStations(_GUID g) { return GetObjectProperty(118, g, 5, 0, 0); }
-    // u32 (text length + 1), the text and a NUL.
-    bool PhoneLibSendProperty(_GUID g, std::string text);
-    // Refused for null data with a non-zero size.
-    bool PhoneLibSendData(_GUID g, uint32_t part, char* data, uint32_t size, uint32_t value, uint32_t last);
-    bool PhoneLibAddOnePhone(_GUID g, _DIR_PHONE_ABONENT_UTF8* phone);
-    bool PhoneLibChangeOnePhone(_GUID g, _DIR_PHONE_ABONENT_UTF8* phone);
-    bool PhoneLibDeleteOnePhone(_GUID g, uint32_t id) { return PhoneLibSendData(g, 8, nullptr, 0, id, 0); }
-    bool PhoneLibDeletePhones(_GUID g, _DIR_PHONE_ABONENT_UTF8* phones, uint32_t n);
-    bool PhoneLibCommiteChanges(_GUID g) { return ObjectCommiteChanges(g, 118, 12); }
+    // Adds and deletes of the directory and group families.
     bool AddNewDirectoryToSelectConfig(std::string name);
     bool DeletePhoneLib(std::string name);
-    bool FolderGroupOpenToView() { return OpenObject(108, 0, 0, 0); }
-    bool FolderGroupOpenToEdit() { return OpenObject(108, 0, 1, 0); }
-    bool FolderGroupGetAll(_GUID g, unsigned long requestId);
-    bool FolderGroupSendAll(_GUID g, _GROUP_EXW_UTF8* groups, uint32_t n, _GROUP_MEMBER_EXW_UTF8* members, uint32_t m,
-                            unsigned long requestId);
-    bool FolderGroupCommiteChanges(_GUID g) { return ObjectCommiteChanges(g, 108, 6); }
     bool AddNewGroupToSelectConfig(std::string name, std::string description);
     // Refused unless the identificator names a group (low four bits 8).
     bool DeleteGroup(uint32_t identificator, std::string name);
-    bool GroupAbonentOpenToView(uint32_t number) { return OpenObject(122, number, 0, 0); }
-    bool GroupAbonentOpenToEdit(uint32_t number) { return OpenObject(122, number, 1, 0); }
-    bool GetFromGroup(_GUID g, uint32_t part) { return GetObjectProperty(122, g, part, 0, 0); }
-    bool GroupAbonentGetListMember(_GUID g) { return GetFromGroup(g, 3); }
-    bool GroupAbonentGetArrInCon(_GUID g) { return GetFromGroup(g, 4); }
-    bool GroupAbonentGetArrOutCon(_GUID g) { return GetFromGroup(g, 5); }
-    bool GroupAbonentGetArrInDirect(_GUID g) { return GetFromGroup(g, 6); }
-    // Refused when the text with its NUL exceeds 240 bytes.
-    bool GroupAbonentSendProperty(_GUID g, std::string text);
-    bool GroupAbonentSendData(_GUID g, uint32_t part, char* data, uint32_t size, uint32_t value, uint32_t last);
-    bool GroupAbonentSendArrMember(_GUID g, _GROUP_ITEM_CON_UTF8* items, uint32_t n);
-    bool GroupAbonentCommiteChanges(_GUID g) { return ObjectCommiteChanges(g, 122, 9); }
-
-    // --- digital gateways and their folder
-    bool DGOpenToView(uint32_t number) { return OpenObject(104, number, 0, 0); }
-    bool DGOpenToEdit(uint32_t number) { return OpenObject(104, number, 1, 0); }
-    bool FolderDGOpenToView() { return OpenObject(103, 0, 0, 0); }
-    bool FolderDGOpenToEdit() { return OpenObject(103, 0, 1, 0); }
-    bool GetDGProperty(_GUID g, uint32_t part) { return GetObjectProperty(104, g, part, 0, 0); }
-    bool DGGetTCPProperty(_GUID g) { return GetDGProperty(g, 2); }
-    bool DGGetTCPRemoteSystems(_GUID g) { return GetDGProperty(g, 3); }
-    bool DGGetTCPRemoteSystemsRef(_GUID g) { return GetDGProperty(g, 4); }
-    bool DGGetTCPLocalInterfaces(_GUID g) { return GetDGProperty(g, 7); }
-    bool DGGetQSIGProperty(_GUID g) { return GetDGProperty(g, 8); }
-    bool DGGetQSIGAbonentsNumbers(_GUID g) { return GetDGProperty(g, 9); }
-    bool DGGetQSIGConfig(_GUID g) { return GetDGProperty(g, 11); }
-    bool DGGetSIPProperty(_GUID g) { return GetDGProperty(g, 15); }
-    bool DGGetIAX2Property(_GUID g) { return GetDGProperty(g, 16); }
-    // The second argument is not sent.
-    bool DGGetConfig(_GUID g, unsigned long) { return GetDGProperty(g, 17); }
-    bool DGGetNumPlan(_GUID g, unsigned long) { return GetDGProperty(g, 19); }
-    bool DGSendProperty(_GUID g, _DG_PROPERTY_UTF8* property, uint32_t part);
-    bool DGSendTCPProperty(_GUID g, _DG_PROPERTY_UTF8* p) { return DGSendProperty(g, p, 2); }
-    bool DGSendQSIGProperty(_GUID g, _DG_PROPERTY_UTF8* p) { return DGSendProperty(g, p, 8); }
-    bool DGSendSIPProperty(_GUID g, _DG_PROPERTY_UTF8* p) { return DGSendProperty(g, p, 15); }
-    bool DGSendIAX2Property(_GUID g, _DG_PROPERTY_UTF8* p) { return DGSendProperty(g, p, 16); }
-    bool SaveDGProperty(_GUID g, uint32_t part, char* data, uint32_t value, uint32_t size)
-    {
-        return SendListData(104, g, part, data, size, value, 0);
-    }
-    // The property, u32 size and the size bytes; refused for a null property
-    // or null data with a non-zero size.
-    bool DGSendQSIGConfig(_GUID g, _DG_PROPERTY_UTF8* property, unsigned char* data, uint32_t size);
-    bool DGSendConfig(_GUID g, _DG_PROPERTY_UTF8* property, unsigned char* data, uint32_t size, unsigned long);
-    bool DGSendNumPlan(_GUID g, _DG_PROPERTY_UTF8* property, unsigned char* data, uint32_t size, unsigned long);
-    bool DGCommiteChanges(_GUID g) { return ObjectCommiteChanges(g, 104, 14); }
 
     // --- adds, deletes, selected configuration
     bool AddNewObjectToSelectConfig(uint32_t t, uint32_t a, uint32_t b, uint32_t c, uint32_t d, std::string name,
@@ -490,12 +318,8 @@ private:
     void OnOpenAnswer(const mirel::ReplyReader& r, uint64_t messageSize);
     void OnAddressAnswer(const mirel::ReplyReader& r, uint64_t messageSize);
     void OnCocPropertyBody(bool ok, CMIRELBuffer* body);
-    bool SendCountedText(uint32_t objType, _GUID g, uint32_t part, const std::string& text);
-    bool SendListData(uint32_t objType, _GUID g, uint32_t part, const void* data, uint64_t size, uint32_t value,
-                      uint32_t last, uint64_t param = 0);
-    bool SendDGConfig(_GUID g, uint32_t part, _DG_PROPERTY_UTF8* property, unsigned char* data, uint32_t size);
-    bool SendCocSave(_GUID objectGuid, _COC_PROPERTY_UTF8* property, bool block, const std::string& body1,
-                     const std::string& body2);
+    // Builds the request of an operation's row from a and sends it.
+    bool SendRow(mirel::families::Op op, const mirel::families::RequestArgs& a);
     static void CocBodyDone(bool ok, CMIRELBuffer* body, void* context);
     void OnNameSpaceSlot(int status, const mirel::ReplyReader& r);
     void OnObjectSlot(const mirel::ReplyReader& r, uint64_t messageSize);

@@ -270,179 +270,19 @@ bool ECopySubWSToOtherWS(uint32_t number, std::string name, uint32_t target)
     return WITH_CLIENT(CopySubWSToOtherWS(number, name, target));
 }
 
-// --- servers, COCs and workstations ------------------------------------------
+// --- the object families ----------------------------------------------------
 
-bool EServerOpenToView(uint32_t n) { return WITH_CLIENT(ServerOpenToView(n)); }
-bool EServerOpenToEdit(uint32_t n) { return WITH_CLIENT(ServerOpenToEdit(n)); }
-bool EServerGetProperty(_GUID g) { return WITH_CLIENT(ServerGetProperty(g)); }
-bool EServerSaveProperty(_GUID g, _CONTROL_PROPERTY_UTF8* p) { return WITH_CLIENT(ServerSaveProperty(g, p)); }
-bool EServerCommiteChanges(_GUID g) { return WITH_CLIENT(ServerCommiteChanges(g)); }
-bool ECOCOpenToView(uint32_t n) { return WITH_CLIENT(COCOpenToView(n)); }
-bool ECOCOpenToEdit(uint32_t n) { return WITH_CLIENT(COCOpenToEdit(n)); }
-bool ECOCGetProperty(_GUID g) { return WITH_CLIENT(COCGetProperty(g)); }
-bool ECOCGetLegalCtrlTypes(_GUID g, uint32_t selector) { return WITH_CLIENT(COCGetLegalCtrlTypes(g, selector)); }
-bool ECOCSaveProperty(_GUID g, _COC_PROPERTY_UTF8* p) { return WITH_CLIENT(COCSaveProperty(g, p)); }
-bool ECOCSavePropertyAndUnitsOptions(_GUID g, _COC_PROPERTY_UTF8* p, std::string body1, std::string body2)
-{
-    return WITH_CLIENT(COCSavePropertyAndOptions(g, p, body1, body2));
-}
-bool ECOCCommiteChanges(_GUID g) { return WITH_CLIENT(COCCommiteChanges(g)); }
-bool EWSOpenToView(uint32_t n) { return WITH_CLIENT(WSOpenToView(n)); }
-bool EWSOpenToEdit(uint32_t n) { return WITH_CLIENT(WSOpenToEdit(n)); }
-bool EWSCommiteChanges(_GUID g) { return WITH_CLIENT(WSCommiteChanges(g)); }
-bool EWSGetInCon(_GUID g) { return WITH_CLIENT(WSGetInCon(g)); }
-bool EWSGetOutCon(_GUID g) { return WITH_CLIENT(WSGetOutCon(g)); }
-bool EWSGetGroupCon(_GUID g) { return WITH_CLIENT(WSGetGroupCon(g)); }
-bool EWSGetPhoneControllers(_GUID g) { return WITH_CLIENT(WSGetPhoneControllers(g)); }
-bool EWSGetPhoneAbonents(_GUID g) { return WITH_CLIENT(WSGetPhoneAbonents(g)); }
-bool EWSGetRadio(_GUID g) { return WITH_CLIENT(WSGetRadio(g)); }
-bool EWSGetIndirect(_GUID g) { return WITH_CLIENT(WSGetIndirect(g)); }
-bool EWSGetInterfase(_GUID g) { return WITH_CLIENT(WSGetInterfase(g)); }
-bool EWSGetSound(_GUID g) { return WITH_CLIENT(WSGetSound(g)); }
-bool EWSGetDef(_GUID g) { return WITH_CLIENT(WSGetDef(g)); }
-bool EWSGetDefExNew(_GUID g) { return WITH_CLIENT(WSGetDefExNew(g)); }
-bool EWSGetStateArrange(_GUID g) { return WITH_CLIENT(WSGetStateArrange(g)); }
-bool EWSGetStateArrangeRadioTX(_GUID g) { return WITH_CLIENT(WSGetStateArrangeRadioTX(g)); }
-bool EWSGetStateArrangeRadioListen(_GUID g) { return WITH_CLIENT(WSGetStateArrangeRadioListen(g)); }
-bool EWSGetConPagePaneStat(_GUID g) { return WITH_CLIENT(WSGetConPagePaneStat(g)); }
-bool EWSGetConButtonPaneStat(_GUID g) { return WITH_CLIENT(WSGetConButtonPaneStat(g)); }
-bool EWSGetPhonePagePaneStat(_GUID g) { return WITH_CLIENT(WSGetPhonePagePaneStat(g)); }
-bool EWSGetArrangePhoneLines(_GUID g) { return WITH_CLIENT(WSGetArrangePhoneLines(g)); }
-bool EWSGetStatePhoneLines(_GUID g) { return WITH_CLIENT(WSGetStatePhoneLines(g)); }
-bool EWSGetRadioListenPaneStat(_GUID g) { return WITH_CLIENT(WSGetRadioListenPaneStat(g)); }
-bool EWSGetRadioTXPaneStat(_GUID g) { return WITH_CLIENT(WSGetRadioTXPaneStat(g)); }
-bool EWSGetSubWSList(_GUID g) { return WITH_CLIENT(WSGetSubWSList(g)); }
-bool EWSGetSoundMessages(_GUID g) { return WITH_CLIENT(WSGetSoundMessages(g)); }
-bool EWSGetOneSoundMessages(_GUID g, uint32_t kind, uint32_t index)
-{
-    return WITH_CLIENT(WSGetOneSoundMessages(g, kind, index));
-}
-bool EWSSaveDef(_GUID g, _WS_DEFEX_UTF8* r) { return WITH_CLIENT(WSSaveDef(g, r)); }
-bool EWSSaveDefExNew(_GUID g, _WS_NDEFEX_UTF8* r) { return WITH_CLIENT(WSSaveDefExNew(g, r)); }
-bool EWSSaveStateArrange(_GUID g, _WS_STATE_ARRANGE_UTF8* r, uint32_t n) { return WITH_CLIENT(WSSaveStateArrange(g, r, n)); }
-bool EWSSaveStateArrangeRadioTX(_GUID g, _WS_STATE_ARRANGE_UTF8* r, uint32_t n)
-{
-    return WITH_CLIENT(WSSaveStateArrangeRadioTX(g, r, n));
-}
-bool EWSSaveStateArrangeRadioListen(_GUID g, _WS_STATE_ARRANGE_UTF8* r, uint32_t n)
-{
-    return WITH_CLIENT(WSSaveStateArrangeRadioListen(g, r, n));
-}
-bool EWSSaveConPagePaneStat(_GUID g, CS_CONPAGEPANESTATE_UTF8* r) { return WITH_CLIENT(WSSaveConPagePaneStat(g, r)); }
-bool EWSSaveConButtonPaneStat(_GUID g, CONBUTTONPANESTATE* r) { return WITH_CLIENT(WSSaveConButtonPaneStat(g, r)); }
-bool EWSSavePhonePagePaneStat(_GUID g, CS_PHONEPAGEPANESTATE_UTF8* r) { return WITH_CLIENT(WSSavePhonePagePaneStat(g, r)); }
-bool EWSSaveArrangePhoneLines(_GUID g, _WS_STATE_ARRANGE_PHONE_CON_UTF8* r, uint32_t n)
-{
-    return WITH_CLIENT(WSSaveArrangePhoneLines(g, r, n));
-}
-bool EWSSaveStatePhoneLines(_GUID g, _WS_PROPERTY_PHONE_LINES* r) { return WITH_CLIENT(WSSaveStatePhoneLines(g, r)); }
-bool EWSSaveRadioListenPaneStat(_GUID g, RADIOLISTENPANESTATE* r) { return WITH_CLIENT(WSSaveRadioListenPaneStat(g, r)); }
-bool EWSSaveRadioTXPaneStat(_GUID g, RADIOTXPANESTATE* r) { return WITH_CLIENT(WSSaveRadioTXPaneStat(g, r)); }
-bool EWSSaveAccessiblePhoneControllers(_GUID g, unsigned* ids, uint32_t n)
-{
-    return WITH_CLIENT(WSSaveAccessiblePhoneControllers(g, ids, n));
-}
-bool EWSSaveSound(_GUID g, char* data, uint32_t len) { return WITH_CLIENT(WSSaveSound(g, data, len)); }
-bool EWSSaveSound2(_GUID g, _WS_SOUNDVOLUMESSTATE* v, _WS_SOUNDMESSAGESSTATE_UTF8* m) { return WITH_CLIENT(WSSaveSound2(g, v, m)); }
-bool EWSSaveSoundMessages(_GUID g, uint32_t a, uint32_t b, _WS_HEADER_ARRANGE_SOUND_MESSAGE_UTF8* r)
-{
-    return WITH_CLIENT(WSSaveSoundMessages(g, a, b, r));
-}
-bool EWSSaveOneSoundMessages(_GUID g, uint32_t a, _WS_HEADER_ARRANGE_SOUND_MESSAGE_UTF8* r)
-{
-    return WITH_CLIENT(WSSaveOneSoundMessage(g, a, r));
-}
-bool EWSGetFileFromType(_GUID g, const char* extension) { return WITH_CLIENT(WSGetFileFromType(g, extension)); }
-bool EWSSendFileFromType(_GUID g, const char* extension) { return WITH_CLIENT(WSSendFileFromType(g, extension)); }
-bool EWSSaveInCon() { return true; }
+#define MIREL_X(efunction, method, row, params, names, ...) \
+    bool efunction params { return WITH_CLIENT(method names); }
+MIREL_EDITOR_FAMILY_METHODS_E(MIREL_X)
+#undef MIREL_X
 
-// --- controllers ----------------------------------------------------------
-
-bool ECtrlOpenToView(uint32_t n, uint32_t extra) { return WITH_CLIENT(CtrlOpenToView(n, extra)); }
-bool ECtrlOpenToEdit(uint32_t n, uint32_t extra) { return WITH_CLIENT(CtrlOpenToEdit(n, extra)); }
-bool ECtrlCommiteChanges(_GUID g) { return WITH_CLIENT(CtrlCommiteChanges(g)); }
-bool ECtrlGetProperty(_GUID g) { return WITH_CLIENT(CtrlGetProperty(g)); }
-bool ECtrlGetTunes(_GUID g) { return WITH_CLIENT(CtrlGetTunes(g)); }
-bool ECtrlGetLegalTypes(_GUID g) { return WITH_CLIENT(CtrlGetLegalTypes(g)); }
-bool ECtrlGetArrayRadioGroup(_GUID g) { return WITH_CLIENT(CtrlGetArrayRadioGroup(g)); }
-bool ECtrlSendInsertToNewRadioGroup(_GUID g, std::string name) { return WITH_CLIENT(CtrlSendInsertToNewRadioGroup(g, name)); }
-bool ECtrlSendInsertToRadioGroup(_GUID g, uint32_t group, std::string name) { return WITH_CLIENT(CtrlSendInsertToRadioGroup(g, group, name)); }
-bool ECtrlSendExcludeFromRadioGroup(_GUID g) { return WITH_CLIENT(CtrlSendExcludeFromRadioGroup(g)); }
-bool ECtrlSendProperty(_GUID g, _CTRL_PROPERTY_UTF8* r) { return WITH_CLIENT(CtrlSendProperty(g, r)); }
-bool ECtrlSendTune(_GUID g, _CTRL_TUNE_UTF8* r) { return WITH_CLIENT(CtrlSendTune(g, r)); }
-bool ECtrlGetTelephonya(_GUID g) { return WITH_CLIENT(CtrlGetTelephonya(g)); }
-bool ECtrlSendTelephonya(_GUID g, _CTRL_MFC_R2_UTF8* r) { return WITH_CLIENT(CtrlSendTelephonya(g, r)); }
-bool ECtrlGetAbonentsNamesList(_GUID g) { return WITH_CLIENT(CtrlGetAbonentsNamesList(g)); }
-bool ECtrlGetAllInAbonentsNamesList(_GUID g) { return WITH_CLIENT(CtrlGetAllInAbonentsNamesList(g)); }
-bool ECtrlGetAssingInAbonentsList(_GUID g) { return WITH_CLIENT(CtrlGetAssingInAbonentsList(g)); }
-bool ECtrlSendAbonentsNamesList(_GUID g, uint32_t count, unsigned char* names, uint32_t size) { return WITH_CLIENT(CtrlSendAbonentsNamesList(g, count, names, size)); }
-bool ECtrlSendOperatorsTelOrNumberList(_GUID g, uint32_t count, unsigned char* names, uint32_t size) { return WITH_CLIENT(CtrlSendOperatorsTelOrNumberList(g, count, names, size)); }
-bool ECtrlSendAssingInAbonentsList(_GUID g, uint32_t idCount, unsigned* ids, uint32_t size, unsigned char* names) { return WITH_CLIENT(CtrlSendAssingInAbonentsList(g, idCount, ids, size, names)); }
-bool ECtrlGetEndPoint(_GUID g) { return WITH_CLIENT(CtrlGetEndPoint(g)); }
-bool ECtrlSendEndPoint(_GUID g, _CTRL_ENDPOINT* r) { return WITH_CLIENT(CtrlSendEndPoint(g, r)); }
-bool ECtrlGetRadioPropertyEx(_GUID g) { return WITH_CLIENT(CtrlGetRadioPropertyesEx(g)); }
-bool ECtrlSendRadioPropertyEx(_GUID g, _CTRL_PROPERTYESEX_RADIO* r) { return WITH_CLIENT(CtrlSendRadioPropertyesEx(g, r)); }
-bool ECtrlGetAllInternalAbonentsList() { return true; }
-
-// --- directories, phone libraries, groups ---------------------------------
-
-bool EFolderDirectoryOpenToView() { return WITH_CLIENT(FolderDirectoryOpenToView()); }
-bool EFolderDirectoryOpenToEdit() { return WITH_CLIENT(FolderDirectoryOpenToEdit()); }
-bool EFDirGetAllDirectory(_GUID g) { return WITH_CLIENT(FDirGetAllDirectory(g)); }
 bool EAddNewDirectoryToSelectConfig(std::string name) { return WITH_CLIENT(AddNewDirectoryToSelectConfig(name)); }
-bool EPhoneLibOpenToView(uint32_t n) { return WITH_CLIENT(PhoneLibOpenToView(n)); }
-bool EPhoneLibOpenToEdit(uint32_t n) { return WITH_CLIENT(PhoneLibOpenToEdit(n)); }
-bool EPhoneLibGetListPhones(_GUID g) { return WITH_CLIENT(PhoneLibGetListPhones(g)); }
-bool EPhoneLibGetListPhonesStations(_GUID g) { return WITH_CLIENT(PhoneLibGetListPhonesStations(g)); }
-bool EPhoneLibSendProperty(_GUID g, std::string text) { return WITH_CLIENT(PhoneLibSendProperty(g, text)); }
-bool EPhoneLibAddOnePhone(_GUID g, _DIR_PHONE_ABONENT_UTF8* r) { return WITH_CLIENT(PhoneLibAddOnePhone(g, r)); }
-bool EPhoneLibChangeOnePhone(_GUID g, _DIR_PHONE_ABONENT_UTF8* r) { return WITH_CLIENT(PhoneLibChangeOnePhone(g, r)); }
-bool EPhoneLibDeleteOnePhone(_GUID g, uint32_t id) { return WITH_CLIENT(PhoneLibDeleteOnePhone(g, id)); }
-bool EPhoneLibDeletePhones(_GUID g, _DIR_PHONE_ABONENT_UTF8* r, uint32_t n) { return WITH_CLIENT(PhoneLibDeletePhones(g, r, n)); }
-bool EPhoneLibCommiteChanges(_GUID g) { return WITH_CLIENT(PhoneLibCommiteChanges(g)); }
 bool EDeletePhoneLib(std::string name) { return WITH_CLIENT(DeletePhoneLib(name)); }
-bool EFolderGroupOpenToView() { return WITH_CLIENT(FolderGroupOpenToView()); }
-bool EFolderGroupOpenToEdit() { return WITH_CLIENT(FolderGroupOpenToEdit()); }
-bool EFolderGroupGetAll(_GUID g, unsigned long requestId) { return WITH_CLIENT(FolderGroupGetAll(g, requestId)); }
-bool EFolderGroupSendAll(_GUID g, _GROUP_EXW_UTF8* groups, uint32_t n, _GROUP_MEMBER_EXW_UTF8* members, uint32_t m, unsigned long requestId) { return WITH_CLIENT(FolderGroupSendAll(g, groups, n, members, m, requestId)); }
-bool EFolderGroupCommiteChanges(_GUID g) { return WITH_CLIENT(FolderGroupCommiteChanges(g)); }
 bool EAddNewGroupToSelectConfig(std::string name, std::string description) { return WITH_CLIENT(AddNewGroupToSelectConfig(name, description)); }
 bool EDeleteGroup(uint32_t identificator, std::string name) { return WITH_CLIENT(DeleteGroup(identificator, name)); }
-bool EGroupAbonentOpenToView(uint32_t n) { return WITH_CLIENT(GroupAbonentOpenToView(n)); }
-bool EGroupAbonentOpenToEdit(uint32_t n) { return WITH_CLIENT(GroupAbonentOpenToEdit(n)); }
-bool EGroupAbonentGetListMember(_GUID g) { return WITH_CLIENT(GroupAbonentGetListMember(g)); }
-bool EGroupAbonentGetArrInCon(_GUID g) { return WITH_CLIENT(GroupAbonentGetArrInCon(g)); }
-bool EGroupAbonentGetArrOutCon(_GUID g) { return WITH_CLIENT(GroupAbonentGetArrOutCon(g)); }
-bool EGroupAbonentGetArrInDirect(_GUID g) { return WITH_CLIENT(GroupAbonentGetArrInDirect(g)); }
-bool EGroupAbonentSendProperty(_GUID g, std::string text) { return WITH_CLIENT(GroupAbonentSendProperty(g, text)); }
-bool EGroupAbonentSendArrMember(_GUID g, _GROUP_ITEM_CON_UTF8* r, uint32_t n) { return WITH_CLIENT(GroupAbonentSendArrMember(g, r, n)); }
-bool EGroupAbonentCommiteChanges(_GUID g) { return WITH_CLIENT(GroupAbonentCommiteChanges(g)); }
-
-// --- digital gateways and their folder -------------------------------------
-
-bool EDGOpenToView(uint32_t n) { return WITH_CLIENT(DGOpenToView(n)); }
-bool EDGOpenToEdit(uint32_t n) { return WITH_CLIENT(DGOpenToEdit(n)); }
-bool EDGCommiteChanges(_GUID g) { return WITH_CLIENT(DGCommiteChanges(g)); }
-bool EFolderDGOpenToView() { return WITH_CLIENT(FolderDGOpenToView()); }
-bool EFolderDGOpenToEdit() { return WITH_CLIENT(FolderDGOpenToEdit()); }
-bool EDGGetTCPProperty(_GUID g) { return WITH_CLIENT(DGGetTCPProperty(g)); }
-bool EDGSendTCPProperty(_GUID g, _DG_PROPERTY_UTF8* p) { return WITH_CLIENT(DGSendTCPProperty(g, p)); }
-bool EDGGetTCPRemoteSystems(_GUID g) { return WITH_CLIENT(DGGetTCPRemoteSystems(g)); }
-bool EDGGetTCPRemoteSystemsRef(_GUID g) { return WITH_CLIENT(DGGetTCPRemoteSystemsRef(g)); }
-bool EDGGetTCPLocalInterfaces(_GUID g) { return WITH_CLIENT(DGGetTCPLocalInterfaces(g)); }
-bool EDGGetQSIGProperty(_GUID g) { return WITH_CLIENT(DGGetQSIGProperty(g)); }
-bool EDGSendQSIGProperty(_GUID g, _DG_PROPERTY_UTF8* p) { return WITH_CLIENT(DGSendQSIGProperty(g, p)); }
-bool EDGGetQSIGAbonentsNumbers(_GUID g) { return WITH_CLIENT(DGGetQSIGAbonentsNumbers(g)); }
-bool EDGGetQSIGConfig(_GUID g) { return WITH_CLIENT(DGGetQSIGConfig(g)); }
-bool EDGSendQSIGConfig(_GUID g, _DG_PROPERTY_UTF8* p, unsigned char* data, uint32_t size) { return WITH_CLIENT(DGSendQSIGConfig(g, p, data, size)); }
-bool EDGGetSIPProperty(_GUID g) { return WITH_CLIENT(DGGetSIPProperty(g)); }
-bool EDGSendSIPProperty(_GUID g, _DG_PROPERTY_UTF8* p) { return WITH_CLIENT(DGSendSIPProperty(g, p)); }
-bool EDGGetIAX2Property(_GUID g) { return WITH_CLIENT(DGGetIAX2Property(g)); }
-bool EDGSendIAX2Property(_GUID g, _DG_PROPERTY_UTF8* p) { return WITH_CLIENT(DGSendIAX2Property(g, p)); }
-bool EDGGetConfig(_GUID g, unsigned long id) { return WITH_CLIENT(DGGetConfig(g, id)); }
-bool EDGGetNumPlan(_GUID g, unsigned long id) { return WITH_CLIENT(DGGetNumPlan(g, id)); }
-bool EDGSendConfig(_GUID g, _DG_PROPERTY_UTF8* p, unsigned char* data, uint32_t size, unsigned long id) { return WITH_CLIENT(DGSendConfig(g, p, data, size, id)); }
-bool EDGSendNumPlan(_GUID g, _DG_PROPERTY_UTF8* p, unsigned char* data, uint32_t size, unsigned long id) { return WITH_CLIENT(DGSendNumPlan(g, p, data, size, id)); }
+bool EWSSaveInCon() { return true; }
+bool ECtrlGetAllInternalAbonentsList() { return true; }
 bool EFDGGetRemoteSystems() { return true; }
 bool EDGSendQSIGAbonentsNumbers() { return true; }
 bool EDGGetQSIGFullConfig() { return true; }

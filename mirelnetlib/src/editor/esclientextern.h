@@ -150,155 +150,18 @@ bool ELoadSubWS(uint32_t number, std::string name);
 bool EDeleteSubWS(uint32_t number, std::string name);
 bool ECopySubWSToOtherWS(uint32_t number, std::string name, uint32_t target);
 
-// --- servers, COCs and workstations
-bool EServerOpenToView(uint32_t number);
-bool EServerOpenToEdit(uint32_t number);
-bool EServerGetProperty(_GUID objectGuid);
-bool EServerSaveProperty(_GUID objectGuid, _CONTROL_PROPERTY_UTF8* property);
-bool EServerCommiteChanges(_GUID objectGuid);
-bool ECOCOpenToView(uint32_t number);
-bool ECOCOpenToEdit(uint32_t number);
-bool ECOCGetProperty(_GUID objectGuid);
-bool ECOCGetLegalCtrlTypes(_GUID objectGuid, uint32_t selector);
-bool ECOCSaveProperty(_GUID objectGuid, _COC_PROPERTY_UTF8* property);
-bool ECOCSavePropertyAndUnitsOptions(_GUID objectGuid, _COC_PROPERTY_UTF8* property, std::string body1,
-                                     std::string body2);
-bool ECOCCommiteChanges(_GUID objectGuid);
-bool EWSOpenToView(uint32_t number);
-bool EWSOpenToEdit(uint32_t number);
-bool EWSCommiteChanges(_GUID objectGuid);
-bool EWSGetInCon(_GUID g);
-bool EWSGetOutCon(_GUID g);
-bool EWSGetGroupCon(_GUID g);
-bool EWSGetPhoneControllers(_GUID g);
-bool EWSGetPhoneAbonents(_GUID g);
-bool EWSGetRadio(_GUID g);
-bool EWSGetIndirect(_GUID g);
-bool EWSGetInterfase(_GUID g);
-bool EWSGetSound(_GUID g);
-bool EWSGetDef(_GUID g);
-bool EWSGetDefExNew(_GUID g);
-bool EWSGetStateArrange(_GUID g);
-bool EWSGetStateArrangeRadioTX(_GUID g);
-bool EWSGetStateArrangeRadioListen(_GUID g);
-bool EWSGetConPagePaneStat(_GUID g);
-bool EWSGetConButtonPaneStat(_GUID g);
-bool EWSGetPhonePagePaneStat(_GUID g);
-bool EWSGetArrangePhoneLines(_GUID g);
-bool EWSGetStatePhoneLines(_GUID g);
-bool EWSGetRadioListenPaneStat(_GUID g);
-bool EWSGetRadioTXPaneStat(_GUID g);
-bool EWSGetSubWSList(_GUID g);
-bool EWSGetSoundMessages(_GUID g);
-bool EWSGetOneSoundMessages(_GUID g, uint32_t kind, uint32_t index);
-bool EWSSaveDef(_GUID g, _WS_DEFEX_UTF8* r);
-bool EWSSaveDefExNew(_GUID g, _WS_NDEFEX_UTF8* r);
-bool EWSSaveStateArrange(_GUID g, _WS_STATE_ARRANGE_UTF8* r, uint32_t n);
-bool EWSSaveStateArrangeRadioTX(_GUID g, _WS_STATE_ARRANGE_UTF8* r, uint32_t n);
-bool EWSSaveStateArrangeRadioListen(_GUID g, _WS_STATE_ARRANGE_UTF8* r, uint32_t n);
-bool EWSSaveConPagePaneStat(_GUID g, CS_CONPAGEPANESTATE_UTF8* r);
-bool EWSSaveConButtonPaneStat(_GUID g, CONBUTTONPANESTATE* r);
-bool EWSSavePhonePagePaneStat(_GUID g, CS_PHONEPAGEPANESTATE_UTF8* r);
-bool EWSSaveArrangePhoneLines(_GUID g, _WS_STATE_ARRANGE_PHONE_CON_UTF8* r, uint32_t n);
-bool EWSSaveStatePhoneLines(_GUID g, _WS_PROPERTY_PHONE_LINES* r);
-bool EWSSaveRadioListenPaneStat(_GUID g, RADIOLISTENPANESTATE* r);
-bool EWSSaveRadioTXPaneStat(_GUID g, RADIOTXPANESTATE* r);
-bool EWSSaveAccessiblePhoneControllers(_GUID g, unsigned* ids, uint32_t n);
-bool EWSSaveSound(_GUID g, char* data, uint32_t len);
-bool EWSSaveSound2(_GUID g, _WS_SOUNDVOLUMESSTATE* volumes, _WS_SOUNDMESSAGESSTATE_UTF8* messages);
-bool EWSSaveSoundMessages(_GUID g, uint32_t a, uint32_t b, _WS_HEADER_ARRANGE_SOUND_MESSAGE_UTF8* r);
-bool EWSSaveOneSoundMessages(_GUID g, uint32_t a, _WS_HEADER_ARRANGE_SOUND_MESSAGE_UTF8* r);
-bool EWSGetFileFromType(_GUID g, const char* extension);
-bool EWSSendFileFromType(_GUID g, const char* extension);
-// Stub: returns true and sends nothing.
-bool EWSSaveInCon();
-
-// --- controllers
-bool ECtrlOpenToView(uint32_t n, uint32_t extra);
-bool ECtrlOpenToEdit(uint32_t n, uint32_t extra);
-bool ECtrlCommiteChanges(_GUID g);
-bool ECtrlGetProperty(_GUID g);
-bool ECtrlGetTunes(_GUID g);
-bool ECtrlGetLegalTypes(_GUID g);
-bool ECtrlGetArrayRadioGroup(_GUID g);
-bool ECtrlSendInsertToNewRadioGroup(_GUID g, std::string name);
-bool ECtrlSendInsertToRadioGroup(_GUID g, uint32_t group, std::string name);
-bool ECtrlSendExcludeFromRadioGroup(_GUID g);
-bool ECtrlSendProperty(_GUID g, _CTRL_PROPERTY_UTF8* r);
-bool ECtrlSendTune(_GUID g, _CTRL_TUNE_UTF8* r);
-bool ECtrlGetTelephonya(_GUID g);
-bool ECtrlSendTelephonya(_GUID g, _CTRL_MFC_R2_UTF8* r);
-bool ECtrlGetAbonentsNamesList(_GUID g);
-bool ECtrlGetAllInAbonentsNamesList(_GUID g);
-bool ECtrlGetAssingInAbonentsList(_GUID g);
-bool ECtrlSendAbonentsNamesList(_GUID g, uint32_t count, unsigned char* names, uint32_t size);
-bool ECtrlSendOperatorsTelOrNumberList(_GUID g, uint32_t count, unsigned char* names, uint32_t size);
-bool ECtrlSendAssingInAbonentsList(_GUID g, uint32_t idCount, unsigned* ids, uint32_t size, unsigned char* names);
-bool ECtrlGetEndPoint(_GUID g);
-bool ECtrlSendEndPoint(_GUID g, _CTRL_ENDPOINT* r);
-bool ECtrlGetRadioPropertyEx(_GUID g);
-bool ECtrlSendRadioPropertyEx(_GUID g, _CTRL_PROPERTYESEX_RADIO* r);
-// Stub: returns true and sends nothing.
-bool ECtrlGetAllInternalAbonentsList();
-
-// --- directories, phone libraries, groups
-bool EFolderDirectoryOpenToView();
-bool EFolderDirectoryOpenToEdit();
-bool EFDirGetAllDirectory(_GUID g);
+// --- the object families: one function per method of the families' request
+// rows (esfamilymethods.h), with the method's arguments and its result.
+#define MIREL_X(efunction, method, row, params, names, ...) bool efunction params;
+MIREL_EDITOR_FAMILY_METHODS_E(MIREL_X)
+#undef MIREL_X
 bool EAddNewDirectoryToSelectConfig(std::string name);
-bool EPhoneLibOpenToView(uint32_t n);
-bool EPhoneLibOpenToEdit(uint32_t n);
-bool EPhoneLibGetListPhones(_GUID g);
-bool EPhoneLibGetListPhonesStations(_GUID g);
-bool EPhoneLibSendProperty(_GUID g, std::string text);
-bool EPhoneLibAddOnePhone(_GUID g, _DIR_PHONE_ABONENT_UTF8* r);
-bool EPhoneLibChangeOnePhone(_GUID g, _DIR_PHONE_ABONENT_UTF8* r);
-bool EPhoneLibDeleteOnePhone(_GUID g, uint32_t id);
-bool EPhoneLibDeletePhones(_GUID g, _DIR_PHONE_ABONENT_UTF8* r, uint32_t n);
-bool EPhoneLibCommiteChanges(_GUID g);
 bool EDeletePhoneLib(std::string name);
-bool EFolderGroupOpenToView();
-bool EFolderGroupOpenToEdit();
-bool EFolderGroupGetAll(_GUID g, unsigned long requestId);
-bool EFolderGroupSendAll(_GUID g, _GROUP_EXW_UTF8* groups, uint32_t n, _GROUP_MEMBER_EXW_UTF8* members, uint32_t m, unsigned long requestId);
-bool EFolderGroupCommiteChanges(_GUID g);
 bool EAddNewGroupToSelectConfig(std::string name, std::string description);
 bool EDeleteGroup(uint32_t identificator, std::string name);
-bool EGroupAbonentOpenToView(uint32_t n);
-bool EGroupAbonentOpenToEdit(uint32_t n);
-bool EGroupAbonentGetListMember(_GUID g);
-bool EGroupAbonentGetArrInCon(_GUID g);
-bool EGroupAbonentGetArrOutCon(_GUID g);
-bool EGroupAbonentGetArrInDirect(_GUID g);
-bool EGroupAbonentSendProperty(_GUID g, std::string text);
-bool EGroupAbonentSendArrMember(_GUID g, _GROUP_ITEM_CON_UTF8* r, uint32_t n);
-bool EGroupAbonentCommiteChanges(_GUID g);
-
-// --- digital gateways and their folder
-bool EDGOpenToView(uint32_t n);
-bool EDGOpenToEdit(uint32_t n);
-bool EDGCommiteChanges(_GUID g);
-bool EFolderDGOpenToView();
-bool EFolderDGOpenToEdit();
-bool EDGGetTCPProperty(_GUID g);
-bool EDGSendTCPProperty(_GUID g, _DG_PROPERTY_UTF8* p);
-bool EDGGetTCPRemoteSystems(_GUID g);
-bool EDGGetTCPRemoteSystemsRef(_GUID g);
-bool EDGGetTCPLocalInterfaces(_GUID g);
-bool EDGGetQSIGProperty(_GUID g);
-bool EDGSendQSIGProperty(_GUID g, _DG_PROPERTY_UTF8* p);
-bool EDGGetQSIGAbonentsNumbers(_GUID g);
-bool EDGGetQSIGConfig(_GUID g);
-bool EDGSendQSIGConfig(_GUID g, _DG_PROPERTY_UTF8* p, unsigned char* data, uint32_t size);
-bool EDGGetSIPProperty(_GUID g);
-bool EDGSendSIPProperty(_GUID g, _DG_PROPERTY_UTF8* p);
-bool EDGGetIAX2Property(_GUID g);
-bool EDGSendIAX2Property(_GUID g, _DG_PROPERTY_UTF8* p);
-bool EDGGetConfig(_GUID g, unsigned long id);
-bool EDGGetNumPlan(_GUID g, unsigned long id);
-bool EDGSendConfig(_GUID g, _DG_PROPERTY_UTF8* p, unsigned char* data, uint32_t size, unsigned long id);
-bool EDGSendNumPlan(_GUID g, _DG_PROPERTY_UTF8* p, unsigned char* data, uint32_t size, unsigned long id);
 // Stubs: return true and send nothing.
+bool EWSSaveInCon();
+bool ECtrlGetAllInternalAbonentsList();
 bool EFDGGetRemoteSystems();
 bool EDGSendQSIGAbonentsNumbers();
 bool EDGGetQSIGFullConfig();
