@@ -498,7 +498,9 @@ TEST(ConsoleWire, ServerThatStopsReadingCannotHoldAnUpload)
     EXPECT_EQ(LastMessage(c.client), std::string("ERR_SOCKET_WRITE", 17));
     Call call;
     ASSERT_TRUE(c.Next("connect", call));
-    EXPECT_EQ(call.values[0], mirel::kCodeWriteFailed);
+    // The write deadline ends the connection (8001), unless the server's
+    // reset reaches the receive thread first (3); either way it is over.
+    EXPECT_TRUE(call.values[0] == mirel::kCodeWriteFailed || call.values[0] == mirel::kCodeBroken) << call.values[0];
     ASSERT_TRUE(mirel_test::WaitUntil([&] { return c.client.IsDisconnected(); }));
     std::remove(path.c_str());
 }
