@@ -73,7 +73,6 @@ Choices where the protocol leaves the server free (kept plain on purpose):
   wrong magic or an oversized length closes the connection.
 """
 
-import argparse
 import hashlib
 import ipaddress
 import select
@@ -511,48 +510,30 @@ class ConsoleConnection(base.Connection):
         self.upload = None
         return req
 
-    # Dispatch ---------------------------------------------------------------
-    def handle(self, req):
-        self.requests += 1
-        self.last_request = time.monotonic()
-        self.server.record_request(req)
-        if self.close_after_requests is not None and self.requests >= int(self.close_after_requests):
-            self.close()
-        if self.stall_after_requests is not None and self.requests >= int(self.stall_after_requests):
-            self.stalled = True
-            return
-        key = (req.group, req.command)
-        if key == (3, 1):
-            self.close()
-        if key == (3, 5):
-            return
-        fault = req.fault if hasattr(req, "fault") else self.server.find_fault(req)
-        if fault:
-            if "delay" in fault:
-                time.sleep(float(fault["delay"]))
-            if fault.get("stall"):
-                self.stalled = True
-                return
-            if fault.get("close"):
-                self.close()
-            if fault.get("drop"):
-                return
-        handler = HANDLERS.get(key)
-        if handler is None:
-            self.server.log("no answer for group %d command %d" % key)
-            return
-        if self.server.require_login and not self.logged_in and key != (5, 0):
-            self.send_reply(req, base.Reply(req.group, req.command, status=STATUS_NO_RIGHTS), fault)
-            return
+    # Dispatch: the shared steps, with the console's table and checks --------
+    keepalive = (3, 5)
+    no_rights = STATUS_NO_RIGHTS
+
+    def handlers(self):
+        return HANDLERS
+
+    def answer_first(self, req):
+        return False
+
+    def fault_for(self, req):
+        # An upload's fault was found when its header arrived.
+        return req.fault if hasattr(req, "fault") else self.server.find_fault(req)
+
+    def refuses(self, key):
         if key in CHANGES and self.updating:
             self.send_named("update_denied")
-            return
-        forced = None
-        if fault and ("result" in fault or "status" in fault):
-            forced = int(fault.get("result", 0))
-        self.status_fault = bool(fault and "status" in fault)
+            return True
+        return False
+
+    def begin(self, req):
         self.followups = []
-        reply = handler(self, req, forced)
+
+    def deliver(self, req, reply, fault):
         if reply is not None:
             if fault:
                 if "append_hex" in fault:
@@ -931,10 +912,7 @@ HANDLERS = {
 
 
 def main(argv=None):
-    ap = argparse.ArgumentParser(prog="mirel_test_server.py --role console",
-                                 description="Test console server for TarvikAdmin (loopback only).")
-    base.add_common_options(ap, DEFAULT_PORT, "console_default.json")
-    return base.run_server(ConsoleServer, ap.parse_args(argv))
+    return base.role_main(ConsoleServer, argv, "console", DEFAULT_PORT, "console_default.json")
 
 
 if __name__ == "__main__":

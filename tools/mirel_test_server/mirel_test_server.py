@@ -1036,6 +1036,36 @@ class Connection:
         return Request(group, command, status, length, param, payload, body)
 
     # Dispatch ---------------------------------------------------------------
+    # Every role runs a request through these same steps; a role's connection
+    # names its table, keep-alive and refusal status, and adds its own checks
+    # through the hooks below.
+    keepalive = (3, 4)
+    no_rights = R_NO_RIGHTS
+
+    def handlers(self):
+        return HANDLERS
+
+    def answer_first(self, req):
+        """True when the request was answered before faults and the table are consulted."""
+        return self.hostile is not None and self.hostile.answer(self, req)
+
+    def fault_for(self, req):
+        kind = None
+        if req.group == 5 and req.command in (2, 3, 4) and len(req.payload) >= ACCESS.size:
+            kind = ACCESS.unpack_from(req.payload)[1]
+        return self.server.find_fault(req, kind)
+
+    def refuses(self, key):
+        """True when the role refuses a logged-in request in its present state (it answers itself)."""
+        return False
+
+    def begin(self, req):
+        """Runs just before the handler."""
+
+    def deliver(self, req, reply, fault):
+        if reply is not None:
+            self.send_reply(req, reply, fault)
+
     def handle(self, req):
         self.requests += 1
         self.last_request = time.monotonic()
@@ -1048,14 +1078,11 @@ class Connection:
         key = (req.group, req.command)
         if key == (3, 1):
             self.close()
-        if key == (3, 4):
+        if key == self.keepalive:
             return
-        if self.hostile is not None and self.hostile.answer(self, req):
+        if self.answer_first(req):
             return
-        kind = None
-        if req.group == 5 and req.command in (2, 3, 4) and len(req.payload) >= ACCESS.size:
-            kind = ACCESS.unpack_from(req.payload)[1]
-        fault = self.server.find_fault(req, kind)
+        fault = self.fault_for(req)
         if fault:
             if "delay" in fault:
                 time.sleep(float(fault["delay"]))
@@ -1066,20 +1093,21 @@ class Connection:
                 self.close()
             if fault.get("drop"):
                 return
-        handler = HANDLERS.get(key)
+        handler = self.handlers().get(key)
         if handler is None:
             self.server.log("no answer for group %d command %d" % key)
             return
         if self.server.require_login and not self.logged_in and key != (5, 0):
-            self.send_reply(req, Reply(req.group, req.command, status=R_NO_RIGHTS), fault)
+            self.send_reply(req, Reply(req.group, req.command, status=self.no_rights), fault)
+            return
+        if self.refuses(key):
             return
         forced = None
         if fault and ("result" in fault or "status" in fault):
             forced = int(fault.get("result", 0))
         self.status_fault = bool(fault and "status" in fault)
-        reply = handler(self, req, forced)
-        if reply is not None:
-            self.send_reply(req, reply, fault)
+        self.begin(req)
+        self.deliver(req, handler(self, req, forced), fault)
 
     # Helpers for the repository handlers ------------------------------------
     def need(self, req, size):
@@ -1618,11 +1646,16 @@ def main(argv=None):
         sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
         return importlib.import_module(known.role + "_role").main(rest)
 
-    ap = argparse.ArgumentParser(description="Test admin server for TarvikAdmin (loopback only).")
-    ap.add_argument("--role", choices=ROLES, default="admin",
+    return role_main(Server, argv, "admin", DEFAULT_PORT, "default.json")
+
+
+def role_main(server_class, argv, role, default_port, default_scenario):
+    """Parses one role's options and serves them; the exit code."""
+    ap = argparse.ArgumentParser(description="Test %s server for TarvikAdmin (loopback only)." % role)
+    ap.add_argument("--role", choices=ROLES, default=role,
                     help="server role: admin (port 62001), editor (62002) or console (62003)")
-    add_common_options(ap, DEFAULT_PORT, "default.json")
-    return run_server(Server, ap.parse_args(argv))
+    add_common_options(ap, default_port, default_scenario)
+    return run_server(server_class, ap.parse_args(argv))
 
 
 def add_common_options(ap, default_port, default_scenario):
