@@ -74,22 +74,7 @@ void BM_FirmwareUpload1GiB(benchmark::State& state)
     }
     const int plain = ConnectPlain(plainAddress, kPort);
 
-    ClientVsPlain totals;
-    for (auto _ : state) {
-        RssWatch watch;
-        auto t0 = Clock::now();
-        const bool ok = client.CtrlUpload(18, 1, 3, file.c_str(), false, 1);
-        const double c = Seconds(Clock::now() - t0);
-        totals.peakMiB = std::max(totals.peakMiB, watch.PeakMiB());
-        if (!ok) {
-            state.SkipWithError("upload failed");
-            break;
-        }
-        t0 = Clock::now();
-        SendFile(plain, file);
-        totals.Add(state, c, Seconds(Clock::now() - t0));
-    }
-    totals.Report(state, "plain_copy_ms", true);
+    UploadVsPlainCopy(state, [&] { return client.CtrlUpload(18, 1, 3, file.c_str(), false, 1); }, plain, file);
     ::close(plain);
     client.Shutdown(0);
     std::remove(file.c_str());

@@ -62,23 +62,7 @@ void BM_EditorSendFile1GiB(benchmark::State& state)
         return;
     }
     const int plain = ConnectPlain("127.0.9.23", kEditorPort);
-    constexpr size_t kPlainBlock = 65536;
-    ClientVsPlain totals;
-    for (auto _ : state) {
-        RssWatch watch;
-        auto t0 = Clock::now();
-        const bool ok = client.SendObjectFile(121, _GUID{}, 24, ".bin");
-        const double c = Seconds(Clock::now() - t0);
-        totals.peakMiB = std::max(totals.peakMiB, watch.PeakMiB());
-        if (!ok) {
-            state.SkipWithError("upload failed");
-            break;
-        }
-        t0 = Clock::now();
-        SendFile(plain, file, kPlainBlock);
-        totals.Add(state, c, Seconds(Clock::now() - t0));
-    }
-    totals.Report(state, "plain_copy_ms", true);
+    UploadVsPlainCopy(state, [&] { return client.SendObjectFile(121, _GUID{}, 24, ".bin"); }, plain, file);
     ::close(plain);
     client.Shutdown();
     std::remove(file.c_str());

@@ -154,24 +154,13 @@ void BM_ZipUpload1GiB(benchmark::State& state)
         return;
     }
     const int plain = ConnectPlain(plainAddress);
-    ClientVsPlain totals;
-    for (auto _ : state) {
-        _NavigIdImportCfgUTF8 rec{};
-        RssWatch watch;
-        auto t0 = Clock::now();
-        const bool ok = client.SendImportConfigByZip(&rec, reinterpret_cast<const uint8_t*>(file.c_str()),
-                                                     file.size(), 0);
-        const double c = Seconds(Clock::now() - t0);
-        totals.peakMiB = std::max(totals.peakMiB, watch.PeakMiB());
-        if (!ok) {
-            state.SkipWithError("upload failed");
-            break;
-        }
-        t0 = Clock::now();
-        SendFile(plain, file, kPlainBlock);
-        totals.Add(state, c, Seconds(Clock::now() - t0));
-    }
-    totals.Report(state, "plain_copy_ms", true);
+    UploadVsPlainCopy(
+        state,
+        [&] {
+            _NavigIdImportCfgUTF8 rec{};
+            return client.SendImportConfigByZip(&rec, reinterpret_cast<const uint8_t*>(file.c_str()), file.size(), 0);
+        },
+        plain, file);
     ::close(plain);
     client.Shutdown();
     std::remove(file.c_str());

@@ -292,6 +292,30 @@ private:
     std::thread m_thread;
 };
 
+// Each iteration: upload() timed, with the resident memory it adds at its
+// peak, then the plain copy of the same file to plainFd; the means and their
+// ratio as counters (plain_copy_ms). Stops with an error when an upload fails.
+template <class Upload>
+void UploadVsPlainCopy(benchmark::State& state, Upload&& upload, int plainFd, const std::string& file)
+{
+    ClientVsPlain totals;
+    for (auto _ : state) {
+        RssWatch watch;
+        auto t0 = Clock::now();
+        const bool ok = upload();
+        const double c = Seconds(Clock::now() - t0);
+        totals.peakMiB = std::max(totals.peakMiB, watch.PeakMiB());
+        if (!ok) {
+            state.SkipWithError("upload failed");
+            break;
+        }
+        t0 = Clock::now();
+        SendFile(plainFd, file);
+        totals.Add(state, c, Seconds(Clock::now() - t0));
+    }
+    totals.Report(state, "plain_copy_ms", true);
+}
+
 // A sparse file, read once so that both copies find it in the page cache.
 inline std::string MakeSparseFile(uint64_t size)
 {
