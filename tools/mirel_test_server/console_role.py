@@ -119,7 +119,6 @@ RC_OK, RC_NO_UNIT, RC_NO_CONFIG, RC_NO_EDIT_MODE, RC_BAD_REQUEST = 0, 1, 2, 3, 4
 RC_NOT_CONTROLLER, RC_STALE_NAME_SPACE = 5, 6
 STATUS_NO_RIGHTS = 116
 STATUS_FILE_NOT_FOUND = 201
-LOGIN_BLOCKED, LOGIN_UNKNOWN, LOGIN_BAD_PASSWORD = 1, 3, 4
 
 TYPE_PTC, TYPE_WS = 0, 2
 CONTROLLER_TYPES = (3, 4, 5, 7, 12)
@@ -869,30 +868,8 @@ def notify_changes(conn, units):
 # ------------------------------------------------------------ group 5 handlers
 
 def h_login(conn, req, forced):
-    p = req.payload
-    if len(p) < 12:
-        raise ProtocolViolation("log-in payload of %d bytes" % len(p))
-    _param, ulen, plen = struct.unpack_from("<III", p)
-    if 12 + ulen + plen != len(p) or ulen < 1 or plen < 1:
-        raise ProtocolViolation("log-in lengths %d + %d do not match payload %d" % (ulen, plen, len(p)))
-    login = p[12:12 + ulen - 1].decode("utf-8", "replace")
-    password = p[12 + ulen:12 + ulen + plen - 1].decode("utf-8", "replace")
-    user = next((u for u in conn.server.users if u.get("login") == login), None)
-    if user is None:
-        result = LOGIN_UNKNOWN
-    elif user.get("blocked"):
-        result = LOGIN_BLOCKED
-    elif user.get("password", "") != password:
-        result = LOGIN_BAD_PASSWORD
-    else:
-        result = RC_OK
-    if forced is not None:
-        result = forced
-    ok = result == RC_OK and not conn.status_fault
-    if ok and user is None:
-        user = {"id": 0, "login": login, "display_name": login}
-    conn.logged_in, conn.user = ok, (user if ok else None)
-    perm = base.permission_record(user) if ok else bytes(base.PERMISSION_SIZE)
+    p, _, result, user = base.log_in(conn, req, forced, need_rights=False)
+    perm = base.permission_record(user) if user else bytes(base.PERMISSION_SIZE)
     return base.Reply(5, 0, p + struct.pack("<I", result & 0xFFFFFFFF) + perm)
 
 

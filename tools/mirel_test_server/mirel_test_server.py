@@ -1509,11 +1509,14 @@ def permission_record(u):
     return bytes(rec)
 
 
-def h_login(conn, req, forced):
+def log_in(conn, req, forced, need_rights=True):
+    """Checks a log-in request against the scenario's users and marks the
+    connection: (the payload, its first word, the result, the user let in or
+    None). With need_rights a user without any admin right is refused."""
     p = req.payload
     if len(p) < 12:
         raise ProtocolViolation("log-in payload of %d bytes" % len(p))
-    timeout, ulen, plen = struct.unpack_from("<III", p)
+    value, ulen, plen = struct.unpack_from("<III", p)
     if 12 + ulen + plen != len(p) or ulen < 1 or plen < 1:
         raise ProtocolViolation("log-in lengths %d + %d do not match payload %d" % (ulen, plen, len(p)))
     login = p[12:12 + ulen - 1].decode("utf-8", "replace")
@@ -1525,7 +1528,7 @@ def h_login(conn, req, forced):
         result = LOGIN_BLOCKED
     elif user.get("password", "") != password:
         result = LOGIN_BAD_PASSWORD
-    elif int(user.get("admin_mask", 0)) == 0:
+    elif need_rights and int(user.get("admin_mask", 0)) == 0:
         result = LOGIN_NO_RIGHTS
     else:
         result = R_OK
@@ -1535,10 +1538,17 @@ def h_login(conn, req, forced):
     ok = result == R_OK and not conn.status_fault
     if ok and user is None:
         # A scenario forced success for an unknown name: let it in with no rights to users.
-        user = {"id": 0, "login": login, "display_name": login, "admin_mask": 0x0F}
+        user = {"id": 0, "login": login, "display_name": login}
+        if need_rights:
+            user["admin_mask"] = 0x0F
     conn.logged_in, conn.user = ok, (user if ok else None)
-    conn.timeout_s = timeout if ok else 0
-    perm = permission_record(user) if ok else bytes(PERMISSION_SIZE)
+    return p, value, result, conn.user
+
+
+def h_login(conn, req, forced):
+    p, timeout, result, user = log_in(conn, req, forced)
+    conn.timeout_s = timeout if user else 0
+    perm = permission_record(user) if user else bytes(PERMISSION_SIZE)
     return Reply(5, 0, p + struct.pack("<I", result & 0xFFFFFFFF) + perm + conn.server.server_state)
 
 
