@@ -86,7 +86,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import mirel_test_server as base  # noqa: E402
 from mirel_test_server import (HEADER, HEADER_SIZE, NAVID, FOLDER_BOUNDS, OBJECT_BOUNDS,  # noqa: E402
                                ProtocolViolation, CommandError, Reply, Request,
-                               text_field, read_text, guid_bytes, guid_text, node_record, applies_to)
+                               text_field, read_text, guid_bytes, guid_text, node_record)
 
 MAGIC = 0xAA05
 DEFAULT_PORT = 62002
@@ -1343,23 +1343,10 @@ class EditorServer(base.Server):
     def make_connection(self, sock):
         return EditorConnection(self, sock)
 
-    def find_fault(self, req, kind=None):
+    def fault_matches(self, f, req, kind):
+        # Editor faults pick their request by object type and part.
         otype, part = object_keys(req)
-        for f in self.faults:
-            if f.get("group") != req.group or f.get("command") != req.command:
-                continue
-            if ("obj_type" in f and f["obj_type"] != otype) or ("part" in f and f["part"] != part):
-                continue
-            if not applies_to(f, self.conn_no):
-                continue
-            f["_seen"] += 1
-            if f["_seen"] <= int(f.get("skip", 0)):
-                continue
-            if "times" in f and f["_used"] >= int(f["times"]):
-                continue
-            f["_used"] += 1
-            return f
-        return None
+        return not (("obj_type" in f and f["obj_type"] != otype) or ("part" in f and f["part"] != part))
 
 
 class EditorConnection(base.Connection):

@@ -778,11 +778,16 @@ class Server:
             raise SystemExit(0)
 
     # Faults -----------------------------------------------------------------
+    def fault_matches(self, f, req, kind):
+        """Whether fault f, already of the request's group and command, is for
+        this request; a role with more keys than the access kind adds them."""
+        return not ("kind" in f and f["kind"] != kind)
+
     def find_fault(self, req, kind=None):
         for f in self.faults:
             if f.get("group") != req.group or f.get("command") != req.command:
                 continue
-            if "kind" in f and f["kind"] != kind:
+            if not self.fault_matches(f, req, kind):
                 continue
             if not applies_to(f, self.conn_no):
                 continue
