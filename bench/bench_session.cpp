@@ -10,7 +10,6 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
-#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -34,31 +33,6 @@ namespace {
 
 using namespace loopbench;
 
-bool OnConnect(int code, const char*, int, void* s)
-{
-    if (code == 0)
-        static_cast<Signal*>(s)->Raise();
-    return true;
-}
-
-// The session message, sent on the one connection that is still to get it:
-// the client's, never the plain reference's.
-void GreetOnce(std::atomic<bool>& pending, int fd)
-{
-    if (pending.exchange(false)) {
-        const auto m = Header(3, 2, 0);
-        SendAll(fd, m.data(), m.size());
-    }
-}
-
-// Connects an admin client and waits for the session message.
-bool ConnectClient(CASClient& client, Signal& connected, const char* address)
-{
-    client.SetCallbackConnect(&OnConnect, &connected);
-    client.Connect2(address, 3000, nullptr);
-    return connected.Wait(1);
-}
-
 // Starts a bare session and lets it settle into its receive loop.
 void StartSession(CASClientSession& session, const char* address)
 {
@@ -69,37 +43,19 @@ void StartSession(CASClientSession& session, const char* address)
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
 }
 
-// Peak resident memory above the level at construction, sampled every 5 ms.
 // --- idle -------------------------------------------------------------------
 
 void BM_SessionIdleCpu(benchmark::State& state)
 {
     const char* address = "127.0.9.1";
-    Server server(address, [](int fd) {
-        const auto m = Header(3, 2, 0);
-        SendAll(fd, m.data(), m.size());
-        uint8_t b[64];
-        while (::recv(fd, b, sizeof b, 0) > 0) {
-        }
-    });
+    Server server(address, Sink(Header(3, 2, 0)));
     Signal connected;
     CASClient client;
     if (!ConnectClient(client, connected, address)) {
         state.SkipWithError("no connection");
         return;
     }
-    for (auto _ : state) {
-        rusage before{}, after{};
-        ::getrusage(RUSAGE_SELF, &before);
-        const auto t0 = Clock::now();
-        std::this_thread::sleep_for(std::chrono::seconds(10));
-        const double wall = Seconds(Clock::now() - t0);
-        ::getrusage(RUSAGE_SELF, &after);
-        auto cpu = [](const rusage& r) {
-            return r.ru_utime.tv_sec + r.ru_stime.tv_sec + (r.ru_utime.tv_usec + r.ru_stime.tv_usec) / 1e6;
-        };
-        state.counters["cpu_share_pct"] = 100.0 * (cpu(after) - cpu(before)) / wall;
-    }
+    MeasureIdleCpu(state);
     client.Shutdown();
 }
 BENCHMARK(BM_SessionIdleCpu)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
@@ -186,12 +142,7 @@ void BM_ZipUpload1GiB(benchmark::State& state)
     }
     // The server reads the request and the announced file bytes.
     std::atomic<bool> sendEstablished{true};
-    auto sink = [&](int fd) {
-        GreetOnce(sendEstablished, fd);
-        std::vector<uint8_t> buf(1 << 20);
-        while (::recv(fd, buf.data(), buf.size(), 0) > 0) {
-        }
-    };
+    auto sink = Sink(Header(3, 2, 0), &sendEstablished);
     const char* clientAddress = "127.0.9.4";
     const char* plainAddress = "127.0.9.5";
     Server clientServer(clientAddress, sink);
@@ -203,30 +154,13 @@ void BM_ZipUpload1GiB(benchmark::State& state)
         return;
     }
     const int plain = ConnectPlain(plainAddress);
-    ClientVsPlain totals;
-    for (auto _ : state) {
-        _NavigIdImportCfgUTF8 rec{};
-        RssWatch watch;
-        auto t0 = Clock::now();
-        const bool ok = client.SendImportConfigByZip(&rec, reinterpret_cast<const uint8_t*>(file.c_str()),
-                                                     file.size(), 0);
-        const double c = Seconds(Clock::now() - t0);
-        totals.peakMiB = std::max(totals.peakMiB, watch.PeakMiB());
-        if (!ok) {
-            state.SkipWithError("upload failed");
-            break;
-        }
-        // Plain copy: read the file in blocks and send them.
-        t0 = Clock::now();
-        std::FILE* f = std::fopen(file.c_str(), "rb");
-        std::vector<uint8_t> block(kPlainBlock);
-        size_t got;
-        while ((got = std::fread(block.data(), 1, block.size(), f)) > 0)
-            SendAll(plain, block.data(), got);
-        std::fclose(f);
-        totals.Add(state, c, Seconds(Clock::now() - t0));
-    }
-    totals.Report(state, "plain_copy_ms", true);
+    UploadVsPlainCopy(
+        state,
+        [&] {
+            _NavigIdImportCfgUTF8 rec{};
+            return client.SendImportConfigByZip(&rec, reinterpret_cast<const uint8_t*>(file.c_str()), file.size(), 0);
+        },
+        plain, file);
     ::close(plain);
     client.Shutdown();
     std::remove(file.c_str());

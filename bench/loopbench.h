@@ -1,16 +1,19 @@
 // What the loopback benchmarks share: timing against a plain reference, a
-// one-connection-at-a-time loopback server, plain socket helpers, the signal
-// a callback raises, a resident-memory watch and a sparse test file.
+// one-connection-at-a-time loopback server and the sinks it runs, plain socket
+// helpers, the signal a callback raises and the client connect that waits for
+// it, the idle CPU share, a resident-memory watch and a sparse test file.
 #pragma once
 
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -93,6 +96,44 @@ inline bool RecvAll(int fd, uint8_t* p, size_t n)
     return true;
 }
 
+// The plain reference of an upload: the file in blocks, each sent whole.
+inline void SendFile(int fd, const std::string& path, size_t block = 65536)
+{
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f)
+        return;
+    std::vector<uint8_t> buf(block);
+    size_t got;
+    while ((got = std::fread(buf.data(), 1, buf.size(), f)) > 0)
+        if (!SendAll(fd, buf.data(), got))
+            break;
+    std::fclose(f);
+}
+
+// Sends `greeting` on the one connection still to get it (the client's,
+// never the plain reference's) when `pending` says so.
+inline void GreetOnce(std::atomic<bool>& pending, int fd, const std::vector<uint8_t>& greeting = Header(3, 2, 0))
+{
+    if (pending.exchange(false))
+        SendAll(fd, greeting.data(), greeting.size());
+}
+
+// Greets each connection with `greeting` (none when empty; with `once`, only
+// the connection that finds it set), then reads whatever comes until the
+// client goes.
+inline std::function<void(int)> Sink(std::vector<uint8_t> greeting, std::atomic<bool>* once = nullptr)
+{
+    return [greeting = std::move(greeting), once](int fd) {
+        if (once)
+            GreetOnce(*once, fd, greeting);
+        else if (!greeting.empty())
+            SendAll(fd, greeting.data(), greeting.size());
+        std::vector<uint8_t> buf(1 << 20);
+        while (::recv(fd, buf.data(), buf.size(), 0) > 0) {
+        }
+    };
+}
+
 // A loopback server: accepts one connection at a time and runs `serve` on it.
 class Server {
 public:
@@ -173,6 +214,42 @@ struct Signal {
     }
 };
 
+// A client's connect callback: raises the signal it is given on success.
+inline bool OnConnected(int code, const char*, int, void* signal)
+{
+    if (code == 0)
+        static_cast<Signal*>(signal)->Raise();
+    return true;
+}
+
+// Connects a client of any role and waits until it reports the connection.
+template <class Client>
+bool ConnectClient(Client& client, Signal& connected, const char* address,
+                   std::chrono::seconds timeout = std::chrono::seconds(120))
+{
+    client.SetCallbackConnect(&OnConnected, &connected);
+    return client.Connect2(address, 3000, nullptr) && connected.Wait(1, timeout);
+}
+
+inline double CpuSeconds()
+{
+    rusage r{};
+    ::getrusage(RUSAGE_SELF, &r);
+    return r.ru_utime.tv_sec + r.ru_stime.tv_sec + (r.ru_utime.tv_usec + r.ru_stime.tv_usec) / 1e6;
+}
+
+// Each iteration: 10 s of idling, its CPU time as a share of one core.
+inline void MeasureIdleCpu(benchmark::State& state)
+{
+    for (auto _ : state) {
+        const double cpu0 = CpuSeconds();
+        const auto t0 = Clock::now();
+        std::this_thread::sleep_for(std::chrono::seconds(10));
+        state.counters["cpu_share_pct"] = 100.0 * (CpuSeconds() - cpu0) / Seconds(Clock::now() - t0);
+    }
+}
+
+// Peak resident memory above the level at construction, sampled every 5 ms.
 class RssWatch {
 public:
     RssWatch() : m_base(Rss()), m_peak(m_base)
@@ -214,6 +291,30 @@ private:
     std::atomic<bool> m_stop{false};
     std::thread m_thread;
 };
+
+// Each iteration: upload() timed, with the resident memory it adds at its
+// peak, then the plain copy of the same file to plainFd; the means and their
+// ratio as counters (plain_copy_ms). Stops with an error when an upload fails.
+template <class Upload>
+void UploadVsPlainCopy(benchmark::State& state, Upload&& upload, int plainFd, const std::string& file)
+{
+    ClientVsPlain totals;
+    for (auto _ : state) {
+        RssWatch watch;
+        auto t0 = Clock::now();
+        const bool ok = upload();
+        const double c = Seconds(Clock::now() - t0);
+        totals.peakMiB = std::max(totals.peakMiB, watch.PeakMiB());
+        if (!ok) {
+            state.SkipWithError("upload failed");
+            break;
+        }
+        t0 = Clock::now();
+        SendFile(plainFd, file);
+        totals.Add(state, c, Seconds(Clock::now() - t0));
+    }
+    totals.Report(state, "plain_copy_ms", true);
+}
 
 // A sparse file, read once so that both copies find it in the page cache.
 inline std::string MakeSparseFile(uint64_t size)

@@ -8,8 +8,11 @@
 #include "asclient.h"
 #include "asclientsession.h"
 #include "baseholder.h"
+#include "fuzzsupport.h"
 
 namespace {
+
+using fuzzsupport::Touch;
 
 int g_ud;
 
@@ -21,16 +24,6 @@ void Walk(BaseHolder* node, int depth)
     node->GetNodeKeyDataAsString();
     for (BaseHolder* child : node->GetChildren())
         Walk(child, depth + 1);
-}
-
-template <typename T>
-void Touch(const T* p, size_t n)
-{
-    volatile uint8_t sink = 0;
-    const auto* b = reinterpret_cast<const uint8_t*>(p);
-    for (size_t i = 0; p && i < n; ++i)
-        sink = sink ^ b[i];
-    (void)sink;
 }
 
 bool Connect(int, const char* text, int length, void*)
@@ -158,18 +151,7 @@ struct Harness {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static Harness* harness = new Harness();
-    // The first byte picks the read size, so message boundaries fall
-    // everywhere in the reads.
-    size_t chunk = size > 0 ? (data[0] % 64) + 1 : 1;
-    if (size > 0 && data[0] >= 0xF0)
-        chunk = size;
-    size_t pos = size > 0 ? 1 : 0;
-    while (pos < size) {
-        const size_t n = chunk < size - pos ? chunk : size - pos;
-        if (harness->session.Consume(data + pos, n) != 0)
-            break;
-        pos += n;
-    }
+    fuzzsupport::FeedInChunks(data, size, [](const uint8_t* p, size_t n) { return harness->session.Consume(p, n); });
     harness->session.ResetStream();
     return 0;
 }

@@ -6,26 +6,14 @@
 #include <cstdint>
 
 #include "psclient.h"
+#include "fuzzsupport.h"
 
 namespace {
 
+using fuzzsupport::Touch;
+using fuzzsupport::TouchRecords;
+
 int g_ud;
-
-template <typename T>
-void Touch(const T* p, size_t n)
-{
-    volatile uint8_t sink = 0;
-    const auto* b = reinterpret_cast<const uint8_t*>(p);
-    for (size_t i = 0; p && i < n; ++i)
-        sink = sink ^ b[i];
-    (void)sink;
-}
-
-template <typename T>
-void TouchRecords(const T* p, int count)
-{
-    Touch(p, p && count > 0 ? sizeof(T) * static_cast<size_t>(count) : 0);
-}
 
 CPSClient* MakeClient()
 {
@@ -85,18 +73,7 @@ CPSClient* MakeClient()
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static CPSClient* client = MakeClient();
-    // The first byte picks the read size, so message boundaries fall
-    // everywhere in the reads.
-    size_t chunk = size > 0 ? (data[0] % 64) + 1 : 1;
-    if (size > 0 && data[0] >= 0xF0)
-        chunk = size;
-    size_t pos = size > 0 ? 1 : 0;
-    while (pos < size) {
-        const size_t n = chunk < size - pos ? chunk : size - pos;
-        if (client->FeedForTest(data + pos, n) != 0)
-            break;
-        pos += n;
-    }
+    fuzzsupport::FeedInChunks(data, size, [](const uint8_t* p, size_t n) { return client->FeedForTest(p, n); });
     client->Session()->ResetStream();
     return 0;
 }

@@ -73,7 +73,6 @@ Choices where the protocol leaves the server free (kept plain on purpose):
   wrong magic or an oversized length closes the connection.
 """
 
-import argparse
 import hashlib
 import ipaddress
 import select
@@ -120,7 +119,6 @@ RC_OK, RC_NO_UNIT, RC_NO_CONFIG, RC_NO_EDIT_MODE, RC_BAD_REQUEST = 0, 1, 2, 3, 4
 RC_NOT_CONTROLLER, RC_STALE_NAME_SPACE = 5, 6
 STATUS_NO_RIGHTS = 116
 STATUS_FILE_NOT_FOUND = 201
-LOGIN_BLOCKED, LOGIN_UNKNOWN, LOGIN_BAD_PASSWORD = 1, 3, 4
 
 TYPE_PTC, TYPE_WS = 0, 2
 CONTROLLER_TYPES = (3, 4, 5, 7, 12)
@@ -511,48 +509,30 @@ class ConsoleConnection(base.Connection):
         self.upload = None
         return req
 
-    # Dispatch ---------------------------------------------------------------
-    def handle(self, req):
-        self.requests += 1
-        self.last_request = time.monotonic()
-        self.server.record_request(req)
-        if self.close_after_requests is not None and self.requests >= int(self.close_after_requests):
-            self.close()
-        if self.stall_after_requests is not None and self.requests >= int(self.stall_after_requests):
-            self.stalled = True
-            return
-        key = (req.group, req.command)
-        if key == (3, 1):
-            self.close()
-        if key == (3, 5):
-            return
-        fault = req.fault if hasattr(req, "fault") else self.server.find_fault(req)
-        if fault:
-            if "delay" in fault:
-                time.sleep(float(fault["delay"]))
-            if fault.get("stall"):
-                self.stalled = True
-                return
-            if fault.get("close"):
-                self.close()
-            if fault.get("drop"):
-                return
-        handler = HANDLERS.get(key)
-        if handler is None:
-            self.server.log("no answer for group %d command %d" % key)
-            return
-        if self.server.require_login and not self.logged_in and key != (5, 0):
-            self.send_reply(req, base.Reply(req.group, req.command, status=STATUS_NO_RIGHTS), fault)
-            return
+    # Dispatch: the shared steps, with the console's table and checks --------
+    keepalive = (3, 5)
+    no_rights = STATUS_NO_RIGHTS
+
+    def handlers(self):
+        return HANDLERS
+
+    def answer_first(self, req):
+        return False
+
+    def fault_for(self, req):
+        # An upload's fault was found when its header arrived.
+        return req.fault if hasattr(req, "fault") else self.server.find_fault(req)
+
+    def refuses(self, key):
         if key in CHANGES and self.updating:
             self.send_named("update_denied")
-            return
-        forced = None
-        if fault and ("result" in fault or "status" in fault):
-            forced = int(fault.get("result", 0))
-        self.status_fault = bool(fault and "status" in fault)
+            return True
+        return False
+
+    def begin(self, req):
         self.followups = []
-        reply = handler(self, req, forced)
+
+    def deliver(self, req, reply, fault):
         if reply is not None:
             if fault:
                 if "append_hex" in fault:
@@ -888,30 +868,8 @@ def notify_changes(conn, units):
 # ------------------------------------------------------------ group 5 handlers
 
 def h_login(conn, req, forced):
-    p = req.payload
-    if len(p) < 12:
-        raise ProtocolViolation("log-in payload of %d bytes" % len(p))
-    _param, ulen, plen = struct.unpack_from("<III", p)
-    if 12 + ulen + plen != len(p) or ulen < 1 or plen < 1:
-        raise ProtocolViolation("log-in lengths %d + %d do not match payload %d" % (ulen, plen, len(p)))
-    login = p[12:12 + ulen - 1].decode("utf-8", "replace")
-    password = p[12 + ulen:12 + ulen + plen - 1].decode("utf-8", "replace")
-    user = next((u for u in conn.server.users if u.get("login") == login), None)
-    if user is None:
-        result = LOGIN_UNKNOWN
-    elif user.get("blocked"):
-        result = LOGIN_BLOCKED
-    elif user.get("password", "") != password:
-        result = LOGIN_BAD_PASSWORD
-    else:
-        result = RC_OK
-    if forced is not None:
-        result = forced
-    ok = result == RC_OK and not conn.status_fault
-    if ok and user is None:
-        user = {"id": 0, "login": login, "display_name": login}
-    conn.logged_in, conn.user = ok, (user if ok else None)
-    perm = base.permission_record(user) if ok else bytes(base.PERMISSION_SIZE)
+    p, _, result, user = base.log_in(conn, req, forced, need_rights=False)
+    perm = base.permission_record(user) if user else bytes(base.PERMISSION_SIZE)
     return base.Reply(5, 0, p + struct.pack("<I", result & 0xFFFFFFFF) + perm)
 
 
@@ -931,10 +889,7 @@ HANDLERS = {
 
 
 def main(argv=None):
-    ap = argparse.ArgumentParser(prog="mirel_test_server.py --role console",
-                                 description="Test console server for TarvikAdmin (loopback only).")
-    base.add_common_options(ap, DEFAULT_PORT, "console_default.json")
-    return base.run_server(ConsoleServer, ap.parse_args(argv))
+    return base.role_main(ConsoleServer, argv, "console", DEFAULT_PORT, "console_default.json")
 
 
 if __name__ == "__main__":

@@ -76,19 +76,17 @@ Choices where the protocol leaves the server free (kept plain on purpose):
   with the 732-byte rights record.
 """
 
-import argparse
 import copy
 import hashlib
 import os
 import struct
 import sys
-import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import mirel_test_server as base  # noqa: E402
 from mirel_test_server import (HEADER, HEADER_SIZE, NAVID, FOLDER_BOUNDS, OBJECT_BOUNDS,  # noqa: E402
                                ProtocolViolation, CommandError, Reply, Request,
-                               text_field, read_text, guid_bytes, guid_text, node_record, applies_to)
+                               text_field, read_text, guid_bytes, guid_text, node_record)
 
 MAGIC = 0xAA05
 DEFAULT_PORT = 62002
@@ -1345,23 +1343,10 @@ class EditorServer(base.Server):
     def make_connection(self, sock):
         return EditorConnection(self, sock)
 
-    def find_fault(self, req, kind=None):
+    def fault_matches(self, f, req, kind):
+        # Editor faults pick their request by object type and part.
         otype, part = object_keys(req)
-        for f in self.faults:
-            if f.get("group") != req.group or f.get("command") != req.command:
-                continue
-            if ("obj_type" in f and f["obj_type"] != otype) or ("part" in f and f["part"] != part):
-                continue
-            if not applies_to(f, self.conn_no):
-                continue
-            f["_seen"] += 1
-            if f["_seen"] <= int(f.get("skip", 0)):
-                continue
-            if "times" in f and f["_used"] >= int(f["times"]):
-                continue
-            f["_used"] += 1
-            return f
-        return None
+        return not (("obj_type" in f and f["obj_type"] != otype) or ("part" in f and f["part"] != part))
 
 
 class EditorConnection(base.Connection):
@@ -1493,55 +1478,24 @@ class EditorConnection(base.Connection):
         req.body_sha256 = s["hash"].hexdigest()
         return req
 
-    # Dispatch ---------------------------------------------------------------
-    def handle(self, req):
-        self.requests += 1
-        self.last_request = time.monotonic()
-        self.server.record_request(req)
-        if self.close_after_requests is not None and self.requests >= int(self.close_after_requests):
-            self.close()
-        if self.stall_after_requests is not None and self.requests >= int(self.stall_after_requests):
-            self.stalled = True
-            return
-        key = (req.group, req.command)
-        if key == (3, 1):
-            self.close()
-        if key == (3, 4):
-            return
-        fault = self.server.find_fault(req)
-        if fault:
-            if "delay" in fault:
-                time.sleep(float(fault["delay"]))
-            if fault.get("stall"):
-                self.stalled = True
-                return
-            if fault.get("close"):
-                self.close()
-            if fault.get("drop"):
-                return
-        handler = HANDLERS.get(key)
-        if handler is None:
-            self.server.log("no answer for group %d command %d" % key)
-            return
-        if self.server.require_login and not self.logged_in and key != (5, 0):
-            self.send_reply(req, Reply(req.group, req.command, status=base.R_NO_RIGHTS), fault)
-            return
-        forced = None
-        if fault and ("result" in fault or "status" in fault):
-            forced = int(fault.get("result", 0))
-        self.status_fault = bool(fault and "status" in fault)
+    # Dispatch: the shared steps, with the editor's table -----------------
+    def handlers(self):
+        return HANDLERS
+
+    def answer_first(self, req):
+        return False
+
+    def fault_for(self, req):
+        return self.server.find_fault(req)
+
+    def begin(self, req):
         self.current = req
-        reply = handler(self, req, forced)
-        if reply is not None:
-            self.send_reply(req, reply, fault)
 
 
 # ---------------------------------------------------------------------- main
 
 def main(argv=None):
-    ap = argparse.ArgumentParser(description="Test editor server for TarvikAdmin (loopback only).")
-    base.add_common_options(ap, DEFAULT_PORT, "editor_default.json")
-    return base.run_server(EditorServer, ap.parse_args(argv))
+    return base.role_main(EditorServer, argv, "editor", DEFAULT_PORT, "editor_default.json")
 
 
 if __name__ == "__main__":

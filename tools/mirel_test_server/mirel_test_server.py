@@ -778,11 +778,16 @@ class Server:
             raise SystemExit(0)
 
     # Faults -----------------------------------------------------------------
+    def fault_matches(self, f, req, kind):
+        """Whether fault f, already of the request's group and command, is for
+        this request; a role with more keys than the access kind adds them."""
+        return not ("kind" in f and f["kind"] != kind)
+
     def find_fault(self, req, kind=None):
         for f in self.faults:
             if f.get("group") != req.group or f.get("command") != req.command:
                 continue
-            if "kind" in f and f["kind"] != kind:
+            if not self.fault_matches(f, req, kind):
                 continue
             if not applies_to(f, self.conn_no):
                 continue
@@ -1036,6 +1041,36 @@ class Connection:
         return Request(group, command, status, length, param, payload, body)
 
     # Dispatch ---------------------------------------------------------------
+    # Every role runs a request through these same steps; a role's connection
+    # names its table, keep-alive and refusal status, and adds its own checks
+    # through the hooks below.
+    keepalive = (3, 4)
+    no_rights = R_NO_RIGHTS
+
+    def handlers(self):
+        return HANDLERS
+
+    def answer_first(self, req):
+        """True when the request was answered before faults and the table are consulted."""
+        return self.hostile is not None and self.hostile.answer(self, req)
+
+    def fault_for(self, req):
+        kind = None
+        if req.group == 5 and req.command in (2, 3, 4) and len(req.payload) >= ACCESS.size:
+            kind = ACCESS.unpack_from(req.payload)[1]
+        return self.server.find_fault(req, kind)
+
+    def refuses(self, key):
+        """True when the role refuses a logged-in request in its present state (it answers itself)."""
+        return False
+
+    def begin(self, req):
+        """Runs just before the handler."""
+
+    def deliver(self, req, reply, fault):
+        if reply is not None:
+            self.send_reply(req, reply, fault)
+
     def handle(self, req):
         self.requests += 1
         self.last_request = time.monotonic()
@@ -1048,14 +1083,11 @@ class Connection:
         key = (req.group, req.command)
         if key == (3, 1):
             self.close()
-        if key == (3, 4):
+        if key == self.keepalive:
             return
-        if self.hostile is not None and self.hostile.answer(self, req):
+        if self.answer_first(req):
             return
-        kind = None
-        if req.group == 5 and req.command in (2, 3, 4) and len(req.payload) >= ACCESS.size:
-            kind = ACCESS.unpack_from(req.payload)[1]
-        fault = self.server.find_fault(req, kind)
+        fault = self.fault_for(req)
         if fault:
             if "delay" in fault:
                 time.sleep(float(fault["delay"]))
@@ -1066,20 +1098,21 @@ class Connection:
                 self.close()
             if fault.get("drop"):
                 return
-        handler = HANDLERS.get(key)
+        handler = self.handlers().get(key)
         if handler is None:
             self.server.log("no answer for group %d command %d" % key)
             return
         if self.server.require_login and not self.logged_in and key != (5, 0):
-            self.send_reply(req, Reply(req.group, req.command, status=R_NO_RIGHTS), fault)
+            self.send_reply(req, Reply(req.group, req.command, status=self.no_rights), fault)
+            return
+        if self.refuses(key):
             return
         forced = None
         if fault and ("result" in fault or "status" in fault):
             forced = int(fault.get("result", 0))
         self.status_fault = bool(fault and "status" in fault)
-        reply = handler(self, req, forced)
-        if reply is not None:
-            self.send_reply(req, reply, fault)
+        self.begin(req)
+        self.deliver(req, handler(self, req, forced), fault)
 
     # Helpers for the repository handlers ------------------------------------
     def need(self, req, size):
@@ -1481,11 +1514,14 @@ def permission_record(u):
     return bytes(rec)
 
 
-def h_login(conn, req, forced):
+def log_in(conn, req, forced, need_rights=True):
+    """Checks a log-in request against the scenario's users and marks the
+    connection: (the payload, its first word, the result, the user let in or
+    None). With need_rights a user without any admin right is refused."""
     p = req.payload
     if len(p) < 12:
         raise ProtocolViolation("log-in payload of %d bytes" % len(p))
-    timeout, ulen, plen = struct.unpack_from("<III", p)
+    value, ulen, plen = struct.unpack_from("<III", p)
     if 12 + ulen + plen != len(p) or ulen < 1 or plen < 1:
         raise ProtocolViolation("log-in lengths %d + %d do not match payload %d" % (ulen, plen, len(p)))
     login = p[12:12 + ulen - 1].decode("utf-8", "replace")
@@ -1497,7 +1533,7 @@ def h_login(conn, req, forced):
         result = LOGIN_BLOCKED
     elif user.get("password", "") != password:
         result = LOGIN_BAD_PASSWORD
-    elif int(user.get("admin_mask", 0)) == 0:
+    elif need_rights and int(user.get("admin_mask", 0)) == 0:
         result = LOGIN_NO_RIGHTS
     else:
         result = R_OK
@@ -1507,10 +1543,17 @@ def h_login(conn, req, forced):
     ok = result == R_OK and not conn.status_fault
     if ok and user is None:
         # A scenario forced success for an unknown name: let it in with no rights to users.
-        user = {"id": 0, "login": login, "display_name": login, "admin_mask": 0x0F}
+        user = {"id": 0, "login": login, "display_name": login}
+        if need_rights:
+            user["admin_mask"] = 0x0F
     conn.logged_in, conn.user = ok, (user if ok else None)
-    conn.timeout_s = timeout if ok else 0
-    perm = permission_record(user) if ok else bytes(PERMISSION_SIZE)
+    return p, value, result, conn.user
+
+
+def h_login(conn, req, forced):
+    p, timeout, result, user = log_in(conn, req, forced)
+    conn.timeout_s = timeout if user else 0
+    perm = permission_record(user) if user else bytes(PERMISSION_SIZE)
     return Reply(5, 0, p + struct.pack("<I", result & 0xFFFFFFFF) + perm + conn.server.server_state)
 
 
@@ -1618,11 +1661,16 @@ def main(argv=None):
         sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
         return importlib.import_module(known.role + "_role").main(rest)
 
-    ap = argparse.ArgumentParser(description="Test admin server for TarvikAdmin (loopback only).")
-    ap.add_argument("--role", choices=ROLES, default="admin",
+    return role_main(Server, argv, "admin", DEFAULT_PORT, "default.json")
+
+
+def role_main(server_class, argv, role, default_port, default_scenario):
+    """Parses one role's options and serves them; the exit code."""
+    ap = argparse.ArgumentParser(description="Test %s server for TarvikAdmin (loopback only)." % role)
+    ap.add_argument("--role", choices=ROLES, default=role,
                     help="server role: admin (port 62001), editor (62002) or console (62003)")
-    add_common_options(ap, DEFAULT_PORT, "default.json")
-    return run_server(Server, ap.parse_args(argv))
+    add_common_options(ap, default_port, default_scenario)
+    return run_server(server_class, ap.parse_args(argv))
 
 
 def add_common_options(ap, default_port, default_scenario):

@@ -3,23 +3,18 @@
 console protocol to it over loopback TCP. One case per run:
 test_console.py CASE --host 127.0.8.N"""
 
-import argparse
 import hashlib
 import json
 import os
-import select
 import socket
 import struct
 import subprocess
 import sys
-import tempfile
 import time
 
-from test_server import Failure, check, field, guid_le
+import selftest
+from selftest import HEADER, SERVER, Failure, check, field, guid_le
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-SERVER = os.path.join(HERE, "mirel_test_server.py")
-HEADER = struct.Struct("<HHIiIQ")
 UNIT = struct.Struct("<QQIIIIIII")
 MAGIC = 0xAA06
 PORT = 62003
@@ -28,71 +23,20 @@ MAIN_SET = "{40000000-0000-4000-8000-000000000001}"
 NIGHT_SET = "{40000000-0000-4000-8000-000000000002}"
 
 
-class ServerProcess:
-    def __init__(self, host, scenario="console_default", extra=()):
-        self.tmp = tempfile.mkdtemp(prefix="mirel_cs_")
-        self.record = os.path.join(self.tmp, "record.jsonl")
-        self.proc = subprocess.Popen(
-            [sys.executable, SERVER, "--role", "console", "--host", host, "--scenario", scenario,
-             "--record", self.record, "--exit-with-parent", *extra],
-            stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
-        ready, _, _ = select.select([self.proc.stdout], [], [], 10)
-        line = self.proc.stdout.readline() if ready else ""
-        if not line.startswith("READY %s:%d" % (host, PORT)):
-            self.stop()
-            raise Failure("server did not get ready: %r %s" % (line, self.proc.stderr.read()))
-
-    def __enter__(self):
-        return self
-
-    def __exit__(self, *exc):
-        self.stop()
-
-    def stop(self):
-        if self.proc.poll() is None:
-            self.proc.terminate()
-            try:
-                self.proc.wait(5)
-            except subprocess.TimeoutExpired:
-                self.proc.kill()
-                self.proc.wait()
-        return self.proc.returncode
-
-    def records(self, group=None, command=None):
-        if not os.path.exists(self.record):
-            return []
-        with open(self.record, encoding="utf-8") as f:
-            rows = [json.loads(line) for line in f if line.strip()]
-        if group is None:
-            return rows
-        return [r for r in rows if (r.get("group"), r.get("command")) == (group, command)]
+class ServerProcess(selftest.ServerProcess):
+    ROLE, PORT, SCENARIO, PREFIX = "console", PORT, "console_default", "mirel_cs_"
 
 
-class Client:
-    def __init__(self, host):
-        self.sock = socket.create_connection((host, PORT), timeout=5)
-
-    def close(self):
-        self.sock.close()
-
-    def read(self, n):
-        data = b""
-        while len(data) < n:
-            chunk = self.sock.recv(n - len(data))
-            if not chunk:
-                raise EOFError("closed after %d of %d bytes" % (len(data), n))
-            data += chunk
-        return data
+class Client(selftest.WireClient):
+    PORT, MAGIC = PORT, MAGIC
 
     def message(self):
         """(group, command, status, param, payload); the magic must be the console's."""
-        magic, gc, status, length, _, param = HEADER.unpack(self.read(24))
-        check(magic == MAGIC, "magic %04x" % magic)
-        return gc & 31, gc >> 5, status, param, self.read(max(0, length))
+        group, command, status, length, param = self.header()
+        return group, command, status, param, self.read(max(0, length))
 
     def send(self, group, command, payload=b"", param=0, length=None):
-        self.sock.sendall(HEADER.pack(MAGIC, group | command << 5, 0, len(payload) if length is None else length,
-                                      0, param) + payload)
+        self.sock.sendall(self.pack(group, command, payload, param, length))
 
     def request(self, group, command, payload=b"", param=0):
         self.send(group, command, payload, param)
@@ -452,17 +396,7 @@ CASES = {"login": case_login, "name_space": case_name_space, "units": case_units
 
 
 def main():
-    ap = argparse.ArgumentParser()
-    ap.add_argument("case", choices=sorted(CASES))
-    ap.add_argument("--host", default="127.0.8.1")
-    args = ap.parse_args()
-    try:
-        CASES[args.case](args.host)
-    except (Failure, EOFError, OSError) as e:
-        print("FAIL %s: %s" % (args.case, e))
-        return 1
-    print("PASS %s" % args.case)
-    return 0
+    return selftest.run_cases(CASES, "127.0.8.1")
 
 
 if __name__ == "__main__":

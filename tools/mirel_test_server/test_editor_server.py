@@ -3,11 +3,9 @@
 protocol to it over loopback TCP. One case per run:
 test_editor_server.py CASE --host 127.0.7.N"""
 
-import argparse
 import json
 import os
 import select
-import socket
 import struct
 import subprocess
 import sys
@@ -15,9 +13,9 @@ import tempfile
 import time
 import uuid
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-SERVER = os.path.join(HERE, "mirel_test_server.py")
-HEADER = struct.Struct("<HHIiIQ")
+import selftest
+from selftest import HEADER, SERVER, check, field, u32
+
 MAGIC = 0xAA05
 PORT = 62002
 
@@ -26,97 +24,26 @@ NAVID = struct.pack("<III", 0, 1, 1) + uuid.UUID(CONFIG).bytes_le
 CONFIG_LE = uuid.UUID(CONFIG).bytes_le
 
 
-class Failure(Exception):
-    pass
+class ServerProcess(selftest.ServerProcess):
+    ROLE, PORT, SCENARIO, PREFIX = "editor", PORT, "editor_default", "mirel_es_"
 
 
-def check(cond, what):
-    if not cond:
-        raise Failure(what)
+class Client(selftest.WireClient):
+    PORT, MAGIC = PORT, MAGIC
 
-
-def field(text, size=240):
-    raw = text.encode("utf-8")[:size]
-    return raw + b"\0" * (size - len(raw))
-
-
-def u32(data, off):
-    return struct.unpack_from("<I", data, off)[0]
-
-
-class ServerProcess:
-    def __init__(self, host, scenario="editor_default", extra=()):
-        self.tmp = tempfile.mkdtemp(prefix="mirel_es_")
-        self.record = os.path.join(self.tmp, "record.jsonl")
-        self.proc = subprocess.Popen(
-            [sys.executable, SERVER, "--role", "editor", "--host", host, "--port", str(PORT),
-             "--scenario", scenario, "--record", self.record, "--exit-with-parent", *extra],
-            stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
-        line = ""
-        deadline = time.monotonic() + 10
-        while time.monotonic() < deadline and not line.endswith("\n"):
-            ready, _, _ = select.select([self.proc.stdout], [], [], 0.1)
-            if ready:
-                chunk = self.proc.stdout.readline()
-                if not chunk:
-                    break
-                line += chunk
-        if not line.startswith("READY %s:%d" % (host, PORT)):
-            self.stop()
-            raise Failure("server did not get ready: %r %s" % (line, self.proc.stderr.read()))
-        self.host = host
-
-    def __enter__(self):
-        return self
-
-    def __exit__(self, *exc):
-        self.stop()
-
-    def stop(self):
-        if self.proc.poll() is None:
-            self.proc.terminate()
-            try:
-                self.proc.wait(5)
-            except subprocess.TimeoutExpired:
-                self.proc.kill()
-                self.proc.wait()
-        return self.proc.returncode
-
-    def records(self):
-        if not os.path.exists(self.record):
-            return []
-        with open(self.record, encoding="utf-8") as f:
-            return [json.loads(line) for line in f if line.strip()]
-
-
-class Client:
     def __init__(self, host):
-        self.sock = socket.create_connection((host, PORT), timeout=5)
+        super().__init__(host)
         g, c, _, _, _ = self.message()
         check((g, c) == (3, 2), "session message first, got %d/%d" % (g, c))
 
-    def close(self):
-        self.sock.close()
-
-    def read(self, n):
-        data = b""
-        while len(data) < n:
-            chunk = self.sock.recv(n - len(data))
-            if not chunk:
-                raise EOFError("closed after %d of %d bytes" % (len(data), n))
-            data += chunk
-        return data
-
     def message(self, body=0):
-        magic, gc, status, length, _, param = HEADER.unpack(self.read(24))
-        check(magic == MAGIC, "magic %04x" % magic)
+        group, command, status, length, param = self.header()
         payload = self.read(max(0, length))
         self.param = param
-        return gc & 31, gc >> 5, status, payload, self.read(body(payload)) if callable(body) else b""
+        return group, command, status, payload, self.read(body(payload)) if callable(body) else b""
 
     def send(self, group, command, payload=b"", param=0, tail=b"", length=None):
-        n = len(payload) if length is None else length
-        self.sock.sendall(HEADER.pack(MAGIC, group | command << 5, 0, n, 0, param) + payload + tail)
+        self.sock.sendall(self.pack(group, command, payload, param, length) + tail)
 
     def request(self, group, command, payload=b"", param=0, tail=b"", body=0, length=None):
         self.send(group, command, payload, param, tail, length)
@@ -600,17 +527,7 @@ CASES = {"login": case_login, "config": case_config, "objects": case_objects, "c
 
 
 def main():
-    ap = argparse.ArgumentParser()
-    ap.add_argument("case", choices=sorted(CASES))
-    ap.add_argument("--host", default="127.0.7.1")
-    args = ap.parse_args()
-    try:
-        CASES[args.case](args.host)
-    except (Failure, EOFError, OSError, struct.error) as e:
-        print("FAIL %s: %s" % (args.case, e))
-        return 1
-    print("ok %s" % args.case)
-    return 0
+    return selftest.run_cases(CASES, "127.0.7.1")
 
 
 if __name__ == "__main__":

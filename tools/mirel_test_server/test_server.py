@@ -2,117 +2,41 @@
 """Self-test of the test admin server: a small client speaks the admin protocol
 to it over loopback TCP. One case per run: test_server.py CASE --host 127.0.6.N"""
 
-import argparse
 import io
 import json
 import os
 import select
-import socket
 import struct
 import subprocess
 import sys
 import tempfile
 import time
-import uuid
 import zipfile
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-SERVER = os.path.join(HERE, "mirel_test_server.py")
-HEADER = struct.Struct("<HHIiIQ")
+import selftest
+from selftest import HERE, HEADER, SERVER, Failure, check, field, guid_le
+
 MAGIC = 0xAA07
 PORT = 62001
 
 
-class Failure(Exception):
-    pass
+class ServerProcess(selftest.ServerProcess):
+    ROLE, PORT, SCENARIO, PREFIX = "admin", PORT, "default", "mirel_ts_"
 
 
-def check(cond, what):
-    if not cond:
-        raise Failure(what)
-
-
-def field(text):
-    raw = text.encode("utf-8")[:240]
-    return raw + b"\0" * (240 - len(raw))
-
-
-def guid_le(text):
-    return uuid.UUID(text).bytes_le
-
-
-class ServerProcess:
-    def __init__(self, host, scenario="default", extra=()):
-        self.tmp = tempfile.mkdtemp(prefix="mirel_ts_")
-        self.record = os.path.join(self.tmp, "record.jsonl")
-        self.proc = subprocess.Popen(
-            [sys.executable, SERVER, "--host", host, "--port", str(PORT), "--scenario", scenario,
-             "--record", self.record, "--exit-with-parent", *extra],
-            stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
-        deadline = time.monotonic() + 10
-        line = ""
-        while time.monotonic() < deadline and not line.endswith("\n"):
-            ready, _, _ = select.select([self.proc.stdout], [], [], 0.1)
-            if ready:
-                ch = self.proc.stdout.readline()
-                if not ch:
-                    break
-                line += ch
-        if not line.startswith("READY %s:%d" % (host, PORT)):
-            self.stop()
-            raise Failure("server did not get ready: %r %s" % (line, self.proc.stderr.read()))
-        self.host = host
-
-    def __enter__(self):
-        return self
-
-    def __exit__(self, *exc):
-        self.stop()
-
-    def stop(self):
-        if self.proc.poll() is None:
-            self.proc.terminate()
-            try:
-                self.proc.wait(5)
-            except subprocess.TimeoutExpired:
-                self.proc.kill()
-                self.proc.wait()
-        return self.proc.returncode
-
-    def records(self):
-        if not os.path.exists(self.record):
-            return []
-        with open(self.record, encoding="utf-8") as f:
-            return [json.loads(line) for line in f if line.strip()]
-
-
-class Client:
-    def __init__(self, host):
-        self.sock = socket.create_connection((host, PORT), timeout=5)
-
-    def close(self):
-        self.sock.close()
-
-    def read(self, n):
-        data = b""
-        while len(data) < n:
-            chunk = self.sock.recv(n - len(data))
-            if not chunk:
-                raise EOFError("closed after %d of %d bytes" % (len(data), n))
-            data += chunk
-        return data
+class Client(selftest.WireClient):
+    PORT, MAGIC = PORT, MAGIC
 
     def message(self, body=None):
-        magic, gc, status, length, _, param = HEADER.unpack(self.read(24))
-        check(magic == MAGIC, "magic %04x" % magic)
+        group, command, status, length, _ = self.header()
         payload = self.read(max(0, length))
         extra = b""
         if body is not None:
             extra = self.read(body(payload))
-        return gc & 31, gc >> 5, status, payload, extra
+        return group, command, status, payload, extra
 
     def send(self, group, command, payload=b"", param=0, tail=b""):
-        self.sock.sendall(HEADER.pack(MAGIC, group | command << 5, 0, len(payload), 0, param) + payload + tail)
+        self.sock.sendall(self.pack(group, command, payload, param) + tail)
 
     def request(self, group, command, payload=b"", param=0, tail=b"", body=None):
         self.send(group, command, payload, param, tail)
@@ -558,17 +482,7 @@ CASES = {"login": case_login, "login_refused": case_login_refused, "tree": case_
 
 
 def main():
-    ap = argparse.ArgumentParser()
-    ap.add_argument("case", choices=sorted(CASES))
-    ap.add_argument("--host", default="127.0.6.1")
-    args = ap.parse_args()
-    try:
-        CASES[args.case](args.host)
-    except (Failure, EOFError, OSError) as e:
-        print("FAIL %s: %s" % (args.case, e))
-        return 1
-    print("PASS %s" % args.case)
-    return 0
+    return selftest.run_cases(CASES, "127.0.6.1")
 
 
 if __name__ == "__main__":

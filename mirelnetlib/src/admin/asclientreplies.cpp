@@ -147,25 +147,11 @@ bool CASClient::AS_ExportCallback(int status, void* message, long fileSize, std:
 
 void CASClient::ASRunCommServConnect(int code)
 {
-    if (code == mirel::kCodeThreadEnded) {
-        SetDisconnect();
-        return;
-    }
     const auto reg = Get(m_connect);
-    if (!reg.function || !reg.userData)
-        return;
-    char text[64];
-    const char* shown = mirel::ConnectionEventText(code, text, sizeof text);
-    if (code == mirel::kCodeConnected)
-        SetConnect();
-    reg.function(code, shown, static_cast<int>(std::strlen(shown)), reg.userData);
+    m_core.ReportConnection(code, reg.userData ? reg.function : nullptr, reg.userData);
 }
 
-void CASClient::ProcErrFromServer(int status)
-{
-    const bool denied = status == 116 || status == 122 || status == 123;
-    ASRunCommServConnect(denied ? mirel::kCodeNoPermission : mirel::kCodeProtocolError);
-}
+void CASClient::ProcErrFromServer(int status) { ASRunCommServConnect(mirel::ServerStatusEvent(status)); }
 
 bool CASClient::ServerError(int status)
 {

@@ -108,25 +108,11 @@ bool CPSClient::MS_CommServSoundCallback(int status, void* message, void* contex
 
 void CPSClient::MSRunCommServConnect(int code)
 {
-    if (code == mirel::kCodeThreadEnded) {
-        SetDisconnect();
-        return;
-    }
     const auto reg = Get(m_connect);
-    if (!Complete(reg))
-        return;
-    char buffer[64];
-    const char* text = mirel::ConnectionEventText(code, buffer, sizeof buffer);
-    if (code == mirel::kCodeConnected)
-        SetConnect();
-    reg.function(code, text, static_cast<int>(std::strlen(text)), reg.userData);
+    m_core.ReportConnection(code, Complete(reg) ? reg.function : nullptr, reg.userData);
 }
 
-void CPSClient::ProcErrFromServer(int status)
-{
-    const bool denied = status == 116 || status == 122 || status == 123;
-    MSRunCommServConnect(denied ? mirel::kCodeNoPermission : mirel::kCodeProtocolError);
-}
+void CPSClient::ProcErrFromServer(int status) { MSRunCommServConnect(mirel::ServerStatusEvent(status)); }
 
 bool CPSClient::ServerError(int status)
 {

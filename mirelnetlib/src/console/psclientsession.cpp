@@ -74,11 +74,6 @@ const char* TextOf(mirel::UploadResult result)
 
 // The file name of a configuration-file upload, inside the transmit folder.
 const char kConfigFileStem[] = "config";
-#ifdef _WIN32
-constexpr char kPathSeparator = '\\';
-#else
-constexpr char kPathSeparator = '/';
-#endif
 
 }  // namespace
 
@@ -98,29 +93,9 @@ void CPSClientSession::SetCallbackCommon(SessionConnectCallback s1, SessionMessa
     StoreSlots(s1, m, sizeof m / sizeof m[0], context);
 }
 
-bool CPSClientSession::SetFolderPathForRx(const char* path)
-{
-    if (!path)
-        return false;
-    std::lock_guard<std::mutex> lock(m_folderMutex);
-    m_rxFolder = path;
-    return true;
-}
-
-bool CPSClientSession::SetFolderPathForTx(const char* path)
-{
-    if (!path)
-        return false;
-    std::lock_guard<std::mutex> lock(m_folderMutex);
-    m_txFolder = path;
-    return true;
-}
-
-std::string CPSClientSession::TxFolder()
-{
-    std::lock_guard<std::mutex> lock(m_folderMutex);
-    return m_txFolder;
-}
+bool CPSClientSession::SetFolderPathForRx(const char* path) { return m_folders.SetRx(path); }
+bool CPSClientSession::SetFolderPathForTx(const char* path) { return m_folders.SetTx(path); }
+std::string CPSClientSession::TxFolder() { return m_folders.Tx(); }
 
 uint64_t CPSClientSession::GetFileSize(const char* path)
 {
@@ -158,7 +133,7 @@ bool CPSClientSession::SendFile(const char* message, int length)
         return false;
     }
     const std::string extension(message + at);
-    return StreamWithFile(message, length, TxFolder() + kPathSeparator + kConfigFileStem + extension);
+    return StreamWithFile(message, length, TxFolder() + mirel::kPathSeparator + kConfigFileStem + extension);
 }
 
 bool CPSClientSession::SendFirmwareFile(const char* message, int length, const char* path)

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "routedsession.h"
+#include "upload.h"
 
 namespace psroute {
 
@@ -93,7 +94,5 @@ private:
     bool StreamWithFile(const char* message, int length, const std::string& path);
     void Fail(const char* text);
 
-    std::mutex m_folderMutex;
-    std::string m_rxFolder;
-    std::string m_txFolder;
+    mirel::TransferFolders m_folders;
 };

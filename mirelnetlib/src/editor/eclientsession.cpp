@@ -56,11 +56,6 @@ constexpr size_t kAddressSize = 48;
 constexpr size_t kExtensionOffset = 40;
 constexpr size_t kExtensionRoom = 8;
 constexpr char kFileStem[] = "config";
-#ifdef _WIN32
-constexpr char kPathSeparator = '\\';
-#else
-constexpr char kPathSeparator = '/';
-#endif
 
 // The send errors of SendCommandEx.
 constexpr int kErrNoData = 31;
@@ -117,29 +112,9 @@ bool CESClientSession::SendCommandEx(const char* data, int len, int* err)
     return reason == 0;
 }
 
-bool CESClientSession::SetFolderPathForRx(const char* path)
-{
-    if (path == nullptr)
-        return false;
-    std::lock_guard<std::mutex> lock(m_pathMutex);
-    m_rxFolder = path;
-    return true;
-}
-
-bool CESClientSession::SetFolderPathForTx(const char* path)
-{
-    if (path == nullptr)
-        return false;
-    std::lock_guard<std::mutex> lock(m_pathMutex);
-    m_txFolder = path;
-    return true;
-}
-
-std::string CESClientSession::FolderForTx()
-{
-    std::lock_guard<std::mutex> lock(m_pathMutex);
-    return m_txFolder;
-}
+bool CESClientSession::SetFolderPathForRx(const char* path) { return m_folders.SetRx(path); }
+bool CESClientSession::SetFolderPathForTx(const char* path) { return m_folders.SetTx(path); }
+std::string CESClientSession::FolderForTx() { return m_folders.Tx(); }
 
 uint32_t CESClientSession::GetFileSize(const char* path)
 {
@@ -167,7 +142,7 @@ bool CESClientSession::SendFile(char* request, int len)
     std::string extension;
     if (!ExtensionOf(reinterpret_cast<const uint8_t*>(request) + kPacketHeaderSize + kExtensionOffset, extension))
         return fail("ERR_FILE_NOT_FOUND");
-    const std::string path = FolderForTx() + kPathSeparator + kFileStem + extension;
+    const std::string path = FolderForTx() + mirel::kPathSeparator + kFileStem + extension;
     mirel::UploadFile file;
     if (!file.Open(reinterpret_cast<const uint8_t*>(path.data()), path.size()))
         return fail("ERR_FOPEN_RB");

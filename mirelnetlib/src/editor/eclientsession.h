@@ -13,6 +13,7 @@
 #include "mirelbuffer.h"
 #include "mirelframing.h"
 #include "routedsession.h"
+#include "upload.h"
 
 namespace esroute {
 
@@ -98,9 +99,7 @@ protected:
     void OnBodyAborted() override;
 
 private:
-    std::mutex m_pathMutex;
-    std::string m_rxFolder;
-    std::string m_txFolder;
+    mirel::TransferFolders m_folders;
 
     // Receive thread only: the body being read and whom it goes to.
     CMIRELBuffer m_body;

@@ -49,8 +49,6 @@ const ObjectFamily* FindObjectFamily(uint32_t objType)
 
 namespace {
 
-constexpr int kCodeProtocol = 4;
-constexpr int kCodeNoPermission = 8;
 constexpr uint32_t kTypeCOC = 112;
 constexpr uint32_t kCocPropertyPart = 2;
 constexpr uint32_t kCocPropertyReportedStep = 3;
@@ -109,25 +107,11 @@ bool CESClient::ES_CommServEnterCallback(int status, void* message, void* contex
 
 void CESClient::ESRunCommServConnect(int code)
 {
-    if (code == mirel::kCodeThreadEnded) {
-        SetDisconnect();
-        return;
-    }
     const CallbackGroup g = Callbacks(Group::Connect);
-    const auto callback = g.Callable<ConnectCallback>(0);
-    if (!callback)
-        return;   // and code 0 does not make the client count as connected
-    if (code == mirel::kCodeConnected)
-        SetConnect();
-    char buffer[64];
-    const char* text = EventText(code, buffer, sizeof buffer);
-    callback(code, text, static_cast<int>(std::strlen(text)), g.userData);
+    m_core.ReportConnection(code, g.Callable<ConnectCallback>(0), g.userData, &EventText);
 }
 
-void CESClient::ProcErrFromServer(int status)
-{
-    ESRunCommServConnect(status == 116 || status == 122 || status == 123 ? kCodeNoPermission : kCodeProtocol);
-}
+void CESClient::ProcErrFromServer(int status) { ESRunCommServConnect(mirel::ServerStatusEvent(status)); }
 
 // --- log-in, navigator, configuration texts --------------------------------
 
@@ -143,7 +127,7 @@ void CESClient::ESRunCommServEnter(int status, void* message)
     if (r.header.command() == 0) {
         mirel::editor::LoginAnswer a;
         if (!mirel::editor::ReadLoginAnswer(r, a)) {
-            ESRunCommServConnect(kCodeProtocol);
+            ESRunCommServConnect(mirel::kCodeProtocolError);
             return;
         }
         const CallbackGroup g = Callbacks(Group::Login);
@@ -169,7 +153,7 @@ void CESClient::ESRunGetNavigTree(int status, void* message)
     const ReplyReader r(message);
     mirel::editor::TextAnswer t;
     if (!r.valid || r.header.group() != 0 || !mirel::editor::ReadNavigatorText(r, t)) {
-        ESRunCommServConnect(kCodeProtocol);
+        ESRunCommServConnect(mirel::kCodeProtocolError);
         return;
     }
     f(static_cast<int>(r.header.status), t.text, static_cast<unsigned long>(t.size), g.userData);
@@ -189,7 +173,7 @@ void CESClient::ESRunGetConfigTree(int status, void* message)
     mirel::editor::TextAnswer t;
     const _ALLOBJECTDELETED* deleted = nullptr;
     if (!r.valid || r.header.group() != 1 || !mirel::editor::ReadConfigTreeText(r, t, &deleted)) {
-        ESRunCommServConnect(kCodeProtocol);
+        ESRunCommServConnect(mirel::kCodeProtocolError);
         return;
     }
     if (deleted) {
@@ -208,7 +192,7 @@ void CESClient::ESRunGetConfigNameSpace(int status, void* message)
 {
     const ReplyReader r(message);
     if (!r.valid) {
-        ESRunCommServConnect(kCodeProtocol);
+        ESRunCommServConnect(mirel::kCodeProtocolError);
         return;
     }
     if (r.header.group() != 1)
@@ -288,7 +272,7 @@ void CESClient::OnNameSpaceSlot(int status, const ReplyReader& r)
               static_cast<unsigned long>(r.header.param), g.userData);
         return;
     }
-    ESRunCommServConnect(kCodeProtocol);
+    ESRunCommServConnect(mirel::kCodeProtocolError);
 }
 
 // --- object slot -----------------------------------------------------------
@@ -298,7 +282,7 @@ void CESClient::ESRunGetObjectFuncs(int status, void* message)
     const ReplyReader r(message);
     const uint64_t messageSize = MessageSize(message);
     if (!r.valid || messageSize <= 24) {
-        ESRunCommServConnect(kCodeProtocol);
+        ESRunCommServConnect(mirel::kCodeProtocolError);
         return;
     }
     if (status != 0) {
@@ -310,7 +294,7 @@ void CESClient::ESRunGetObjectFuncs(int status, void* message)
         !mirel::editor::ObjectAnswerLengthFits(command, r.header.payloadLength())) {
         // A COC property answer carries its texts after the message; one
         // whose counts cannot be trusted leaves the stream out of step.
-        ESRunCommServConnect(kCodeProtocol);
+        ESRunCommServConnect(mirel::kCodeProtocolError);
         return;
     }
     OnObjectSlot(r, messageSize);
@@ -409,7 +393,7 @@ void CESClient::OnObjectSlot(const ReplyReader& r, uint64_t messageSize)
         return;
     }
     // Commands that reach this slot without an answer of their own (12).
-    ESRunCommServConnect(kCodeProtocol);
+    ESRunCommServConnect(mirel::kCodeProtocolError);
 }
 
 // --- the object frame ------------------------------------------------------
@@ -418,7 +402,7 @@ void CESClient::OnOpenAnswer(const ReplyReader& r, uint64_t messageSize)
 {
     mirel::editor::OpenAnswer a;
     if (!mirel::editor::ReadOpenAnswer(r, a)) {
-        ESRunCommServConnect(kCodeProtocol);
+        ESRunCommServConnect(mirel::kCodeProtocolError);
         return;
     }
     {
@@ -433,14 +417,14 @@ void CESClient::OnOpenAnswer(const ReplyReader& r, uint64_t messageSize)
     }
     const mirel::editor::ObjectFamily* family = mirel::editor::FindObjectFamily(a.echo.objType);
     if (!family || !family->open || !family->open(*this, r, messageSize))
-        ESRunCommServConnect(kCodeProtocol);
+        ESRunCommServConnect(mirel::kCodeProtocolError);
 }
 
 void CESClient::OnAddressAnswer(const ReplyReader& r, uint64_t messageSize)
 {
     ObjectAddress a;
     if (!mirel::editor::ReadAddressAnswer(r, a)) {
-        ESRunCommServConnect(kCodeProtocol);
+        ESRunCommServConnect(mirel::kCodeProtocolError);
         return;
     }
     const unsigned command = r.header.command();
@@ -457,7 +441,7 @@ void CESClient::OnAddressAnswer(const ReplyReader& r, uint64_t messageSize)
         // are read whatever the open object, or the stream is out of step.
         if (messageSize != kCocPropertyMessage) {
             m_session->LoadPropertyFileToTempBufer(CESClientSession::kMaxBody + 1, nullptr, nullptr);
-            ESRunCommServConnect(kCodeProtocol);
+            ESRunCommServConnect(mirel::kCodeProtocolError);
             return;
         }
         const _COC_PROPERTY_TX_UTF8* rec = r.At<_COC_PROPERTY_TX_UTF8>(sizeof(ObjectAddress));
@@ -465,7 +449,7 @@ void CESClient::OnAddressAnswer(const ReplyReader& r, uint64_t messageSize)
         std::memcpy(&m_cocProperty.record, rec, sizeof m_cocProperty.record);
         m_cocProperty.response = PartResponse(0, kCocPropertyReportedStep, sizeof(_COC_PROPERTY_TX_UTF8));
         if (m_session->LoadPropertyFileToTempBufer(body, &CocBodyDone, this) != 0)
-            ESRunCommServConnect(kCodeProtocol);
+            ESRunCommServConnect(mirel::kCodeProtocolError);
         return;
     }
     if (command == 11)
@@ -476,7 +460,7 @@ void CESClient::OnAddressAnswer(const ReplyReader& r, uint64_t messageSize)
         handled = command == 6 ? (family->open && family->open(*this, r, messageSize))
                                : (family->record && family->record(*this, r, messageSize));
     if (!handled)
-        ESRunCommServConnect(kCodeProtocol);
+        ESRunCommServConnect(mirel::kCodeProtocolError);
 }
 
 void CESClient::CocBodyDone(bool ok, CMIRELBuffer* body, void* context)
@@ -491,7 +475,7 @@ void CESClient::OnCocPropertyBody(bool ok, CMIRELBuffer* body)
     const CallbackGroup g = Callbacks(Group::COC);
     const auto f = g.Callable<COCPropertyCallback>(1);
     if (!f || m_current.openEcho.objType != kTypeCOC) {
-        ESRunCommServConnect(kCodeProtocol);
+        ESRunCommServConnect(mirel::kCodeProtocolError);
         return;
     }
     const uint32_t n1 = m_cocProperty.record.text1Length;

@@ -80,6 +80,12 @@ bool ClientCore::BuildLogin(const std::string& user, const std::string& password
     return BuildMessage(5, 0, parts, sizes, sizeof sizes / sizeof sizes[0], param, out);
 }
 
+int ServerStatusEvent(int status)
+{
+    const bool denied = status == 116 || status == 122 || status == 123;
+    return denied ? kCodeNoPermission : kCodeProtocolError;
+}
+
 const char* ConnectionEventText(int code, char* buffer, size_t size)
 {
     if (code >= 0 && code < kEventTextCount)

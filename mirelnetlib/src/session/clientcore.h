@@ -29,6 +29,16 @@ namespace mirel {
 // Largest payload a request may carry: the header's length field.
 constexpr uint64_t kMaxRequestPayload = INT32_MAX;
 
+// The text shown for a connection event: the fixed texts of codes 0 to 8,
+// otherwise "Rupture of connection. Code = <code>" written into buffer
+// (size bytes). Returns the text.
+const char* ConnectionEventText(int code, char* buffer, size_t size);
+
+// The connection event a server's error status stands for: a status of
+// missing rights (116, 122, 123) is kCodeNoPermission, any other
+// kCodeProtocolError.
+int ServerStatusEvent(int status);
+
 // A callback and its user data.
 template <typename F>
 struct Registration {
@@ -47,6 +57,28 @@ public:
     int State();
     bool IsConnected() { return State() == kClientConnected; }
     bool IsDisconnected() { return State() == kClientDisconnected; }
+
+    // A connection event for the user. kCodeThreadEnded only marks the
+    // client disconnected. Otherwise nothing happens without f (so code 0
+    // does not make the client count as connected); with f, kCodeConnected
+    // marks it connected and f(code, text, text length, userData) is called,
+    // the text from text(code, buffer, size). Called without any lock held.
+    template <typename F>
+    void ReportConnection(int code, F f, void* userData,
+                          const char* (*text)(int, char*, size_t) = ConnectionEventText)
+    {
+        if (code == kCodeThreadEnded) {
+            SetState(kClientDisconnected);
+            return;
+        }
+        if (!f)
+            return;
+        if (code == kCodeConnected)
+            SetState(kClientConnected);
+        char buffer[64];
+        const char* shown = text(code, buffer, sizeof buffer);
+        f(code, shown, static_cast<int>(std::char_traits<char>::length(shown)), userData);
+    }
 
     // --- connect and close
     // One connection attempt: refused unless disconnected; the state is
@@ -118,10 +150,5 @@ private:
     int m_state = kClientDisconnected;
     std::mutex m_registryMutex;
 };
-
-// The text shown for a connection event: the fixed texts of codes 0 to 8,
-// otherwise "Rupture of connection. Code = <code>" written into buffer
-// (size bytes). Returns the text.
-const char* ConnectionEventText(int code, char* buffer, size_t size);
 
 }  // namespace mirel

@@ -2,12 +2,14 @@
 // for where its size goes in the request, the list of parts the session
 // streams behind the request, and one table of error texts. The admin zip
 // import, the editor's file and two-text uploads and the console's file
-// uploads are rows over these.
+// uploads are rows over these. Beside them: the folders a role's transfers
+// use and the separator that joins a folder and a file name.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <mutex>
 #include <string>
 
 namespace mirel {
@@ -71,5 +73,39 @@ private:
 // rule; offset is the payload offset of PayloadU64. TooLarge when it does
 // not fit, BadRequest when the request is too short for it; Sent otherwise.
 UploadResult PlaceUploadSize(uint8_t* request, size_t requestLen, SizeRule rule, size_t offset, uint64_t size);
+
+// The separator between a folder and a file name on this system.
+#ifdef _WIN32
+constexpr char kPathSeparator = '\\';
+#else
+constexpr char kPathSeparator = '/';
+#endif
+
+// The receive and transmit folders of a role's file transfers, set and read
+// from any thread. A null path is refused (false) and changes nothing.
+class TransferFolders {
+public:
+    bool SetRx(const char* path) { return Set(m_rx, path); }
+    bool SetTx(const char* path) { return Set(m_tx, path); }
+    std::string Tx()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_tx;
+    }
+
+private:
+    bool Set(std::string& folder, const char* path)
+    {
+        if (!path)
+            return false;
+        std::lock_guard<std::mutex> lock(m_mutex);
+        folder = path;
+        return true;
+    }
+
+    std::mutex m_mutex;
+    std::string m_rx;
+    std::string m_tx;
+};
 
 }  // namespace mirel
