@@ -3,9 +3,11 @@ server process they start, the raw wire client and the case runner. Each
 self-test adds its own message shapes on top."""
 
 import argparse
+import atexit
 import json
 import os
 import select
+import shutil
 import socket
 import struct
 import subprocess
@@ -41,6 +43,13 @@ def u32(data, off):
     return struct.unpack_from("<I", data, off)[0]
 
 
+def temp_dir(prefix):
+    """A fresh folder that goes away when the self-test ends."""
+    path = tempfile.mkdtemp(prefix=prefix)
+    atexit.register(shutil.rmtree, path, True)
+    return path
+
+
 class ServerProcess:
     """The test server in one role on one loopback address, until stop()."""
     ROLE = "admin"
@@ -49,7 +58,7 @@ class ServerProcess:
     PREFIX = "mirel_ts_"
 
     def __init__(self, host, scenario=None, extra=()):
-        self.tmp = tempfile.mkdtemp(prefix=self.PREFIX)
+        self.tmp = temp_dir(self.PREFIX)
         self.record = os.path.join(self.tmp, "record.jsonl")
         self.proc = subprocess.Popen(
             [sys.executable, SERVER, "--role", self.ROLE, "--host", host, "--port", str(self.PORT),

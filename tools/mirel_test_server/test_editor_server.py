@@ -430,7 +430,7 @@ def case_faults(host):
         ],
         "events": [{"send": "object_changed", "after_requests": 3}],
     }
-    path = os.path.join(tempfile.mkdtemp(prefix="mirel_es_"), "faults.json")
+    path = os.path.join(selftest.temp_dir("mirel_es_"), "faults.json")
     with open(path, "w", encoding="utf-8") as f:
         json.dump(scenario, f)
     with ServerProcess(host, path):

@@ -462,7 +462,7 @@ def case_hostile(host):
     short, long_ = sorted(streams, key=len)
     check(long_.startswith(short), "same seed, other stream")
     # A reply can be preceded by messages, or stop in the middle.
-    scenario = os.path.join(tempfile.mkdtemp(prefix="mirel_ts_"), "s.json")
+    scenario = os.path.join(selftest.temp_dir("mirel_ts_"), "s.json")
     with open(scenario, "w", encoding="utf-8") as f:
         json.dump({"base": os.path.join(HERE, "scenarios", "default.json"),
                    "faults": [{"group": 0, "command": 0, "times": 1, "before": ["no_permission"]},
