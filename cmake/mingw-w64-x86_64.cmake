@@ -37,3 +37,6 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # The programs run under wine (scripts/wine-run.sh) when CTest starts them.
 get_filename_component(_tarvik_source_dir ${CMAKE_CURRENT_LIST_DIR} DIRECTORY)
 set(CMAKE_CROSSCOMPILING_EMULATOR ${_tarvik_source_dir}/scripts/wine-run.sh)
+if(TARVIK_QT_PREFIX)
+  list(APPEND CMAKE_CROSSCOMPILING_EMULATOR --qt ${TARVIK_QT_PREFIX})
+endif()

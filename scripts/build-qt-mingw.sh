@@ -34,9 +34,10 @@ configure_options=(
   -opensource -confirm-license -release -shared
   -nomake examples -nomake tests
   -qt-zlib -qt-libpng -qt-libjpeg -qt-pcre -qt-freetype -qt-harfbuzz
-  -no-dbus -no-icu -no-openssl
+  -opengl desktop -no-dbus -no-icu -no-openssl
   -no-sql-sqlite -no-sql-odbc -no-sql-psql -no-sql-mysql -no-sql-db2 -no-sql-ibase -no-sql-oci -no-sql-tds
-  # Debian's source package does not ship the wintab header the tablet events need.
+  # Debian's source package ships neither ANGLE nor the EGL headers (so no
+  # dynamic OpenGL) nor the wintab header the tablet events need.
   -no-feature-tabletevent
 )
 

@@ -2,7 +2,11 @@
 # Runs one cross-built Windows program under wine and passes its output and
 # exit status through; CTest uses it as the emulator of the Windows build.
 #
-#   scripts/wine-run.sh program.exe [arguments...]
+#   scripts/wine-run.sh [--qt PREFIX] [--path DIR]... program.exe [arguments...]
+#
+# --qt: the cross Qt whose libraries and plugins the program uses. Each --path
+# folder is searched for DLLs, after the program's own folder and before the
+# mingw runtime's.
 #
 # The wine prefix is the project's own (created on first use, about 10 s):
 # TARVIK_WINEPREFIX, else <cache>/wine-prefix with <cache> as in
@@ -12,7 +16,17 @@
 # its ANSI code page, Windows-1251), compiled into the cache when missing.
 set -uo pipefail
 
-[ $# -ge 1 ] || { echo "usage: wine-run.sh program [arguments...]" >&2; exit 2; }
+dll_dirs=()
+qt_prefix=""
+while [ $# -ge 2 ]; do
+  case "$1" in
+    --path) dll_dirs+=("$2") ;;
+    --qt) qt_prefix=$2; dll_dirs+=("$2/bin") ;;
+    *) break ;;
+  esac
+  shift 2
+done
+[ $# -ge 1 ] || { echo "usage: wine-run.sh [--qt PREFIX] [--path DIR]... program [arguments...]" >&2; exit 2; }
 
 cache_dir=${TARVIK_CACHE_DIR:-}
 if [ -z "$cache_dir" ]; then
@@ -55,6 +69,40 @@ for proc in /proc/[0-9]*; do
     break
   fi
 done
+
+# Unix path -> the same place on wine's Z: drive.
+windows_path() {
+  case "$1" in
+    /*) local p="Z:$1"; printf '%s' "${p//\//\\}" ;;
+    *) printf '%s' "$1" ;;
+  esac
+}
+
+for lib in libstdc++-6.dll libwinpthread-1.dll; do
+  found=$(x86_64-w64-mingw32-g++-posix -print-file-name="$lib" 2>/dev/null)
+  case "$found" in /*) dll_dirs+=("$(dirname "$found")") ;; esac
+  [ -f "/usr/x86_64-w64-mingw32/lib/$lib" ] && dll_dirs+=(/usr/x86_64-w64-mingw32/lib)
+done
+wine_path=""
+for d in "${dll_dirs[@]}"; do
+  wine_path+="${wine_path:+;}$(windows_path "$d")"
+done
+export WINEPATH="$wine_path${WINEPATH:+;$WINEPATH}"
+
+# Wine keeps the caller's QT_* variables from the Windows process; handed over
+# as WINEQT_* they arrive. Offscreen Qt on Windows finds no font of its own.
+if [ "${QT_QPA_PLATFORM:-}" = offscreen ] && [ -z "${QT_QPA_FONTDIR:-}" ] && [ -d /usr/share/fonts/truetype/dejavu ]; then
+  export QT_QPA_FONTDIR=/usr/share/fonts/truetype/dejavu
+fi
+if [ -n "$qt_prefix" ] && [ -z "${QT_PLUGIN_PATH:-}" ]; then
+  export QT_PLUGIN_PATH="$qt_prefix/plugins"
+fi
+while IFS='=' read -r name _; do
+  case "$name" in
+    QT_PLUGIN_PATH|QT_QPA_FONTDIR|QT_QPA_PLATFORM_PLUGIN_PATH) export "WINE$name=$(windows_path "${!name}")" ;;
+    QT_*) export "WINE$name=${!name}" ;;
+  esac
+done < <(env)
 
 lang_env=()
 if [ -n "${TARVIK_WINE_LANG:-}" ]; then
