@@ -9,12 +9,11 @@
 #include <iterator>
 #include <mutex>
 #include <string>
-#include <dirent.h>
 #include <thread>
-#include <unistd.h>
 
 #include "asclient.h"
 #include "session_fixture.h"
+#include "temp_dir.h"
 
 using namespace sessiontest;
 using mirel_test::ScriptedPeer;
@@ -23,29 +22,9 @@ namespace {
 
 std::string Address(int host) { return "127.0.2." + std::to_string(host); }
 
-class TempDir {
+class TempDir : public mirel_test::TempDir {
 public:
-    TempDir()
-    {
-        char name[] = "/tmp/adminzipXXXXXX";
-        m_path = ::mkdtemp(name);
-    }
-    ~TempDir() { std::system(("rm -rf '" + m_path + "'").c_str()); }
-    std::string File(const std::string& name) const { return m_path + "/" + name; }
-    size_t Entries() const
-    {
-        size_t n = 0;
-        if (DIR* d = ::opendir(m_path.c_str())) {
-            while (dirent* e = ::readdir(d))
-                if (std::string(e->d_name) != "." && std::string(e->d_name) != "..")
-                    ++n;
-            ::closedir(d);
-        }
-        return n;
-    }
-
-private:
-    std::string m_path;
+    TempDir() : mirel_test::TempDir("adminzip") {}
 };
 
 void WriteFile(const std::string& path, const Bytes& content)

@@ -152,6 +152,10 @@ TEST(WindowsSocket, ConnectInProgressThenSilenceIsNothingYet)
 
 TEST(WindowsSocket, EveryRecordCleansUpOnlyTheWinsockItStarted)
 {
+    // Starts made elsewhere in the program (the test peer's) are given back
+    // for the time of the case and taken again afterwards.
+    int held = 0;
+    while (WSACleanup() == 0) ++held;
     {
         Winsock winsock;
         ASSERT_TRUE(winsock.ok());
@@ -171,6 +175,8 @@ TEST(WindowsSocket, EveryRecordCleansUpOnlyTheWinsockItStarted)
     }
     // The test's own clean-up was the last one.
     EXPECT_FALSE(WinsockStarted());
+    WSADATA data;
+    for (int i = 0; i < held; ++i) WSAStartup(MAKEWORD(2, 2), &data);
 }
 
 TEST(WindowsSocket, WithoutDescriptorNothingIsCalled)

@@ -329,7 +329,7 @@ int ConnectIPv4(sSocket* sock, const sockaddr_in& address, uint32_t timeoutMs, i
             FD_SET(s, &failed);
             if (wake != INVALID_SOCKET) FD_SET(wake, &woken);
             timeval tv = Timeval(MsUntil(deadline));
-            const int r = select(0, &writable, &failed, wake != INVALID_SOCKET ? &woken : nullptr, &tv);
+            const int r = select(0, wake != INVALID_SOCKET ? &woken : nullptr, &writable, &failed, &tv);
             if (r == 0) return Fail(sock, WSAETIMEDOUT, kSocketConnectTimeout);
             if (r == SOCKET_ERROR) return FailLast(sock, kConnectWaitFailed);
             if (wake != INVALID_SOCKET && FD_ISSET(wake, &woken)) {
