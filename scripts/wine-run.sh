@@ -94,6 +94,9 @@ export WINEPATH="$wine_path${WINEPATH:+;$WINEPATH}"
 if [ "${QT_QPA_PLATFORM:-}" = offscreen ] && [ -z "${QT_QPA_FONTDIR:-}" ] && [ -d /usr/share/fonts/truetype/dejavu ]; then
   export QT_QPA_FONTDIR=/usr/share/fonts/truetype/dejavu
 fi
+# Without a console window Qt writes its messages (QtTest's results among
+# them) to the debugger's channel, which nobody reads here.
+export QT_FORCE_STDERR_LOGGING=${QT_FORCE_STDERR_LOGGING:-1}
 if [ -n "$qt_prefix" ] && [ -z "${QT_PLUGIN_PATH:-}" ]; then
   export QT_PLUGIN_PATH="$qt_prefix/plugins"
 fi

@@ -170,8 +170,15 @@ def hex_upper(text, max_digits):
     return raw.hex().upper()
 
 
+# GUID texts in the tree: "{...}" by default; --tree-guids bare writes the
+# 36-character form, the only one the Windows program reads.
+TREE_GUID_BRACES = True
+
+
 def node_record(node_id, desc, desc_ex, guid, bounds):
     """"[%10u][desc][descEx][guid]" with every field closing below its bound."""
+    if not TREE_GUID_BRACES and guid.startswith("{") and guid.endswith("}"):
+        guid = guid[1:-1]
     parts = ["[%10u]" % (node_id & 0xFFFFFFFF)]
     pos = len(parts[0])
     for text, bound in zip((desc, desc_ex, guid), bounds):
@@ -622,6 +629,9 @@ class Server:
         self.listener.listen(4)
         host, port = self.listener.getsockname()
         print("READY %s:%d" % (host, port), flush=True)
+        if self.args.ready_file:
+            with open(self.args.ready_file, "w", encoding="utf-8") as f:
+                f.write("READY %s:%d\n" % (host, port))
         self.listener.settimeout(0.5)
         while True:
             self.check_parent()
@@ -645,8 +655,20 @@ class Server:
 
     def check_parent(self):
         """With --exit-with-parent: a test that died must not leave its server
-        holding the address, so the server ends when its parent is gone."""
+        holding the address, so the server ends when its parent is gone.
+        --watch-pid does the same for a given process, --stop-file ends the
+        server once that file exists (for a starter that can neither wait
+        for nor signal its child, a Windows test under wine)."""
         if self.args.exit_with_parent and os.getppid() != self.parent_pid:
+            raise SystemExit(0)
+        if self.args.watch_pid:
+            try:
+                os.kill(self.args.watch_pid, 0)
+            except ProcessLookupError:
+                raise SystemExit(0)
+            except PermissionError:
+                pass
+        if self.args.stop_file and os.path.exists(self.args.stop_file):
             raise SystemExit(0)
 
     # Faults -----------------------------------------------------------------
@@ -1482,8 +1504,29 @@ def main(argv=None):
     ap.add_argument("--once", action="store_true", help="exit after the first connection ends")
     ap.add_argument("--exit-with-parent", action="store_true",
                     help="exit when the process that started the server ends")
+    ap.add_argument("--watch-pid", type=int, help="exit when the process with this id ends")
+    ap.add_argument("--stop-file", help="exit once this file exists")
+    ap.add_argument("--ready-file",
+                    help="write the READY line to this file as well, and EXIT once the server has ended")
+    ap.add_argument("--tree-guids", choices=("braced", "bare"), default="braced",
+                    help="GUID texts in the navigator tree with or without braces")
     ap.add_argument("--verbose", action="store_true", help="log connections and faults on stderr")
-    args = ap.parse_args(argv)
+    pre.add_argument("--ready-file")
+    ready_file = pre.parse_known_args(argv)[0].ready_file
+
+    def announce_exit():
+        if ready_file:
+            with open(ready_file, "a", encoding="utf-8") as f:
+                f.write("EXIT\n")
+
+    try:
+        args = ap.parse_args(argv)
+    except SystemExit:
+        announce_exit()
+        raise
+
+    global TREE_GUID_BRACES
+    TREE_GUID_BRACES = args.tree_guids == "braced"
 
     def on_term(signum, frame):
         raise SystemExit(0)
@@ -1493,6 +1536,7 @@ def main(argv=None):
         server = Server(args)
     except (OSError, ValueError, KeyError) as e:
         print("mirel_test_server: cannot start: %s" % e, file=sys.stderr)
+        announce_exit()
         return 2
     try:
         server.serve()
@@ -1502,6 +1546,10 @@ def main(argv=None):
     finally:
         if server.record:
             server.record.close()
+        # The address is free once EXIT is written.
+        if server.listener:
+            server.listener.close()
+        announce_exit()
     return 0
 
 
