@@ -3,6 +3,8 @@
 # exit status through; CTest uses it as the emulator of the Windows build.
 #
 #   scripts/wine-run.sh [--qt PREFIX] [--path DIR]... program.exe [arguments...]
+#   scripts/wine-run.sh --wait-server   waits until the prefix's wine server
+#                                       and its helpers have ended
 #
 # --qt: the cross Qt whose libraries and plugins the program uses. Each --path
 # folder is searched for DLLs, after the program's own folder and before the
@@ -10,8 +12,9 @@
 #
 # The wine prefix is the project's own (created on first use, about 10 s):
 # TARVIK_WINEPREFIX, else <cache>/wine-prefix with <cache> as in
-# build-qt-mingw.sh. Wine drops the caller's QT_* variables on the way into
-# the Windows process; those given here as WINEQT_* arrive as QT_*.
+# build-qt-mingw.sh. Wine keeps the caller's QT_* variables from the Windows
+# process; this script hands them over as WINEQT_*, which arrive as QT_*.
+# TARVIK_WINE_DISPLAY=1 keeps DISPLAY (the program's windows then show).
 # TARVIK_WINE_LANG=ru_RU.UTF-8 runs the program with that locale (and so with
 # its ANSI code page, Windows-1251), compiled into the cache when missing.
 set -uo pipefail
@@ -26,7 +29,6 @@ while [ $# -ge 2 ]; do
   esac
   shift 2
 done
-[ $# -ge 1 ] || { echo "usage: wine-run.sh [--qt PREFIX] [--path DIR]... program [arguments...]" >&2; exit 2; }
 
 cache_dir=${TARVIK_CACHE_DIR:-}
 if [ -z "$cache_dir" ]; then
@@ -43,7 +45,15 @@ export WINEDEBUG=-all
 # No mono or gecko installer dialogs when the prefix is made.
 export WINEDLLOVERRIDES="mscoree,mshtml="
 export WINEARCH=win64
-unset DISPLAY WAYLAND_DISPLAY
+# Tests need no display; TARVIK_WINE_DISPLAY=1 keeps the caller's, to look.
+[ -n "${TARVIK_WINE_DISPLAY:-}" ] || unset DISPLAY WAYLAND_DISPLAY
+
+[ $# -ge 1 ] || { echo "usage: wine-run.sh [--qt PREFIX] [--path DIR]... program [arguments...]" >&2; exit 2; }
+
+if [ "$1" = "--wait-server" ]; then
+  wineserver -w
+  exit 0
+fi
 
 if [ ! -f "$WINEPREFIX/.tarvik-ready" ]; then
   mkdir -p "$(dirname "$WINEPREFIX")"
