@@ -102,10 +102,14 @@ void Wake_destroy(int wake)
     WSACleanup();
 }
 
-int Socket_waitReadable(sSocket* sock, int wake, int timeoutMs)
+namespace {
+
+// The wait of Socket_waitReadable; the caller has published its wake.
+int WaitReadable(sSocket* sock, int wake, int timeoutMs)
 {
-    if (!sock || sock->fd < 0)
-        return kWaitClosed;
+    // Shut down here or by another thread: the next read sees the end.
+    if (sock->shutDown.load())
+        return kWaitReadable;
     const SOCKET s = Handle(sock->fd);
     const SOCKET w = Handle(wake);
     fd_set readable, failed;
@@ -128,9 +132,21 @@ int Socket_waitReadable(sSocket* sock, int wake, int timeoutMs)
         return kWaitTimedOut;
     if (w != INVALID_SOCKET && FD_ISSET(w, &readable)) {
         Wake_drain(wake);
-        return kWaitWoken;
+        return sock->shutDown.load() ? kWaitReadable : kWaitWoken;
     }
     return kWaitReadable;
+}
+
+}  // namespace
+
+int Socket_waitReadable(sSocket* sock, int wake, int timeoutMs)
+{
+    if (!sock || sock->fd < 0)
+        return kWaitClosed;
+    sock->waitWake.store(wake);
+    const int result = WaitReadable(sock, wake, timeoutMs);
+    sock->waitWake.store(kWakeNone);
+    return result;
 }
 
 int Wake_wait(int wake, int timeoutMs)
@@ -152,8 +168,11 @@ int Wake_wait(int wake, int timeoutMs)
 
 void Socket_shutdown(sSocket* sock)
 {
-    if (sock && sock->fd >= 0)
-        shutdown(Handle(sock->fd), SD_BOTH);
+    if (!sock || sock->fd < 0)
+        return;
+    shutdown(Handle(sock->fd), SD_BOTH);
+    sock->shutDown.store(true);
+    Wake_signal(sock->waitWake.load());
 }
 
 void Platform_ignoreBrokenPipe()
@@ -198,6 +217,12 @@ int64_t File_size(std::FILE* file)
     if (size < 0 || _fseeki64(file, 0, SEEK_SET) != 0)
         return -1;
     return size;
+}
+
+bool File_replace(const std::string& from, const std::string& to)
+{
+    // The C library's rename refuses an existing target on Windows.
+    return MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
 }
 
 bool File_listFolder(const std::string& folder, std::vector<std::string>& names)
