@@ -629,8 +629,9 @@ class Server:
         self.listener.listen(4)
         host, port = self.listener.getsockname()
         print("READY %s:%d" % (host, port), flush=True)
-        if self.args.ready_file:
-            with open(self.args.ready_file, "w", encoding="utf-8") as f:
+        ready_file = getattr(self.args, "ready_file", None)
+        if ready_file:
+            with open(ready_file, "w", encoding="utf-8") as f:
                 f.write("READY %s:%d\n" % (host, port))
         self.listener.settimeout(0.5)
         while True:
@@ -661,14 +662,16 @@ class Server:
         for nor signal its child, a Windows test under wine)."""
         if self.args.exit_with_parent and os.getppid() != self.parent_pid:
             raise SystemExit(0)
-        if self.args.watch_pid:
+        watch_pid = getattr(self.args, "watch_pid", None)
+        if watch_pid:
             try:
-                os.kill(self.args.watch_pid, 0)
+                os.kill(watch_pid, 0)
             except ProcessLookupError:
                 raise SystemExit(0)
             except PermissionError:
                 pass
-        if self.args.stop_file and os.path.exists(self.args.stop_file):
+        stop_file = getattr(self.args, "stop_file", None)
+        if stop_file and os.path.exists(stop_file):
             raise SystemExit(0)
 
     # Faults -----------------------------------------------------------------
