@@ -1,5 +1,6 @@
 #include <QApplication>
 
+#include "applicationsetup.h"
 #include "mainwindow.h"
 
 int main(int argc, char *argv[])
@@ -9,6 +10,7 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral("TarvikAdmin"));
 
     QApplication app(argc, argv);
+    ApplicationSetup::Prepare(&app);
     int result = 0;
     {
         MainWindow window;

@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include <QMetaMethod>
 #include <QTimer>
 
 #include "FileLogger.h"
@@ -70,33 +69,49 @@ _NavigIdGUIDEX IdRecord(uint32_t project, uint32_t set, const _GUID& guid)
     return r;
 }
 
-// The window's slot for each window signal, connected when the parent has it.
-struct WindowLink {
-    const char* signal;
-    const char* slot;
-};
-const WindowLink kWindowLinks[] = {
-    {SIGNAL(serverErrorCode(int, int, int)), SLOT(OnServerErrorCode(int, int, int))},
-    {SIGNAL(setEditUserButtonsEnable(bool)), SLOT(OnSetEditUserButtonsEnable(bool))},
-    {SIGNAL(connected()), SLOT(OnConnect())},
-    {SIGNAL(disconnected()), SLOT(OnDisconnect())},
-    {SIGNAL(logInResult(bool, int, QString, quint32)), SLOT(OnLogInResult(bool, int, QString, quint32))},
-    {SIGNAL(getLogList(QString)), SLOT(OnLogList(QString))},
-    {SIGNAL(getNotifyList(QString)), SLOT(OnNotifyList(QString))},
-    {SIGNAL(DoGetUserData(quint32, quint32, DataArr)), SLOT(OnGetAdminUserList(quint32, quint32, DataArr))},
-    {SIGNAL(logout()), SLOT(OnLogout())},
+// What differs between the connection roles: one row per role.
+struct RoleOps {
+    int role;
+    const char* connectSent;  // log line of an accepted connection attempt
+    const char* loginSent;    // log line of a sent log-in
+    bool (*connect)(const std::string& ip, unsigned timeoutMs);
+    bool (*logIn)(const std::string& user, const std::string& password, unsigned timeout);
+    bool (*shutdown)();
+    bool (*setCurrentConfiguration)(const _GUID& guid);
 };
 
-bool HasSlot(const QObject* object, const char* slot)
+bool AdminConnect(const std::string& ip, unsigned timeoutMs)
 {
-    // SLOT() prefixes the signature with its method code.
-    const QByteArray signature = QMetaObject::normalizedSignature(slot + 1);
-    return object->metaObject()->indexOfSlot(signature.constData()) >= 0;
+    return AConnectToMIRELByCharIP(ip.c_str(), timeoutMs, nullptr);
+}
+
+bool AdminLogIn(const std::string& user, const std::string& password, unsigned timeout)
+{
+    return ALogIn(user, password, timeout);
+}
+
+bool AdminSetCurrentConfiguration(const _GUID& guid)
+{
+    auto r = RenameRecord(0, 0, guid, std::string(), std::string());
+    return ASetConfigAsCurrent(&r);
+}
+
+const RoleOps kRoles[] = {
+    {AR_ROLE_ADMIN, "Request to connect as admin sent", "Log in as admin sent", AdminConnect, AdminLogIn,
+     AShutdown, AdminSetCurrentConfiguration},
+};
+
+const RoleOps* RoleOf(int role)
+{
+    for (const RoleOps& ops : kRoles)
+        if (ops.role == role)
+            return &ops;
+    return nullptr;
 }
 
 }  // namespace
 
-AsyncRequest::AsyncRequest(QObject* parent, AdminNavigatorHandler nav)
+AsyncRequest::AsyncRequest(QObject* parent, AdminNavigatorHandler nav, Construct)
     : QObject(nullptr), mainWindow(parent), navigator(nav)
 {
     setParent(parent);
@@ -105,25 +120,18 @@ AsyncRequest::AsyncRequest(QObject* parent, AdminNavigatorHandler nav)
     qRegisterMetaType<DataArr>("DataArr");
 
     ACreateAdminClient();
-    // Editor and console roles: their clients are created here.
 
-    // Signals emitted on a receive thread are queued to the window; those
-    // emitted by the bridge's own slots, already on the GUI thread, reach it
-    // at once, so each reply's tree and its error code arrive together and
-    // replies stay in the order they came.
-    if (parent) {
-        for (const WindowLink& link : kWindowLinks)
-            if (HasSlot(parent, link.slot))
-                connect(this, link.signal, parent, link.slot, Qt::AutoConnection);
-    }
-    connect(this, &AsyncRequest::internalDisconnected, this, &AsyncRequest::InternalOnDisconnect,
-            Qt::QueuedConnection);
-    connect(this, &AsyncRequest::internalConnected, this, &AsyncRequest::InternalOnConnected, Qt::QueuedConnection);
-    connect(this, &AsyncRequest::internalGetNames, this, &AsyncRequest::InternalOnGetNames, Qt::QueuedConnection);
-    connect(this, &AsyncRequest::internalNavigator, this, &AsyncRequest::InternalOnNavigator, Qt::QueuedConnection);
-    connect(this, &AsyncRequest::internalSessionEnded, this, &AsyncRequest::InternalOnSessionEnded,
-            Qt::QueuedConnection);
+    const Qt::ConnectionType q = Qt::QueuedConnection;
+    connect(this, &AsyncRequest::internalDisconnected, this, &AsyncRequest::InternalOnDisconnect, q);
+    connect(this, &AsyncRequest::internalConnected, this, &AsyncRequest::InternalOnConnected, q);
+    connect(this, &AsyncRequest::internalGetNames, this, &AsyncRequest::InternalOnGetNames, q);
+    connect(this, &AsyncRequest::internalNavigator, this, &AsyncRequest::InternalOnNavigator, q);
+    connect(this, &AsyncRequest::internalSessionEnded, this, &AsyncRequest::InternalOnSessionEnded, q);
+    connect(this, &AsyncRequest::internalPosted, this, &AsyncRequest::RunPosted, q);
+}
 
+void AsyncRequest::RegisterCallbacks()
+{
     AIniteCallbackConnect(&AsyncRequest::CallbackAdminConnect, this);
     AIniteCallbackLogIn(&AsyncRequest::CallbackAdminLogin, this);
     AIniteCallbackNavigator(&AsyncRequest::CallbackAdminNavigator, this);
@@ -142,8 +150,6 @@ AsyncRequest::~AsyncRequest()
     // The close joins the receive thread; callbacks still running until then
     // see closing_ and emit nothing. Only then do the members go.
     closing_ = true;
-    // Editor and console roles: the command thread is stopped and the console
-    // client closed before the admin client, the editor client after it.
     ACloseAdminClient();
 }
 
@@ -161,108 +167,162 @@ bool AsyncRequest::Connect(const std::string& ip, unsigned timeoutMs, int r)
     LogRequest(QString("Request to connect to '%1'. Previous progress state %2")
                    .arg(QString::fromStdString(ip))
                    .arg(inProgress.load() ? 1 : 0));
-    // Editor and console roles: the time-out is recorded for them here.
     // The flag is set before the attempt starts, so that an end reported at
     // once by the receive thread is never lost.
     if (inProgress.exchange(true))
         return false;
     role = r;
-    bool sent = false;
-    if (role == AR_ROLE_ADMIN) {
-        sent = AConnectToMIRELByCharIP(ip.c_str(), timeoutMs, nullptr);
-    } else {
-        // Editor and console roles connect their clients here.
+    const RoleOps* ops = RoleOf(role);
+    if (!ops) {
         LogRequest("Unknown connection role");
         inProgress = false;
         return false;
     }
-    if (sent) {
-        LogRequest("Request to connect as admin sent");
-        attemptOpen_ = true;
+    // The new attempt is current before the client is asked, since its
+    // events may come before the call returns. A refused attempt never
+    // existed: the previous one stays current.
+    const unsigned previous = attempt_.load();
+    const bool previousOpen = attemptOpen_;
+    const bool previousEnded = attemptEnded_;
+    const bool previousEndSeen = endSeen_.load();
+    endSeen_ = false;
+    attemptOpen_ = true;
+    attemptEnded_ = false;
+    attempt_ = previous + 1;
+    if (ops->connect(ip, timeoutMs)) {
+        LogRequest(ops->connectSent);
         return true;
     }
+    attempt_ = previous;
+    attemptOpen_ = previousOpen;
+    attemptEnded_ = previousEnded;
+    endSeen_ = previousEndSeen;
     LogRequest("Request 'ConnectToMirelByCharIP' return error");
     inProgress = false;
     // A client still busy with the old connection refuses a new one: shut it
     // down so the next attempt can start, and report the end once.
     if (connected_.load())
-        emit internalDisconnected();
+        emit internalDisconnected(attempt_.load());
     return false;
 }
 
 void AsyncRequest::Disconnect()
 {
     LogRequest("Request to disconnect");
-    emit internalDisconnected();
+    emit internalDisconnected(attempt_.load());
 }
 
 void AsyncRequest::Reconnect()
 {
     LogRequest("Request to reconnect");
     if (!inProgress.load())
-        emit internalDisconnected();
+        emit internalDisconnected(attempt_.load());
 }
 
 bool AsyncRequest::LogIn(const std::string& user, const std::string& password, unsigned timeout)
 {
     LogRequest(QString("Request to log in as '%1'").arg(QString::fromStdString(user)));
-    bool sent = false;
-    if (role == AR_ROLE_ADMIN) {
-        sent = ALogIn(user, password, timeout);
-    } else {
-        // Editor and console roles log in here.
+    const RoleOps* ops = RoleOf(role);
+    if (!ops) {
         LogRequest("Unknown connection role");
         return false;
     }
-    LogRequest(sent ? "Log in as admin sent" : "Request 'LogIn' return error");
+    const bool sent = ops->logIn(user, password, timeout);
+    LogRequest(sent ? ops->loginSent : "Request 'LogIn' return error");
     return sent;
 }
 
 void AsyncRequest::ReportDisconnected()
 {
+    attemptEnded_ = true;
     if (!attemptOpen_)
         return;
     attemptOpen_ = false;
     emit disconnected();
 }
 
-void AsyncRequest::InternalOnDisconnect()
+void AsyncRequest::InternalOnDisconnect(unsigned attempt)
 {
+    // The end of an earlier attempt must not shut the current one down.
+    if (attempt != attempt_.load())
+        return;
     LogRequest("internal request to disconnect");
     connected_ = false;
-    if (role == AR_ROLE_ADMIN)
-        AShutdown();
-    // Editor and console roles shut their clients down here.
+    if (const RoleOps* ops = RoleOf(role))
+        ops->shutdown();
     ReportDisconnected();
     LogRequest("internal request return from disconnect");
 }
 
-void AsyncRequest::InternalOnSessionEnded() { ReportDisconnected(); }
-
-void AsyncRequest::InternalOnConnected()
+void AsyncRequest::InternalOnSessionEnded(unsigned attempt)
 {
+    if (attempt == attempt_.load())
+        ReportDisconnected();
+}
+
+void AsyncRequest::InternalOnConnected(unsigned attempt)
+{
+    if (!IsCurrent(attempt))
+        return;
     LogRequest("internal call: connected");
     emit connected();
-    InternalOnGetNames();
+    InternalOnGetNames(attempt);
 }
 
-void AsyncRequest::InternalOnGetNames()
+void AsyncRequest::InternalOnGetNames(unsigned attempt)
 {
+    if (!IsCurrent(attempt))
+        return;
     LogRequest("internal call: get names");
-    // The admin role has no name request; the editor and console roles send
-    // theirs here.
+    // The admin role has no name request.
 }
 
-void AsyncRequest::InternalOnNavigator(NavigatorTree tree, int status, int requestResult)
+void AsyncRequest::InternalOnNavigator(unsigned attempt, NavigatorTree tree, int status, int requestResult)
 {
+    // A reply of an ended connection neither refills the views nor re-enables
+    // a window that waits for the next log-in.
+    if (!IsCurrent(attempt))
+        return;
+    // The window's slots run one queued step after this slot; the navigator
+    // function is queued the same way, so the window sees the log-in result,
+    // this tree and its error code in the order they came.
     if (tree && navigator)
-        navigator(*tree, mainWindow);
-    tree.reset();
-    emit serverErrorCode(status, requestResult, 1);
+        QMetaObject::invokeMethod(
+            this, [this, tree] { navigator(*tree, mainWindow); }, Qt::QueuedConnection);
+    emit serverErrorCode(status, requestResult, ErrorGroupRepository);
 }
 
 // ---------------------------------------------------------------------------
 // Callbacks
+
+void AsyncRequest::Post(std::function<void()> work)
+{
+    {
+        std::lock_guard<std::mutex> lock(postedMutex_);
+        posted_.push_back(std::move(work));
+    }
+    emit internalPosted();
+}
+
+void AsyncRequest::RunPosted()
+{
+    // One item per signal, so posted work keeps its place among the other
+    // queued signals of the receive thread.
+    std::function<void()> work;
+    {
+        std::lock_guard<std::mutex> lock(postedMutex_);
+        if (posted_.empty())
+            return;
+        work = std::move(posted_.front());
+        posted_.pop_front();
+    }
+    work();
+}
+
+bool AsyncRequest::EndSeen()
+{
+    return endSeen_.exchange(true);
+}
 
 bool AsyncRequest::CallbackAdminConnect(int code, const char* text, int textLength, void* userData)
 {
@@ -277,30 +337,36 @@ bool AsyncRequest::CallbackAdminConnect(int code, const char* text, int textLeng
     AsyncRequest* self = FromUserData(userData);
     if (!self)
         return false;
+    const unsigned attempt = self->attempt_.load();
     switch (code) {
-    case 0:
+    case mirel::kCodeConnected:
+        // A connection whose end was already reported does not come back.
+        if (self->endSeen_.load())
+            break;
         self->inProgress = false;
         self->connected_ = true;
-        emit self->internalConnected();
+        emit self->internalConnected(attempt);
         break;
-    case 1:
+    case mirel::kCodeDisconnected:
         self->inProgress = false;
+        self->endSeen_ = true;
         // Ends the attempt or the connection; reported once on the GUI
         // thread, whichever of this and a shutdown comes first.
         self->connected_ = false;
-        emit self->internalSessionEnded();
+        emit self->internalSessionEnded(attempt);
         break;
-    case 6:
-        emit self->internalGetNames();
+    case mirel::kCodeUpdateRequired:
+        emit self->internalGetNames(attempt);
         break;
-    case 7:
+    case mirel::kCodeDeniedDuringUpdate:
         // The retry is timed on the GUI thread.
-        QMetaObject::invokeMethod(
-            self, [self] { QTimer::singleShot(1000, self, &AsyncRequest::InternalOnGetNames); },
-            Qt::QueuedConnection);
+        self->Post([self, attempt] {
+            QTimer::singleShot(1000, self, [self, attempt] { self->InternalOnGetNames(attempt); });
+        });
         break;
     default:
-        emit self->internalDisconnected();
+        if (!self->EndSeen())
+            emit self->internalDisconnected(attempt);
         break;
     }
     return true;
@@ -320,7 +386,9 @@ bool AsyncRequest::CallbackAdminLogin(int status, unsigned result, _ACS_USER_PER
         name = QString::fromStdString(ReadTextField(permission->userName));
         rights = permission->rights;
     }
-    emit self->logInResult(ok, static_cast<int>(result), name, rights);
+    self->PostForAttempt([self, ok, result, name, rights] {
+        emit self->logInResult(ok, static_cast<int>(result), name, rights);
+    });
     if (ok)
         AGetFullNameSpace();
     return true;
@@ -331,7 +399,7 @@ bool AsyncRequest::CallbackAdminNavigator(int status, void* header, void* root, 
     AsyncRequest* self = FromUserData(userData);
     if (status != 0) {
         if (self)
-            emit self->internalNavigator(nullptr, status, 0);
+            emit self->internalNavigator(self->attempt_.load(), nullptr, status, 0);
         return true;
     }
     const int requestResult =
@@ -342,7 +410,8 @@ bool AsyncRequest::CallbackAdminNavigator(int status, void* header, void* root, 
     if (!self)
         return true;
     // The holder tree is freed when this returns: copy it now.
-    emit self->internalNavigator(CopyNavigatorTree(static_cast<const BaseHolder*>(root)), 0, requestResult);
+    emit self->internalNavigator(self->attempt_.load(), CopyNavigatorTree(static_cast<const BaseHolder*>(root)), 0,
+                                 requestResult);
     return true;
 }
 
@@ -379,7 +448,7 @@ bool AsyncRequest::CallbackAdminSetLog(_NavigIdGUID* id, unsigned length, unsign
     AsyncRequest* self = FromUserData(userData);
     QString text;
     if (self && self->CopyAddressList(self->wantLogList.load(), length, list, text))
-        emit self->getLogList(text);
+        self->PostForAttempt([self, text] { emit self->getLogList(text); });
     return true;
 }
 
@@ -389,7 +458,7 @@ bool AsyncRequest::CallbackAdminSetNotify(_NavigIdGUID* id, unsigned length, uns
     AsyncRequest* self = FromUserData(userData);
     QString text;
     if (self && self->CopyAddressList(self->wantNotifyList.load(), length, list, text))
-        emit self->getNotifyList(text);
+        self->PostForAttempt([self, text] { emit self->getNotifyList(text); });
     return true;
 }
 
@@ -400,13 +469,15 @@ bool AsyncRequest::CallbackAdminOpenAccesMng(unsigned status, _CurAccessRequest*
     if (!self)
         return false;
     if (status != 0) {
-        emit self->serverErrorCode(static_cast<int>(status), 0, 2);
+        self->PostForAttempt([self, status] { emit self->serverErrorCode(static_cast<int>(status), 0, ErrorGroupUsers); });
         return false;
     }
-    if (request && request->result != 0)
-        emit self->serverErrorCode(0, static_cast<int>(request->result), 2);
+    if (request && request->result != 0) {
+        const int result = static_cast<int>(request->result);
+        self->PostForAttempt([self, result] { emit self->serverErrorCode(0, result, ErrorGroupUsers); });
+    }
     AOpenUserList(edit);
-    emit self->setEditUserButtonsEnable(edit);
+    self->PostForAttempt([self, edit] { emit self->setEditUserButtonsEnable(edit); });
     return true;
 }
 
@@ -422,7 +493,9 @@ bool AsyncRequest::CallbackAdminGetUserList(int status, unsigned lastUserId, uns
     DataArr copy;
     if (records && count > 0)
         copy.assign(records, records + count);
-    emit self->DoGetUserData(lastUserId, static_cast<quint32>(copy.size()), copy);
+    self->PostForAttempt([self, lastUserId, copy] {
+        emit self->DoGetUserData(lastUserId, static_cast<quint32>(copy.size()), copy);
+    });
     return true;
 }
 
@@ -433,10 +506,12 @@ bool AsyncRequest::CallbackAdminSaveUserList(_CurAccessRequest* request, _ACS_US
         return true;
     // The server's refusal, as the access manager's, goes to the user-list
     // messages; a reply without its record cannot be taken as success.
-    if (!request)
-        emit self->serverErrorCode(kLocalFailure, 0, 2);
-    else if (request->result != 0)
-        emit self->serverErrorCode(0, static_cast<int>(request->result), 2);
+    if (!request) {
+        self->PostForAttempt([self] { emit self->serverErrorCode(BridgeResultSaveUnconfirmed, 0, ErrorGroupUsers); });
+    } else if (request->result != 0) {
+        const int result = static_cast<int>(request->result);
+        self->PostForAttempt([self, result] { emit self->serverErrorCode(0, result, ErrorGroupUsers); });
+    }
     return true;
 }
 
@@ -444,17 +519,18 @@ bool AsyncRequest::CallbackAdminLogOut(int code, void* userData)
 {
     LogCallback(QString("Callback: Admin logout return code: %1").arg(code));
     if (AsyncRequest* self = FromUserData(userData))
-        emit self->logout();
+        self->PostForAttempt([self] { emit self->logout(); });
     return true;
 }
 
 void AsyncRequest::ExportReply(const _NavigIdGUIDEX* id, const std::string& filePath)
 {
-    if (id && id->result != 0)
-        emit serverErrorCode(0, static_cast<int>(id->result), 1);
-    else if (!id || filePath.empty())
-        // The server agreed, but no file was written.
-        emit serverErrorCode(kLocalFailure, 0, 1);
+    if (id && id->result != 0) {
+        const int result = static_cast<int>(id->result);
+        PostForAttempt([this, result] { emit serverErrorCode(0, result, ErrorGroupRepository); });
+    } else if (!id || filePath.empty()) {
+        PostForAttempt([this] { emit serverErrorCode(BridgeResultExportNotWritten, 0, ErrorGroupRepository); });
+    }
 }
 
 bool AsyncRequest::CallbackAdminExportCfg(_NavigIdGUIDEX* id, long, std::string filePath, unsigned long,
@@ -577,12 +653,8 @@ bool AsyncRequest::SetCurrentRepConfig(uint32_t projectId, uint32_t setId, const
 bool AsyncRequest::SetCurrentConfiguration(const _GUID& guid)
 {
     LogRequest("set current config");
-    if (role == AR_ROLE_ADMIN) {
-        auto r = RenameRecord(0, 0, guid, std::string(), std::string());
-        return ASetConfigAsCurrent(&r);
-    }
-    // The console role queues its command here.
-    return false;
+    const RoleOps* ops = RoleOf(role);
+    return ops && ops->setCurrentConfiguration(guid);
 }
 
 bool AsyncRequest::DeleteWorkConfig(const _GUID& guid)

@@ -6,13 +6,20 @@
 // the message was handed to the transport.
 //
 // Replies: the client calls the static callbacks on its receive thread. They
-// copy what must outlive the call into values and emit signals that reach the
-// window (and the bridge's own slots) through queued connections, so the
-// window, its models and its dialogs are only touched on the GUI thread.
+// copy what must outlive the call into values and hand them to the GUI
+// thread through queued calls; from there the window signals reach the
+// window through queued connections too, so the window, its models and its
+// dialogs are only touched on the GUI thread, and never from inside one of
+// the bridge's own slots.
 //
-// Window: the constructor connects the window signals to the parent's slots of
-// the same meaning, when the parent has them (queued from the receive thread;
-// at once when the bridge emits them from its own slots on the GUI thread):
+// Attempts: every accepted Connect starts a new attempt. Each event and reply
+// carries the attempt it came with; once an attempt has ended (its loss
+// reported, or a newer one started) what still arrives for it is dropped, so
+// a late reply never refills a view and a stale "connected" never starts a
+// log-in.
+//
+// Window: the constructor links the window signals to the window's slots of
+// the same meaning (checked when the window's type is compiled):
 //   OnServerErrorCode(int,int,int)        OnSetEditUserButtonsEnable(bool)
 //   OnConnect()  OnDisconnect()           OnLogInResult(bool,int,QString,quint32)
 //   OnLogList(QString)  OnNotifyList(QString)
@@ -24,13 +31,14 @@
 // are dropped with it. Its owner destroys it before the models and dialogs its
 // signals reach.
 //
-// Roles: the window only ever connects as admin (role 1). The editor and
-// console roles (2, 3) have their places marked below; their clients and the
-// console command thread are not part of this build, so those roles are
-// refused like an unknown one.
+// Roles: each connection role is a row of the bridge's role table; only the
+// admin role (1) has one in this build, any other role is refused as unknown.
 #pragma once
 
 #include <atomic>
+#include <deque>
+#include <functional>
+#include <mutex>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -40,6 +48,7 @@
 #include <QString>
 
 #include "asrecords.h"
+#include "messagegroups.h"
 #include "mirelserveritem.h"
 #include "navigatornodecopy.h"
 
@@ -56,8 +65,10 @@ Q_DECLARE_METATYPE(DataArr)
 class AsyncRequest : public QObject {
     Q_OBJECT
 public:
-    // parent: the main window, handed back to navigator as its context.
-    AsyncRequest(QObject* parent, AdminNavigatorHandler navigator);
+    // window: the main window (parent and navigator context); its type must
+    // have the slots listed above.
+    template <typename Window>
+    AsyncRequest(Window* window, AdminNavigatorHandler navigator);
     ~AsyncRequest() override;
 
     // --- connection and log-in
@@ -143,10 +154,6 @@ public:
     static bool CallbackAdminExportCfgSet(_NavigIdGUIDEX* id, long fileSize, std::string filePath,
                                           unsigned long parameter, void* userData);
 
-    // Result code with which a failed export (no file written) and a refused
-    // save without a server code are reported through serverErrorCode.
-    static constexpr int kLocalFailure = -1;
-
 signals:
     // Window signals (queued).
     // result code, server error code, message group (0 log-in, 1 repository,
@@ -161,24 +168,46 @@ signals:
     void DoGetUserData(quint32 lastUserId, quint32 size, DataArr records);
     void logout();
 
-    // Internal signals (queued to the bridge's own slots).
-    void internalDisconnected();
-    void internalConnected();
-    void internalGetNames();
-    void internalNavigator(NavigatorTree tree, int status, int requestResult);
-    void internalSessionEnded();
+    // Internal signals (queued to the bridge's own slots); attempt: the
+    // attempt the event belongs to.
+    void internalDisconnected(unsigned attempt);
+    void internalConnected(unsigned attempt);
+    void internalGetNames(unsigned attempt);
+    void internalNavigator(unsigned attempt, NavigatorTree tree, int status, int requestResult);
+    void internalSessionEnded(unsigned attempt);
+    void internalPosted();
 
 private slots:
-    void InternalOnDisconnect();
-    void InternalOnConnected();
-    void InternalOnGetNames();
-    void InternalOnNavigator(NavigatorTree tree, int status, int requestResult);
-    void InternalOnSessionEnded();
+    void InternalOnDisconnect(unsigned attempt);
+    void InternalOnConnected(unsigned attempt);
+    void InternalOnGetNames(unsigned attempt);
+    void InternalOnNavigator(unsigned attempt, NavigatorTree tree, int status, int requestResult);
+    void InternalOnSessionEnded(unsigned attempt);
+    void RunPosted();
 
 private:
+    struct Construct {};
+    AsyncRequest(QObject* parent, AdminNavigatorHandler navigator, Construct);
+    template <typename Window>
+    void LinkWindow(Window* window);
+    void RegisterCallbacks();
+
     static AsyncRequest* FromUserData(void* userData);
+    // True while attempt is the current one and its end was not reported.
+    bool IsCurrent(unsigned attempt) const { return !attemptEnded_ && attempt == attempt_.load(); }
+    // Runs emitSignal on the GUI thread unless the attempt current now (on
+    // the receive thread) has ended by then.
+    template <typename F>
+    void PostForAttempt(F emitSignal);
+    // Runs work on the GUI thread. The work is handed over through posted_
+    // under postedMutex_, and only a signal without arguments crosses Qt's
+    // event queue, so the hand-over is visible to thread checkers.
+    void Post(std::function<void()> work);
     // Reports the end of the current attempt or connection, once.
     void ReportDisconnected();
+    // Marks the current attempt's end as seen by a callback; true when it
+    // already was (later events of that attempt are not acted on).
+    bool EndSeen();
     bool CopyAddressList(bool wanted, unsigned length, const unsigned char* list, QString& text) const;
     void ExportReply(const _NavigIdGUIDEX* id, const std::string& filePath);
 
@@ -192,8 +221,62 @@ private:
     // Set when the destructor starts: callbacks that still run then emit
     // nothing.
     std::atomic<bool> closing_{false};
+    // The current attempt: counted up by each accepted Connect (GUI thread),
+    // read by the callbacks.
+    std::atomic<unsigned> attempt_{0};
     // An accepted attempt whose end has not been reported yet (GUI thread).
     bool attemptOpen_ = false;
-    // Editor and console roles: their clients, text codec, configuration name
-    // and command thread are added here.
+    // The current attempt has ended: what still arrives for it is dropped
+    // (GUI thread).
+    bool attemptEnded_ = false;
+    // A callback has reported the end of the current attempt.
+    std::atomic<bool> endSeen_{false};
+    // Work posted by the receive thread, run in order by RunPosted.
+    std::mutex postedMutex_;
+    std::deque<std::function<void()>> posted_;
 };
+
+template <typename Window>
+AsyncRequest::AsyncRequest(Window* window, AdminNavigatorHandler navigator)
+    : AsyncRequest(window, navigator, Construct{})
+{
+    if (window)
+        LinkWindow(window);
+    RegisterCallbacks();
+}
+
+template <typename Window>
+void AsyncRequest::LinkWindow(Window* w)
+{
+    // Queued also when emitted on the GUI thread, so the window's dialogs
+    // never run inside the bridge's own slots. The calls are posted to the
+    // bridge: those still pending when it is destroyed go with it.
+    const Qt::ConnectionType q = Qt::QueuedConnection;
+    connect(this, &AsyncRequest::serverErrorCode, this,
+            [w](int result, int serverError, int group) { w->OnServerErrorCode(result, serverError, group); }, q);
+    connect(this, &AsyncRequest::setEditUserButtonsEnable, this,
+            [w](bool mayEdit) { w->OnSetEditUserButtonsEnable(mayEdit); }, q);
+    connect(this, &AsyncRequest::connected, this, [w] { w->OnConnect(); }, q);
+    connect(this, &AsyncRequest::disconnected, this, [w] { w->OnDisconnect(); }, q);
+    connect(this, &AsyncRequest::logInResult, this,
+            [w](bool ok, int result, QString userName, quint32 rights) {
+                w->OnLogInResult(ok, result, userName, rights);
+            },
+            q);
+    connect(this, &AsyncRequest::getLogList, this, [w](QString list) { w->OnLogList(list); }, q);
+    connect(this, &AsyncRequest::getNotifyList, this, [w](QString list) { w->OnNotifyList(list); }, q);
+    connect(this, &AsyncRequest::DoGetUserData, this,
+            [w](quint32 lastUserId, quint32 size, DataArr records) { w->OnGetAdminUserList(lastUserId, size, records); },
+            q);
+    connect(this, &AsyncRequest::logout, this, [w] { w->OnLogout(); }, q);
+}
+
+template <typename F>
+void AsyncRequest::PostForAttempt(F emitSignal)
+{
+    const unsigned attempt = attempt_.load();
+    Post([this, attempt, emitSignal] {
+        if (IsCurrent(attempt))
+            emitSignal();
+    });
+}

@@ -41,6 +41,13 @@ const char kAppLogger[] = "Pult";
 constexpr int kRetryDelayMs = 1000;
 constexpr unsigned kConnectTimeoutMs = 15000;
 constexpr uint32_t kRightEditUsers = 0x10;
+
+// Column widths of the views, in pixels.
+constexpr int kNameColumnWidth = 275;       // repository tree and working set: the name column
+constexpr int kNameColumnMaxWidth = 350;
+constexpr int kUserColumnWidth = 152;       // users table: the name column
+constexpr int kHeaderHeight = 20;
+constexpr int kRowHeight = 20;
 const char kBuildCaption[] = "Tarvik-Админ_20210122.5";
 
 QString U(const char *utf8)
@@ -94,6 +101,16 @@ QString WithCode(const char *prefix, int code)
     return U(prefix) + QString::number(code) + QLatin1Char('.');
 }
 
+// The account panel shows no account: the next user must not see the role
+// buttons (or texts) of an account that the previous user had selected.
+void ClearAccountPanel(Ui::MainWindow *ui)
+{
+    for (QLineEdit *field : {ui->UserNameEdit, ui->UserDescriptionEdit, ui->AuthLoginEdit, ui->AuthPasswordEdit})
+        field->clear();
+    for (QPushButton *role : {ui->AdminButton, ui->SEngineerButton, ui->EngineerButton, ui->WatcherButton})
+        role->setChecked(false);
+}
+
 } // namespace
 
 // What the user is told when a model refuses a command: a text per refusing
@@ -123,6 +140,12 @@ MainWindow::MainWindow(QWidget *parent, Qt::WindowFlags flags)
     m_attemptTimer.setSingleShot(true);
     m_attemptTimer.setInterval(int(kConnectTimeoutMs));
     connect(&m_attemptTimer, &QTimer::timeout, this, &MainWindow::OnAttemptTimeout);
+    m_replyTimer.setSingleShot(true);
+    m_replyTimer.setInterval(kReplyWaitMs);
+    connect(&m_replyTimer, &QTimer::timeout, this, &MainWindow::OnReplyWaitExpired);
+    m_loginTimer.setSingleShot(true);
+    m_loginTimer.setInterval(kReplyWaitMs);
+    connect(&m_loginTimer, &QTimer::timeout, this, &MainWindow::OnLoginWaitExpired);
 
     connect(ui->ConnectionSettings, &QPushButton::clicked, this, &MainWindow::OnConnectionSettings);
     connect(ui->About, &QPushButton::clicked, this, &MainWindow::OnAbout);
@@ -187,22 +210,23 @@ MainWindow::MainWindow(QWidget *parent, Qt::WindowFlags flags)
     m_treeDelegate = new TreeDelegate(nullptr);
     ui->RepositoryTree->setModel(m_treeModel);
     ui->WorkConfigTable->setModel(m_tableModel);
+    FollowViewSelections();
 
     QHeaderView *treeHeader = ui->RepositoryTree->header();
-    treeHeader->resizeSection(0, 275);
-    treeHeader->setMinimumHeight(20);
+    treeHeader->resizeSection(0, kNameColumnWidth);
+    treeHeader->setMinimumHeight(kHeaderHeight);
     treeHeader->setVisible(true);
-    treeHeader->setMaximumSectionSize(350);
+    treeHeader->setMaximumSectionSize(kNameColumnMaxWidth);
     treeHeader->setSectionResizeMode(1, QHeaderView::Stretch);
     treeHeader->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     QHeaderView *tableHeader = ui->WorkConfigTable->horizontalHeader();
-    tableHeader->resizeSection(0, 275);
-    tableHeader->setMinimumHeight(20);
+    tableHeader->resizeSection(0, kNameColumnWidth);
+    tableHeader->setMinimumHeight(kHeaderHeight);
     tableHeader->setVisible(true);
-    tableHeader->setMaximumSectionSize(350);
+    tableHeader->setMaximumSectionSize(kNameColumnMaxWidth);
     tableHeader->setSectionResizeMode(1, QHeaderView::Stretch);
     tableHeader->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    ui->WorkConfigTable->verticalHeader()->setDefaultSectionSize(20);
+    ui->WorkConfigTable->verticalHeader()->setDefaultSectionSize(kRowHeight);
     ui->WorkConfigTable->setItemDelegate(m_workSetDelegate);
     ui->RepositoryTree->setItemDelegate(m_treeDelegate);
 
@@ -216,11 +240,11 @@ MainWindow::MainWindow(QWidget *parent, Qt::WindowFlags flags)
     ui->UsersTable->setModel(m_userTableModel);
     m_userSelection = ui->UsersTable->selectionModel();
     QHeaderView *usersHeader = ui->UsersTable->horizontalHeader();
-    usersHeader->resizeSection(0, 152);
-    usersHeader->setMinimumHeight(20);
+    usersHeader->resizeSection(0, kUserColumnWidth);
+    usersHeader->setMinimumHeight(kHeaderHeight);
     usersHeader->setSectionResizeMode(1, QHeaderView::Stretch);
     usersHeader->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    ui->UsersTable->verticalHeader()->setDefaultSectionSize(20);
+    ui->UsersTable->verticalHeader()->setDefaultSectionSize(kRowHeight);
     ui->UsersTable->setItemDelegate(m_usersDelegate);
 
     SetWidgetProperty(ui->AuthPasswordCorrect, "correct", 2);
@@ -253,6 +277,8 @@ MainWindow::~MainWindow()
     // no queued signal can reach the models below.
     m_retryTimer.stop();
     m_attemptTimer.stop();
+    m_replyTimer.stop();
+    m_loginTimer.stop();
     delete m_request;
     m_request = nullptr;
 
@@ -295,7 +321,7 @@ void MainWindow::OnAbout()
     m_about->setAttribute(Qt::WA_DeleteOnClose);
     m_about->setWindowTitle(QStringLiteral(" "));
     m_about->SetName(U(kBuildCaption));
-    m_about->exec();
+    RunModal(m_about);
 }
 
 void MainWindow::EnableControls(bool enable)
@@ -324,13 +350,32 @@ void MainWindow::RestoreControls()
     EnableControls(m_flow.IsLoggedIn());
 }
 
-int MainWindow::ShowBox(const QString &title, const QString &text, int style, bool warning)
+MainWindow::DialogEnd MainWindow::RunModal(QDialog *dialog)
 {
+    // QDialog::exec() of a dialog whose exec() is still on the stack returns
+    // -1 at once; that is nobody's answer.
+    if (m_runningDialogs.contains(dialog))
+        return DialogEnd::NotByUser;
+    m_runningDialogs.insert(dialog);
+    m_closedByWindow.remove(dialog);
+    QPointer<QDialog> guard(dialog);
+    const int result = dialog->exec();
+    m_runningDialogs.remove(dialog);
+    if (m_closedByWindow.remove(dialog) || !guard || result < 0)
+        return DialogEnd::NotByUser;
+    return result == QDialog::Accepted ? DialogEnd::Accepted : DialogEnd::Rejected;
+}
+
+MainWindow::DialogEnd MainWindow::ShowBox(const QString &title, const QString &text, int style, bool warning)
+{
+    // A box already up keeps its texts; this one is not shown.
+    if (m_runningDialogs.contains(m_messageBox))
+        return DialogEnd::NotByUser;
     m_messageBox->SetTitle(title);
     m_messageBox->SetMessage(text);
     m_messageBox->SetWindowStyle(style);
     m_messageBox->SetIcon(warning);
-    return m_messageBox->exec();
+    return RunModal(m_messageBox);
 }
 
 void MainWindow::Refuse(const QString &title, const QString &text)
@@ -340,7 +385,7 @@ void MainWindow::Refuse(const QString &title, const QString &text)
 
 bool MainWindow::Confirm(const QString &title, const QString &text)
 {
-    return ShowBox(title, text, 0, true) == 1;
+    return ShowBox(title, text, 0, true) == DialogEnd::Accepted;
 }
 
 bool MainWindow::Allowed(int code, const QString &title, const VerdictTexts &texts)
@@ -370,6 +415,64 @@ bool MainWindow::CheckSent(bool sent)
     return sent;
 }
 
+bool MainWindow::Prepare(MSIDetails *tree, MSIDetails *table, const std::function<bool()> &ask)
+{
+    if (tree)
+        m_treeModel->GetSelectedItemFullDetails(*tree);
+    if (table)
+        m_tableModel->GetSelectedItemFullDetails(*table);
+    if (!ask())
+        return false;
+    // The dialog ran an event loop: a reply may have removed what it was
+    // asked about, or the user may have highlighted something else.
+    return (!tree || TreeSelectionStill(*tree)) && (!table || TableSelectionStill(*table));
+}
+
+void MainWindow::SendAndWait(const std::function<bool()> &send)
+{
+    EnableControls(false);
+    if (CheckSent(send()))
+        m_replyTimer.start();
+}
+
+void MainWindow::EndReplyWait()
+{
+    m_replyTimer.stop();
+}
+
+void MainWindow::SetReplyWait(int ms)
+{
+    m_replyTimer.setInterval(ms);
+    m_loginTimer.setInterval(ms);
+}
+
+void MainWindow::OnReplyWaitExpired()
+{
+    Log("server", QStringLiteral("no reply within %1 ms").arg(m_replyTimer.interval()));
+    RestoreControls();
+    Refuse(U("Ошибка"), U("Сервер не ответил на запрос."));
+}
+
+void MainWindow::OnLoginWaitExpired()
+{
+    // A server that takes the log-in and never answers it is of no use: the
+    // connection is dropped, which moves on to the next server.
+    if (!m_flow.IsConnected() || m_flow.IsLoggedIn())
+        return;
+    Log("server", QStringLiteral("no log-in result within %1 ms").arg(m_loginTimer.interval()));
+    m_request->Disconnect();
+}
+
+std::string MainWindow::ActionName() const
+{
+    return Utf8(m_actionForm->GetName());
+}
+
+std::string MainWindow::ActionDesc() const
+{
+    return Utf8(m_actionForm->GetDesc());
+}
+
 QString MainWindow::GetErrorString(int retCode, int errorCode, int group) const
 {
     return ServerErrorText(retCode, errorCode, group);
@@ -377,10 +480,11 @@ QString MainWindow::GetErrorString(int retCode, int errorCode, int group) const
 
 void MainWindow::OnServerErrorCode(int retCode, int errorCode, int source)
 {
+    EndReplyWait();
     Log("server", QStringLiteral("Server return code: %1, error code: %2").arg(retCode).arg(errorCode));
-    if (retCode == AsyncRequest::kLocalFailure && errorCode == 0 && source == ErrorGroupRepository)
+    if (retCode == BridgeResultExportNotWritten && errorCode == 0 && source == ErrorGroupRepository)
         Refuse(U("Ошибка"), U("Сервер выполнил экспорт, но файл не был записан."));
-    else if (retCode == AsyncRequest::kLocalFailure && errorCode == 0 && source == ErrorGroupUsers)
+    else if (retCode == BridgeResultSaveUnconfirmed && errorCode == 0 && source == ErrorGroupUsers)
         Refuse(U("Ошибка"), U("Список пользователей не сохранён."));
     else if (retCode != 0 || errorCode != 0)
         Refuse(U("Ошибка"), GetErrorString(retCode, errorCode, source));
@@ -433,20 +537,17 @@ void MainWindow::OnRetryTimer()
 
 void MainWindow::ConnectToMIRELServer()
 {
-    {
-        std::lock_guard<std::mutex> lock(m_flagsMutex);
-        const ConnectionFlow::AttemptStep step = m_flow.BeginAttempt();
-        if (step == ConnectionFlow::AttemptStep::Disconnect) {
-            m_request->Disconnect();
-            return;
-        }
-        if (step == ConnectionFlow::AttemptStep::HideProgress) {
-            m_progressForm->hide();
-            return;
-        }
-        if (m_flow.AttemptPending())
-            return;  // the running attempt reports first
+    const ConnectionFlow::AttemptStep step = m_flow.BeginAttempt();
+    if (step == ConnectionFlow::AttemptStep::Disconnect) {
+        m_request->Disconnect();
+        return;
     }
+    if (step == ConnectionFlow::AttemptStep::HideProgress) {
+        m_progressForm->hide();
+        return;
+    }
+    if (m_flow.AttemptPending())
+        return;  // the running attempt reports first
     Log("server", QStringLiteral("trying to connect"));
 
     std::string ip;
@@ -464,7 +565,6 @@ void MainWindow::ConnectToMIRELServer()
         return;
     }
     if (m_request->Connect(ip, kConnectTimeoutMs, AR_ROLE_ADMIN)) {
-        std::lock_guard<std::mutex> lock(m_flagsMutex);
         m_flow.AttemptStarted();
         m_attemptTimer.start();
     } else {
@@ -488,11 +588,8 @@ void MainWindow::OnConnect()
     m_progressForm->hide();
     EnableControls(false);
     Log("server", QStringLiteral("Connection established"));
-    {
-        std::lock_guard<std::mutex> lock(m_flagsMutex);
-        m_flow.Connected();
-        ++m_connectionSerial;
-    }
+    m_flow.Connected();
+    ++m_connectionSerial;
     Login();
 }
 
@@ -507,24 +604,29 @@ void MainWindow::Login()
     m_loginForm->SetPassword(QString());
     const bool visible = m_loginForm->isVisible();
     Log("login_gui", QStringLiteral("Admin Login() %1").arg(visible ? "visible" : "notVisible"));
-    if (visible)
+    // A log-in already being asked for (its exec() may still be on the stack
+    // after the window hid it) is the one this request joins.
+    if (visible || m_runningDialogs.contains(m_loginForm))
         return;
     const unsigned serial = m_connectionSerial;
-    const int result = m_loginForm->exec();
-    if (result != QDialog::Accepted) {
+    const DialogEnd end = RunModal(m_loginForm);
+    // Only the user's "Выход" ends the program.
+    if (end == DialogEnd::Rejected) {
         QApplication::quit();
         return;
     }
     // The dialog may come back after the connection it was opened for is gone
     // (closed by HideAllForms): then there is nothing to log in to.
-    if (!m_flow.MaySendLogin() || serial != m_connectionSerial) {
+    if (end != DialogEnd::Accepted || !m_flow.MaySendLogin() || serial != m_connectionSerial) {
         m_loginForm->SetPassword(QString());
         return;
     }
     const bool sent = m_request->LogIn(Utf8(m_loginForm->GetUsername()), Utf8(m_loginForm->GetPassword()),
                                        m_timeoutSeconds);
     m_loginForm->SetPassword(QString());
-    if (!sent)
+    if (sent)
+        m_loginTimer.start();
+    else
         Log("login_gui", QStringLiteral("log-in request not sent"));
 }
 
@@ -532,6 +634,7 @@ void MainWindow::AttachLiveModels(bool live)
 {
     ui->RepositoryTree->setModel(live ? m_treeModel : m_emptyTreeModel);
     ui->WorkConfigTable->setModel(live ? m_tableModel : m_emptyTableModel);
+    FollowViewSelections();
     ui->RepositoryTree->header()->setSectionResizeMode(1, QHeaderView::Stretch);
     ui->WorkConfigTable->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
 }
@@ -539,6 +642,7 @@ void MainWindow::AttachLiveModels(bool live)
 void MainWindow::OnLogInResult(bool ok, int errorCode, QString userName, quint32 rights)
 {
     Log("server", QStringLiteral("Log in result %1").arg(ok ? 1 : 0));
+    m_loginTimer.stop();
     if (ok) {
         ui->CurrentUserLabel->setText(userName);
         AttachLiveModels(true);
@@ -547,7 +651,8 @@ void MainWindow::OnLogInResult(bool ok, int errorCode, QString userName, quint32
         EnableControls(true);
         return;
     }
-    if (ShowBox(U("Ошибка аутентификации"), GetErrorString(errorCode, 0, ErrorGroupLogin), 1, false) == 0)
+    if (ShowBox(U("Ошибка аутентификации"), GetErrorString(errorCode, 0, ErrorGroupLogin), 1, false) ==
+        DialogEnd::Rejected)
         LoginAgainIfConnected();
 }
 
@@ -565,18 +670,16 @@ void MainWindow::ForgetSession()
     m_userRecords.clear();
     m_userRecords.shrink_to_fit();
     ui->CurrentUserLabel->clear();
+    ClearAccountPanel(ui);
 }
 
 void MainWindow::OnLogout()
 {
+    EndReplyWait();
     AttachLiveModels(false);
     ui->stackedWidget->setCurrentIndex(0);
     ui->PanelSwitch->setToolTip(U("<html><head/><body><p>Ведение пользователей</p></body></html>"));
     ui->PanelSwitch->setChecked(false);
-    ui->UserNameEdit->clear();
-    ui->UserDescriptionEdit->clear();
-    ui->AuthLoginEdit->clear();
-    ui->AuthPasswordEdit->clear();
     ForgetSession();
     EnableControls(false);
     if (QApplication::activeWindow() != m_loginForm)
@@ -587,13 +690,11 @@ void MainWindow::OnDisconnect()
 {
     Log("server", QStringLiteral("Connection lost"));
     m_attemptTimer.stop();
+    m_loginTimer.stop();
+    EndReplyWait();
     m_tableModel->Clear();
     m_treeModel->Clear();
-    ConnectionFlow::AfterLoss next;
-    {
-        std::lock_guard<std::mutex> lock(m_flagsMutex);
-        next = m_flow.Lost();
-    }
+    const ConnectionFlow::AfterLoss next = m_flow.Lost();
     ForgetSession();
     EnableControls(false);
     HideAllForms();
@@ -608,28 +709,28 @@ void MainWindow::OnDisconnect()
 
 void MainWindow::HideAllForms()
 {
-    ++m_hideSerial;
-    if (m_about && m_about->isVisible())
-        m_about->reject();
-    for (QDialog *d : std::initializer_list<QDialog *>{m_messageBox, m_connectForm, m_renameForm, m_describeForm,
-                                                        m_ipListForm, m_actionForm}) {
-        if (d->isVisible())
+    // Each dialog closed here is marked, so that the code waiting for it does
+    // not take the closing for the user's answer.
+    auto close = [this](QDialog *d, bool accept) {
+        if (!d || !d->isVisible())
+            return;
+        if (m_runningDialogs.contains(d))
+            m_closedByWindow.insert(d);
+        if (accept)
+            d->accept();
+        else
             d->reject();
-    }
-    if (m_fileDialog && m_fileDialog->isVisible())
-        m_fileDialog->reject();
-    // Accepted, so that a pending log-in does not read it as "quit".
-    if (m_loginForm->isVisible())
-        m_loginForm->accept();
+    };
+    close(m_about, false);
+    for (QDialog *d : std::initializer_list<QDialog *>{m_messageBox, m_connectForm, m_renameForm, m_describeForm,
+                                                        m_ipListForm, m_actionForm, m_fileDialog})
+        close(d, false);
+    close(m_loginForm, true);
 }
 
 void MainWindow::OnStopConnect()
 {
-    bool endAttempt;
-    {
-        std::lock_guard<std::mutex> lock(m_flagsMutex);
-        endAttempt = m_flow.Stop();
-    }
+    const bool endAttempt = m_flow.Stop();
     // A pending attempt would otherwise run for its whole time-out.
     if (endAttempt) {
         m_attemptTimer.stop();
@@ -645,12 +746,12 @@ void MainWindow::OnStopConnect()
 void MainWindow::OnConnectionSettings()
 {
     m_request->ResetTimeOut();
-    if (m_connectForm->isVisible())
+    if (m_connectForm->isVisible() || m_runningDialogs.contains(m_connectForm))
         return;
     const bool connectedWhenOpened = m_flow.IsConnected();
-    const unsigned hideSerial = m_hideSerial;
     m_connectForm->SetMode(connectedWhenOpened ? 1 : 0);
-    if (m_connectForm->exec() == QDialog::Accepted) {
+    const DialogEnd end = RunModal(m_connectForm);
+    if (end == DialogEnd::Accepted) {
         AdminSettings::ServerPair pair;
         pair.name1 = m_connectForm->GetServerName1();
         pair.ip1 = m_connectForm->GetServerIP1();
@@ -659,15 +760,12 @@ void MainWindow::OnConnectionSettings()
         pair.timeoutSeconds = unsigned(std::max(0, m_connectForm->GetTimeout()));
         AdminSettings::WriteServerPair(pair);
         LoadSettings();
-        {
-            std::lock_guard<std::mutex> lock(m_flagsMutex);
-            m_flow.SettingsAccepted();
-        }
+        m_flow.SettingsAccepted();
         m_retryTimer.stop();
         ScheduleRetry(RetryTarget::Connect);
         return;
     }
-    if (ConnectionFlow::SettingsRejectQuits(connectedWhenOpened, hideSerial != m_hideSerial))
+    if (ConnectionFlow::SettingsRejectQuits(connectedWhenOpened, end == DialogEnd::NotByUser))
         QApplication::quit();
 }
 
@@ -774,16 +872,46 @@ void MainWindow::AdminScanConfigs(const NavigatorNodeCopy &setNode, MirelServerI
 // ---------------------------------------------------------------------------
 // Configuration page
 
-void MainWindow::OnTreeClick(const QModelIndex &index)
+void MainWindow::FollowViewSelections()
 {
-    m_request->ResetTimeOut();
-    m_treeModel->SetSelectedItem(m_treeModel->ItemAt(index));
+    // setModel gives each view a new selection model; Qt::UniqueConnection
+    // keeps a second call for the same one from doubling the link.
+    connect(ui->RepositoryTree->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &MainWindow::OnTreeSelectionChanged, Qt::UniqueConnection);
+    connect(ui->WorkConfigTable->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &MainWindow::OnTableSelectionChanged, Qt::UniqueConnection);
 }
 
-void MainWindow::OnTableClick(const QModelIndex &index)
+// The object a command acts on is the one the view highlights, however it
+// got highlighted (click, keys, type-ahead) and also when the highlight went
+// away with a removed row.
+void MainWindow::OnTreeSelectionChanged()
+{
+    const QModelIndexList picked = ui->RepositoryTree->selectionModel()->selectedIndexes();
+    m_treeModel->SetSelectedItem(picked.isEmpty() ? nullptr : m_treeModel->ItemAt(picked.first()));
+}
+
+void MainWindow::OnTableSelectionChanged()
+{
+    const QModelIndexList picked = ui->WorkConfigTable->selectionModel()->selectedIndexes();
+    if (picked.isEmpty() || picked.first().model() != m_tableModel)
+        m_tableModel->ClearSelection();
+    else
+        m_tableModel->SetSelectedItem(picked.first().row());
+}
+
+// A click restarts the server's inactivity timer; the selection it made is
+// taken from the view (a Ctrl+click unhighlights the clicked row).
+void MainWindow::OnTreeClick(const QModelIndex &)
 {
     m_request->ResetTimeOut();
-    m_tableModel->SetSelectedItem(index.row());
+    OnTreeSelectionChanged();
+}
+
+void MainWindow::OnTableClick(const QModelIndex &)
+{
+    m_request->ResetTimeOut();
+    OnTableSelectionChanged();
 }
 
 bool MainWindow::RunAction(int action, const QString &name, const QString &desc)
@@ -791,7 +919,7 @@ bool MainWindow::RunAction(int action, const QString &name, const QString &desc)
     m_actionForm->SetFlag(ExerciseActions(action));
     m_actionForm->SetName(name);
     m_actionForm->SetDesc(desc);
-    return m_actionForm->exec() == QDialog::Accepted;
+    return RunModal(m_actionForm) == DialogEnd::Accepted;
 }
 
 bool MainWindow::TreeSelectionStill(const MSIDetails &before) const
@@ -808,87 +936,78 @@ bool MainWindow::TableSelectionStill(const MSIDetails &before) const
 
 void MainWindow::OnAddProject()
 {
-    if (!RunAction(EA_AddProject, QString(), QString()))
+    if (!Prepare(nullptr, nullptr, [this] { return RunAction(EA_AddProject, QString(), QString()); }))
         return;
-    EnableControls(false);
-    CheckSent(m_request->AddRepositoryFolder(Utf8(m_actionForm->GetName()), Utf8(m_actionForm->GetDesc())));
+    SendAndWait([this] { return m_request->AddRepositoryFolder(ActionName(), ActionDesc()); });
 }
 
 const VerdictTexts kAddSetVerdicts = {
-    {{1, "Необходимо выбрать папку, в которую вы хотите добавить набор."}},
+    {{MV_NOTHING_SELECTED, "Необходимо выбрать папку, в которую вы хотите добавить набор."}},
     "Неизвестная ошибка добавления набора: "};
 
 void MainWindow::OnAddSet()
 {
-    if (!Allowed(m_treeModel->CanAddSet(), U("Добавление набора"), kAddSetVerdicts))
-        return;
     MSIDetails item;
-    m_treeModel->GetSelectedItemFullDetails(item);
-    const uint32_t projectId = m_treeModel->GetProjectId();
-    if (!RunAction(EA_AddConfigSet, QString(), QString()) || !TreeSelectionStill(item))
+    if (!Allowed(m_treeModel->CanAddSet(), U("Добавление набора"), kAddSetVerdicts) ||
+        !Prepare(&item, nullptr, [this] { return RunAction(EA_AddConfigSet, QString(), QString()); }))
         return;
-    EnableControls(false);
-    CheckSent(m_request->AddRepositorySet(projectId, Utf8(m_actionForm->GetName()), Utf8(m_actionForm->GetDesc())));
+    SendAndWait([&] { return m_request->AddRepositorySet(item.projectId, ActionName(), ActionDesc()); });
 }
 
 const VerdictTexts kDeleteRepItemVerdicts = {
-    {{1, "Необходимо выбрать элемент дерева для удаления."},
-     {3, "Невозможно удалить последнюю конфигурацию в наборе.", "Удаление конфигурации"}},
+    {{MV_NOTHING_SELECTED, "Необходимо выбрать элемент дерева для удаления."},
+     {MV_LAST_CONFIG, "Невозможно удалить последнюю конфигурацию в наборе.", "Удаление конфигурации"}},
     "Неизвестная ошибка удаления: "};
+
+// The question before a repository object is deleted, by its kind.
+struct DeleteQuestion {
+    MSIType kind;
+    const char *title;
+    const char *text;
+};
+const DeleteQuestion kDeleteQuestions[] = {
+    {MSI_PROJECT, "Удаление проекта", "Вы действительно хотите удалить выбранный проект?"},
+    {MSI_SET, "Удаление набора", "Вы действительно хотите удалить выбранный набор?"},
+    {MSI_CONFIG, "Удаление конфигурации", "Вы действительно хотите удалить выбранную конфигурацию?"},
+};
+const DeleteQuestion kDeleteUnknownQuestion = {MSI_ROOT, "Удаление неизвестного объекта",
+                                               "Вы действительно хотите удалить объект?"};
 
 void MainWindow::OnDeleteRepItem()
 {
+    MSIDetails item;
     if (!Allowed(m_treeModel->CanDeleteItem(), U("Удаление"), kDeleteRepItemVerdicts))
         return;
-    MSIDetails item;
-    m_treeModel->GetSelectedItemFullDetails(item);
-    QString title, text;
-    switch (item.kind) {
-    case MSI_PROJECT:
-        title = U("Удаление проекта");
-        text = U("Вы действительно хотите удалить выбранный проект?");
-        break;
-    case MSI_SET:
-        title = U("Удаление набора");
-        text = U("Вы действительно хотите удалить выбранный набор?");
-        break;
-    case MSI_CONFIG:
-        title = U("Удаление конфигурации");
-        text = U("Вы действительно хотите удалить выбранную конфигурацию?");
-        break;
-    default:
-        title = U("Удаление неизвестного объекта");
-        text = U("Вы действительно хотите удалить объект?");
-        break;
-    }
-    if (!Confirm(title, text) || !TreeSelectionStill(item))
+    auto ask = [this, &item] {
+        const DeleteQuestion *q = &kDeleteUnknownQuestion;
+        for (const DeleteQuestion &row : kDeleteQuestions)
+            if (row.kind == item.kind)
+                q = &row;
+        return Confirm(U(q->title), U(q->text));
+    };
+    if (!Prepare(&item, nullptr, ask))
         return;
-    _NavigIdGUID id = IdOf(item);
-    EnableControls(false);
-    CheckSent(m_request->DeleteRepositoryItem(id, item.kind));
+    SendAndWait([&] { return m_request->DeleteRepositoryItem(IdOf(item), item.kind); });
 }
 
 const VerdictTexts kCopyRepToWorkVerdicts = {
-    {{1, "Необходимо выбрать конфигурацию, которую вы хотите перенести в рабочий набор."},
-     {5, "Текущий элемент не является конфигурацией или набором."}},
+    {{MV_NOTHING_SELECTED, "Необходимо выбрать конфигурацию, которую вы хотите перенести в рабочий набор."},
+     {MV_NOT_SET_OR_CONFIG, "Текущий элемент не является конфигурацией или набором."}},
     "Неизвестная ошибка копирования: "};
 
 void MainWindow::OnCopyRepToWork()
 {
-    if (!Allowed(m_treeModel->CanCopyToWork(), U("Копирование в рабочий набор"), kCopyRepToWorkVerdicts))
-        return;
     MSIDetails item;
-    m_treeModel->GetSelectedItemFullDetails(item);
-    if (!RunAction(EA_CopyRepToWork, m_treeModel->GetSelectedItemName(), m_treeModel->GetSelectedItemDesc()) ||
-        !TreeSelectionStill(item))
+    if (!Allowed(m_treeModel->CanCopyToWork(), U("Копирование в рабочий набор"), kCopyRepToWorkVerdicts) ||
+        !Prepare(&item, nullptr, [this] {
+            return RunAction(EA_CopyRepToWork, m_treeModel->GetSelectedItemName(), m_treeModel->GetSelectedItemDesc());
+        }))
         return;
-    const std::string name = Utf8(m_actionForm->GetName());
-    const std::string desc = Utf8(m_actionForm->GetDesc());
-    EnableControls(false);
-    if (item.kind == MSI_CONFIG)
-        CheckSent(m_request->CopyConfigRepToWork(item.projectId, item.setId, item.guid, name, desc));
-    else
-        CheckSent(m_request->CopySetRepToWork(item.projectId, item.setId, item.guid, name, desc));
+    SendAndWait([&] {
+        return item.kind == MSI_CONFIG
+                   ? m_request->CopyConfigRepToWork(item.projectId, item.setId, item.guid, ActionName(), ActionDesc())
+                   : m_request->CopySetRepToWork(item.projectId, item.setId, item.guid, ActionName(), ActionDesc());
+    });
 }
 
 void MainWindow::OnRepSetCurrentCfg()
@@ -906,16 +1025,29 @@ void MainWindow::OnRepSetCurrentCfg()
 
 void MainWindow::OnCopyRepToRepStart()
 {
-    if (m_treeModel->CanStartRTRCopy() == 0)
+    if (m_treeModel->CanStartRTRCopy() == MV_ALLOWED)
         m_treeModel->SetRTRSource(m_treeModel->SelectedItem());
 }
 
 const VerdictTexts kCopyRepToRepVerdicts = {
-    {{1, "Необходимо выбрать объект, куда вы хотите скопировать."},
-     {7, "Необходимо выбрать объект, копию которого вы ходите сделать."},
-     {8, "Необходимо выбрать набор, в который вы хотите скопировать конфигурацию.", "Копирование конфигурации"},
-     {9, "Необходимо выбрать проект, в который вы хотите скопировать набор.", "Копирование конфигурации"}},
+    {{MV_NOTHING_SELECTED, "Необходимо выбрать объект, куда вы хотите скопировать."},
+     {MV_NO_COPY_SOURCE, "Необходимо выбрать объект, копию которого вы ходите сделать."},
+     {MV_TARGET_NOT_SET, "Необходимо выбрать набор, в который вы хотите скопировать конфигурацию.",
+      "Копирование конфигурации"},
+     {MV_NOT_PROJECT, "Необходимо выбрать проект, в который вы хотите скопировать набор.",
+      "Копирование конфигурации"}},
     "Неизвестная ошибка копирования: "};
+
+// The action dialog of a repository-to-repository copy, by the source's kind.
+struct RTRCopyAction {
+    MSIType kind;
+    int action;
+};
+const RTRCopyAction kRTRCopyActions[] = {
+    {MSI_CONFIG, EA_CopyConfigRepToRep},
+    {MSI_SET, EA_CopySetRepToRep},
+    {MSI_PROJECT, EA_CopyProjectRepToRep},
+};
 
 void MainWindow::OnCopyRepToRepExecute()
 {
@@ -924,129 +1056,128 @@ void MainWindow::OnCopyRepToRepExecute()
     MSIDetails target, source;
     m_treeModel->GetDetailsForRTRCopy(target, source);
     int action = -1;
-    if (source.kind == MSI_CONFIG)
-        action = EA_CopyConfigRepToRep;
-    else if (source.kind == MSI_SET)
-        action = EA_CopySetRepToRep;
-    else if (source.kind == MSI_PROJECT)
-        action = EA_CopyProjectRepToRep;
+    for (const RTRCopyAction &row : kRTRCopyActions)
+        if (row.kind == source.kind)
+            action = row.action;
     bool sent = false;
-    if (action >= 0 && RunAction(action, m_treeModel->GetRTRName() + U("(копия)"), m_treeModel->GetRTRDesc())) {
+    auto ask = [&] {
+        if (action < 0 || !RunAction(action, m_treeModel->GetRTRName() + U("(копия)"), m_treeModel->GetRTRDesc()))
+            return false;
+        // The copy source must still be the one the dialog was opened for.
         MSIDetails targetNow, sourceNow;
-        const bool sourceStill = m_treeModel->RTRSource() != nullptr;
-        if (sourceStill)
-            m_treeModel->GetDetailsForRTRCopy(targetNow, sourceNow);
-        // Both ends must still be the ones the dialog was opened for.
-        const bool still = sourceStill && SameIdentity(source, sourceNow) &&
-                           (source.kind == MSI_PROJECT || (TreeSelectionStill(target)));
-        if (still) {
-            const std::string name = Utf8(m_actionForm->GetName());
-            const std::string desc = Utf8(m_actionForm->GetDesc());
-            EnableControls(false);
+        if (!m_treeModel->RTRSource())
+            return false;
+        m_treeModel->GetDetailsForRTRCopy(targetNow, sourceNow);
+        return SameIdentity(source, sourceNow);
+    };
+    // A project is copied beside itself: the target does not matter.
+    if (Prepare(source.kind == MSI_PROJECT ? nullptr : &target, nullptr, ask)) {
+        SendAndWait([&] {
             if (source.kind == MSI_CONFIG)
-                sent = m_request->CopyConfigRepToRep(target, source, name, desc);
+                sent = m_request->CopyConfigRepToRep(target, source, ActionName(), ActionDesc());
             else if (source.kind == MSI_SET)
-                sent = m_request->CopySetRepToRep(target, source, name, desc);
+                sent = m_request->CopySetRepToRep(target, source, ActionName(), ActionDesc());
             else
-                sent = m_request->CopyProjectRepToRep(source, name, desc);
-            CheckSent(sent);
-        }
+                sent = m_request->CopyProjectRepToRep(source, ActionName(), ActionDesc());
+            return sent;
+        });
     }
     Log("server", QStringLiteral("Server copy rep-rep request result: %1").arg(sent ? 1 : 0));
 }
 
 const VerdictTexts kDeleteWorkConfigVerdicts = {
-    {{1, "Необходимо выбрать конфигурацию для удаления."}, {2, "Невозможно удалить активную конфигурацию."}},
+    {{MV_NOTHING_SELECTED, "Необходимо выбрать конфигурацию для удаления."},
+     {MV_ACTIVE_CONFIG, "Невозможно удалить активную конфигурацию."}},
     "Неизвестная ошибка удаления: "};
 
 void MainWindow::OnDeleteWorkConfig()
 {
     const QString title = U("Удаление конфигурации");
-    if (!Allowed(m_tableModel->CanDeleteConfig(), title, kDeleteWorkConfigVerdicts))
-        return;
     MSIDetails item;
-    m_tableModel->GetSelectedItemFullDetails(item);
-    if (!Confirm(title, U("Вы действительно хотите удалить выбранную конфигурацию?")) || !TableSelectionStill(item))
+    if (!Allowed(m_tableModel->CanDeleteConfig(), title, kDeleteWorkConfigVerdicts) ||
+        !Prepare(nullptr, &item,
+                 [&] { return Confirm(title, U("Вы действительно хотите удалить выбранную конфигурацию?")); }))
         return;
-    EnableControls(false);
-    const bool sent = m_request->DeleteWorkConfig(item.guid);
-    m_tableModel->ClearSelection();
-    ui->WorkConfigTable->clearSelection();
-    CheckSent(sent);
+    SendAndWait([&] {
+        const bool sent = m_request->DeleteWorkConfig(item.guid);
+        m_tableModel->ClearSelection();
+        ui->WorkConfigTable->clearSelection();
+        return sent;
+    });
 }
 
 const VerdictTexts kSetCurrentCfgVerdicts = {
-    {{1, "Необходимо выбрать конфигурацию, которую вы хотите назначить активной."},
-     {2, "Выбранная конфигурация уже является активной."}},
+    {{MV_NOTHING_SELECTED, "Необходимо выбрать конфигурацию, которую вы хотите назначить активной."},
+     {MV_ACTIVE_CONFIG, "Выбранная конфигурация уже является активной."}},
     "Неизвестная ошибка назначения активной конфигурации: "};
 
 void MainWindow::OnSetCurrentCfg()
 {
     if (!Allowed(m_tableModel->CanSetActive(), U("Назначение активной конфигурации"), kSetCurrentCfgVerdicts))
         return;
-    EnableControls(false);
-    CheckSent(m_request->SetCurrentConfiguration(m_tableModel->GetSelectedConfigGUID()));
+    SendAndWait([this] { return m_request->SetCurrentConfiguration(m_tableModel->GetSelectedConfigGUID()); });
 }
 
 const VerdictTexts kCopyWorkToRepSourceVerdicts = {
-    {{1, "Необходимо выбрать конфигурацию, которую вы хотите перенести в репозиторий."}},
+    {{MV_NOTHING_SELECTED, "Необходимо выбрать конфигурацию, которую вы хотите перенести в репозиторий."}},
     "Неизвестная ошибка копирования: "};
 const VerdictTexts kCopyWorkToRepTargetVerdicts = {
-    {{1, "Необходимо выбрать набор, в который вы хотите перенести конфигурацию."},
-     {5, "Необходимо выбрать набор, в который вы хотите скопировать."}},
+    {{MV_NOTHING_SELECTED, "Необходимо выбрать набор, в который вы хотите перенести конфигурацию."},
+     {MV_NOT_SET_OR_CONFIG, "Необходимо выбрать набор, в который вы хотите скопировать."}},
     "Неизвестная ошибка копирования: "};
 
 void MainWindow::OnCopyWorkToRep()
 {
     const QString title = U("Копирование в репозиторий");
-    if (!Allowed(m_tableModel->CanCopyToRep(), title, kCopyWorkToRepSourceVerdicts) ||
-        !Allowed(m_treeModel->CanCopyFromWork(), title, kCopyWorkToRepTargetVerdicts))
-        return;
     MSIDetails target, config;
-    m_treeModel->GetSelectedItemFullDetails(target);
-    m_tableModel->GetSelectedItemFullDetails(config);
-    if (!RunAction(EA_CopyWorkToRep, m_tableModel->GetSelectedItemName(), m_tableModel->GetSelectedItemDesc()) ||
-        !TreeSelectionStill(target) || !TableSelectionStill(config))
+    if (!Allowed(m_tableModel->CanCopyToRep(), title, kCopyWorkToRepSourceVerdicts) ||
+        !Allowed(m_treeModel->CanCopyFromWork(), title, kCopyWorkToRepTargetVerdicts) ||
+        !Prepare(&target, &config, [this] {
+            return RunAction(EA_CopyWorkToRep, m_tableModel->GetSelectedItemName(),
+                             m_tableModel->GetSelectedItemDesc());
+        }))
         return;
-    EnableControls(false);
-    CheckSent(m_request->CopyConfigFromWorkToRep(target.projectId, target.setId, config.guid,
-                                                 Utf8(m_actionForm->GetName()), Utf8(m_actionForm->GetDesc())));
+    SendAndWait([&] {
+        return m_request->CopyConfigFromWorkToRep(target.projectId, target.setId, config.guid, ActionName(),
+                                                  ActionDesc());
+    });
 }
 
 void MainWindow::OnCopyAllWorkToRep()
 {
-    if (m_treeModel->CanCopyAllFromWork() != 0)
+    if (m_treeModel->CanCopyAllFromWork() != MV_ALLOWED)
         return;
     MSIDetails target, config;
-    m_treeModel->GetSelectedItemFullDetails(target);
     const bool haveConfig = m_tableModel->GetSelectedItemFullDetails(config) == 0;
-    if (!RunAction(EA_CopyWorkToRep, m_tableModel->GetSelectedItemName(), m_tableModel->GetSelectedItemDesc()) ||
-        !TreeSelectionStill(target))
+    if (!Prepare(&target, nullptr, [this] {
+            return RunAction(EA_CopyWorkToRep, m_tableModel->GetSelectedItemName(),
+                             m_tableModel->GetSelectedItemDesc());
+        }))
         return;
+    // The working configuration is optional here: zero when none is (still)
+    // highlighted.
     _GUID guid{};
     if (haveConfig && TableSelectionStill(config))
         guid = config.guid;
-    EnableControls(false);
-    CheckSent(m_request->CopySetFromWorkToRep(target.projectId, target.setId, guid, Utf8(m_actionForm->GetName()),
-                                              Utf8(m_actionForm->GetDesc())));
+    SendAndWait([&] {
+        return m_request->CopySetFromWorkToRep(target.projectId, target.setId, guid, ActionName(), ActionDesc());
+    });
 }
 
 const VerdictTexts kCopyWorkToWorkVerdicts = {
-    {{1, "Необходимо выбрать конфигурацию, копию которой вы хотите сделать."}},
+    {{MV_NOTHING_SELECTED, "Необходимо выбрать конфигурацию, копию которой вы хотите сделать."}},
     "Неизвестная ошибка копирования: "};
 
 void MainWindow::OnCopyWorkToWork()
 {
-    if (!Allowed(m_tableModel->CanCopyToRep(), U("Копирование конфигурации"), kCopyWorkToWorkVerdicts))
-        return;
     MSIDetails config;
-    m_tableModel->GetSelectedItemFullDetails(config);
-    if (!RunAction(EA_CopyWorkToWork, m_tableModel->GetSelectedItemName() + U("(копия)"),
-                   m_tableModel->GetSelectedItemDesc()) ||
-        !TableSelectionStill(config))
+    if (!Allowed(m_tableModel->CanCopyToRep(), U("Копирование конфигурации"), kCopyWorkToWorkVerdicts) ||
+        !Prepare(nullptr, &config, [this] {
+            return RunAction(EA_CopyWorkToWork, m_tableModel->GetSelectedItemName() + U("(копия)"),
+                             m_tableModel->GetSelectedItemDesc());
+        }))
         return;
-    EnableControls(false);
-    CheckSent(m_request->CopyFromWorkToWork(config.guid, Utf8(m_actionForm->GetName()), Utf8(m_actionForm->GetDesc())));
+    SendAndWait([&] { return m_request->CopyFromWorkToWork(config.guid, ActionName(), ActionDesc()); });
 }
 
 bool MainWindow::AskOneField(OneFieldForm *form, const QString &title, const QString &text, const QString &label,
@@ -1055,7 +1186,7 @@ bool MainWindow::AskOneField(OneFieldForm *form, const QString &title, const QSt
     form->SetTitle(title);
     form->SetEditText(text);
     form->SetLabelText(label);
-    if (form->exec() != QDialog::Accepted)
+    if (RunModal(form) != DialogEnd::Accepted)
         return false;
     // A configuration of the working set has no project and no set.
     return item.kind == MSI_CONFIG && item.projectId == 0 && item.setId == 0 ? TableSelectionStill(item)
@@ -1070,8 +1201,7 @@ void MainWindow::RenameItem(const MSIDetails &item, const QString &name, const Q
     record.id = IdOf(item);
     WriteTextField(record.name, Utf8(m_renameForm->GetEditText()));
     WriteTextField(record.description, Utf8(desc));
-    EnableControls(false);
-    CheckSent(m_request->RenameObject(&record, item.kind));
+    SendAndWait([&] { return m_request->RenameObject(&record, item.kind); });
 }
 
 void MainWindow::DescribeItem(const MSIDetails &item, const QString &, const QString &desc)
@@ -1085,8 +1215,7 @@ void MainWindow::DescribeItem(const MSIDetails &item, const QString &, const QSt
     record.configId = item.configId;
     record.guid = item.guid;
     WriteTextField(record.text, Utf8(m_describeForm->GetEditText()));
-    EnableControls(false);
-    CheckSent(m_request->SetObjectDescription(&record, item.kind));
+    SendAndWait([&] { return m_request->SetObjectDescription(&record, item.kind); });
 }
 
 void MainWindow::OnRepositoryTreeRightClick(const QPoint &pos)
@@ -1100,6 +1229,8 @@ void MainWindow::OnRepositoryTreeRightClick(const QPoint &pos)
         ui->RepositoryTree->clearSelection();
         return;
     }
+    // The menu's object is highlighted, like any object a command acts on.
+    ui->RepositoryTree->setCurrentIndex(index);
     MSIDetails item;
     if (m_treeModel->GetSelectedItemFullDetails(item) != 0)
         return;
@@ -1131,6 +1262,7 @@ void MainWindow::OnWorkConfigTableRightClick(const QPoint &pos)
     if (!index.isValid())
         return;
     m_tableModel->SetSelectedItem(index.row());
+    ui->WorkConfigTable->selectRow(index.row());
     MSIDetails item;
     if (m_tableModel->GetSelectedItemFullDetails(item) != 0)
         return;
@@ -1155,8 +1287,8 @@ void MainWindow::OnWorkConfigTableRightClick(const QPoint &pos)
 // Zip files
 
 const VerdictTexts kImportVerdicts = {
-    {{1, "Необходимо выбрать набор или проект, куда вы хотите импортировать конфигурацию или набор."},
-     {6, "Текущий элемент не является проектом или набором."}},
+    {{MV_NOTHING_SELECTED, "Необходимо выбрать набор или проект, куда вы хотите импортировать конфигурацию или набор."},
+     {MV_NOT_PROJECT_OR_SET, "Текущий элемент не является проектом или набором."}},
     "Неизвестная ошибка: "};
 
 bool MainWindow::AskZipFile(bool save, const QString &directory, const QString &file, QString &chosen, QString &path)
@@ -1172,7 +1304,7 @@ bool MainWindow::AskZipFile(bool save, const QString &directory, const QString &
     if (!directory.isEmpty())
         m_fileDialog->setDirectory(directory);
     m_fileDialog->selectFile(file);
-    if (m_fileDialog->exec() != QDialog::Accepted || m_fileDialog->selectedFiles().isEmpty())
+    if (RunModal(m_fileDialog) != DialogEnd::Accepted || m_fileDialog->selectedFiles().isEmpty())
         return false;
     chosen = m_fileDialog->selectedFiles().first();
     path = ZipPathWithExtension(chosen, m_fileDialog->selectedNameFilter() == zipFilter);
@@ -1210,8 +1342,8 @@ void MainWindow::OnImportConfig()
 }
 
 const VerdictTexts kExportVerdicts = {
-    {{1, "Необходимо выбрать набор или конфигурацию, которую вы хотите экспортировать."},
-     {5, "Текущий элемент не является конфигурацией или набором."}},
+    {{MV_NOTHING_SELECTED, "Необходимо выбрать набор или конфигурацию, которую вы хотите экспортировать."},
+     {MV_NOT_SET_OR_CONFIG, "Текущий элемент не является конфигурацией или набором."}},
     "Неизвестная ошибка: "};
 
 void MainWindow::OnExportConfig()
@@ -1313,7 +1445,7 @@ void MainWindow::OnNotifyLogList()
         return;
     const _NavigIdGUID target = m_addressTarget;
     m_ipListForm->SetIPLists(m_statesList, m_soundList);
-    if (m_ipListForm->exec() != QDialog::Accepted || !m_flow.IsLoggedIn())
+    if (RunModal(m_ipListForm) != DialogEnd::Accepted || !m_flow.IsLoggedIn())
         return;
     const QByteArray states = m_ipListForm->GetIPStatesList().toUtf8();
     const QByteArray sounds = m_ipListForm->GetIPSoundsList().toUtf8();

@@ -1,12 +1,13 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QSet>
 #include <QModelIndex>
 #include <QPointer>
 #include <QString>
 #include <QTimer>
 
-#include <mutex>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,7 @@ class IPListForm;
 class LoginForm;
 class MessageBoxForm;
 class OneFieldForm;
+class QDialog;
 class QFileDialog;
 class QItemSelectionModel;
 class TableDelegate;
@@ -70,6 +72,12 @@ public:
     bool SendUserListToServer();
     static void SetWidgetProperty(QWidget *widget, const char *name, unsigned value);
 
+    // How long a repository command waits for its reply before the window is
+    // enabled again with a message, and how long a sent log-in waits for its
+    // result before the connection is given up (tests shorten them).
+    static constexpr int kReplyWaitMs = 30000;
+    void SetReplyWait(int ms);
+
 public slots:
     // Connection life.
     void ConnectToMIRELServer();
@@ -87,6 +95,8 @@ public slots:
     void OnPanelSwitch();
 
     // Configuration page.
+    void OnTreeSelectionChanged();
+    void OnTableSelectionChanged();
     void OnTreeClick(const QModelIndex &index);
     void OnTableClick(const QModelIndex &index);
     void OnRepositoryTreeRightClick(const QPoint &pos);
@@ -129,6 +139,9 @@ public slots:
 
 private:
     enum class RetryTarget { Connect, Settings };
+    // How a modal dialog ended: by the user's answer, or without one (closed
+    // by the window, or not run because it was already running).
+    enum class DialogEnd { Accepted, Rejected, NotByUser };
 
     // Navigator walk.
     void nsAdminNavigator(const NavigatorNodeCopy &root);
@@ -143,10 +156,19 @@ private:
     void OnAttemptTimeout();
     void ForgetSession();
     void AttachLiveModels(bool live);
+    // The models follow what the views highlight: connected again whenever a
+    // view gets a model (and with it a new selection model).
+    void FollowViewSelections();
+    void OnReplyWaitExpired();
+    void OnLoginWaitExpired();
+
+    // Runs a dialog modally, unless it is running already (then the request
+    // joins the running one and gives NotByUser).
+    DialogEnd RunModal(QDialog *dialog);
 
     // Message box helpers: a refusal (one close button, error icon) and a
     // question (yes/no, warning icon; true for yes).
-    int ShowBox(const QString &title, const QString &text, int style, bool warning);
+    DialogEnd ShowBox(const QString &title, const QString &text, int style, bool warning);
     void Refuse(const QString &title, const QString &text);
     bool Confirm(const QString &title, const QString &text);
     // A model's verdict on a command: true for 0; any other code is refused with
@@ -155,6 +177,18 @@ private:
     // A request that did not leave the client: the wait ends and the user is told.
     void ReportNotSent();
     bool CheckSent(bool sent);
+    // The steps a command shares once its check passed: the details of the
+    // selections it acts on (tree, table: either may be null), the question to
+    // the user (ask; true to go on), and whether what was selected is still
+    // selected when the user answered. True when the command may be sent.
+    bool Prepare(MSIDetails *tree, MSIDetails *table, const std::function<bool()> &ask);
+    // The controls go off until the reply, the request goes out (send gives
+    // whether it left) and the wait for the reply starts.
+    void SendAndWait(const std::function<bool()> &send);
+    void EndReplyWait();
+    // The action dialog's texts as the requests take them.
+    std::string ActionName() const;
+    std::string ActionDesc() const;
     // Controls back on after a request, unless nobody is logged in or an account
     // is being edited.
     void RestoreControls();
@@ -222,15 +256,18 @@ private:
     ServerRotation m_rotation;
     unsigned long m_serverIndex = 0;
 
-    std::mutex m_flagsMutex;
     ConnectionFlow m_flow;
     QTimer m_retryTimer;
     RetryTarget m_retryTarget = RetryTarget::Connect;
     QTimer m_attemptTimer;
-    // Counts the connections and the closings done by HideAllForms, so that a
-    // dialog that returns can tell whether the world changed under it.
+    QTimer m_replyTimer;
+    QTimer m_loginTimer;
+    QSet<QDialog *> m_runningDialogs;
+    // Dialogs that HideAllForms closed while they ran.
+    QSet<QDialog *> m_closedByWindow;
+    // Counts the connections, so that a dialog that returns can tell whether
+    // the connection it was opened for is still the one.
     unsigned m_connectionSerial = 0;
-    unsigned m_hideSerial = 0;
 
     bool m_walkLogger = false;  // the application log is on during a navigator walk
     bool m_addressTargetWorkSet = false;

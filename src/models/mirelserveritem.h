@@ -29,6 +29,20 @@ enum MSIFind : int {
     MSIF_CHILDREN = 3,  // found, but the children differ
 };
 
+// A model's answer whether a command is allowed on its current selection;
+// the window shows a message for every value but MV_ALLOWED.
+enum MSIVerdict : int {
+    MV_ALLOWED = 0,
+    MV_NOTHING_SELECTED = 1,
+    MV_ACTIVE_CONFIG = 2,       // the selected configuration is the active one
+    MV_LAST_CONFIG = 3,         // the selected configuration is the only one of its set
+    MV_NOT_SET_OR_CONFIG = 5,
+    MV_NOT_PROJECT_OR_SET = 6,
+    MV_NO_COPY_SOURCE = 7,
+    MV_TARGET_NOT_SET = 8,      // a configuration is copied into a set only
+    MV_NOT_PROJECT = 9,         // a set is copied into a project only; so is the whole working set
+};
+
 // Result of MirelServerItem::IsEqual.
 enum MSIEqual : int {
     MSIE_DIFFERENT = 0,   // other identity

@@ -2,6 +2,8 @@
 
 #include <QDebug>
 
+#include "childmerge.h"
+
 TableModel::TableModel(QObject* parent) : QAbstractListModel(parent) {}
 
 TableModel::~TableModel() = default;
@@ -50,15 +52,15 @@ void TableModel::SetSelectedItem(int row)
         selected_ = item;
 }
 
-int TableModel::CanDeleteConfig() const
+MSIVerdict TableModel::CanDeleteConfig() const
 {
     if (!selected_)
-        return 1;
-    return selected_->active ? 2 : 0;
+        return MV_NOTHING_SELECTED;
+    return selected_->active ? MV_ACTIVE_CONFIG : MV_ALLOWED;
 }
 
-int TableModel::CanSetActive() const { return CanDeleteConfig(); }
-int TableModel::CanCopyToRep() const { return selected_ ? 0 : 1; }
+MSIVerdict TableModel::CanSetActive() const { return CanDeleteConfig(); }
+MSIVerdict TableModel::CanCopyToRep() const { return selected_ ? MV_ALLOWED : MV_NOTHING_SELECTED; }
 QString TableModel::GetSelectedItemName() const { return selected_ ? selected_->Name() : QString(); }
 QString TableModel::GetSelectedItemDesc() const { return selected_ ? selected_->Description() : QString(); }
 _GUID TableModel::GetSelectedConfigGUID() const { return selected_ ? selected_->guid : _GUID{}; }
@@ -77,48 +79,31 @@ MSIFind TableModel::Find(const MirelServerItem& received, int& row)
     return rows_.Find(received, row, changed);
 }
 
+// The table's side of the merge: one level, the rows are leaves.
+struct TableModel::MergeRows {
+    TableModel* model;
+
+    void Changed(int first, int last) { emit model->dataChanged(model->index(first, 0), model->index(last, 1)); }
+    void BeginInsert(int row) { model->beginInsertRows(QModelIndex(), row, row); }
+    void EndInsert() { model->endInsertRows(); }
+    void BeginRemove(int first, int last) { model->beginRemoveRows(QModelIndex(), first, last); }
+    void EndRemove() { model->endRemoveRows(); }
+    void Leaving(const MirelServerItem& item)
+    {
+        if (model->selected_ == &item)
+            model->selected_ = nullptr;
+    }
+    // A working-set configuration is a leaf of the table.
+    void Adopting(MirelServerItem& item) { item.Clear(); }
+    void Descend(MirelServerItem&, MirelServerItem&, int) {}
+};
+
 void TableModel::AddItems(MirelServerItem::Owned received)
 {
     if (!received)
         return;
-    std::vector<MirelServerItem::Owned> incoming = received->TakeChildren();
-    for (int i = 0; i < rows_.childCount(); ++i)
-        rows_.child(i)->seen = false;
-
-    ChangedRowRun changed([this](int first, int last) { emit dataChanged(index(first, 0), index(last, 1)); });
-
-    int hint = 0;
-    for (auto& x : incoming) {
-        const int m = rows_.FindChild(*x, hint);
-        if (m >= 0) {
-            hint = m + 1;
-            MirelServerItem* c = rows_.child(m);
-            if (c->TakeOver(*x))
-                changed.Add(m);
-            c->seen = true;
-        } else {
-            changed.Flush();
-            const int n = rows_.childCount();
-            beginInsertRows(QModelIndex(), n, n);
-            x->seen = true;
-            // A working-set configuration is a leaf of the table.
-            x->Clear();
-            rows_.AdoptChild(std::move(x));
-            endInsertRows();
-            hint = n + 1;
-        }
-    }
-    changed.Flush();
-
-    int first = 0, last = 0;
-    while (rows_.NextUnseenRun(first, first, last)) {
-        beginRemoveRows(QModelIndex(), first, last);
-        for (int r = first; r <= last; ++r)
-            if (selected_ == rows_.child(r))
-                selected_ = nullptr;
-        rows_.RemoveChildren(first, last);
-        endRemoveRows();
-    }
+    MergeRows rows{this};
+    MergeChildRows(rows_, received->TakeChildren(), rows);
 }
 
 void TableModel::Clear()

@@ -28,10 +28,10 @@ public:
     void ClearSelection() { selected_ = nullptr; }
     MirelServerItem* SelectedItem() const { return selected_; }
 
-    // 1 nothing selected, 2 the selected configuration is the active one.
-    int CanDeleteConfig() const;
-    int CanSetActive() const;
-    int CanCopyToRep() const;
+    // MV_NOTHING_SELECTED, or MV_ACTIVE_CONFIG for the active configuration.
+    MSIVerdict CanDeleteConfig() const;
+    MSIVerdict CanSetActive() const;
+    MSIVerdict CanCopyToRep() const;
 
     QString GetSelectedItemName() const;
     QString GetSelectedItemDesc() const;
@@ -49,6 +49,7 @@ public:
     void Clear();
 
 private:
+    struct MergeRows;
     // Holds the rows as its children, for the lookup by identity.
     MirelServerItem rows_{MSI_SET, nullptr};
     MirelServerItem* selected_ = nullptr;

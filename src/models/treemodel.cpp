@@ -1,5 +1,7 @@
 #include "treemodel.h"
 
+#include "childmerge.h"
+
 namespace {
 
 // Whether received has the structure of existing all the way down (every
@@ -131,55 +133,55 @@ QString TreeModel::GetRTRName() const { return rtrSource_ ? rtrSource_->Name() :
 QString TreeModel::GetRTRDesc() const { return rtrSource_ ? rtrSource_->Description() : QString(); }
 _GUID TreeModel::GetSelectedConfigGUID() const { return selected_ ? selected_->guid : _GUID{}; }
 
-int TreeModel::CanDeleteItem() const
+MSIVerdict TreeModel::CanDeleteItem() const
 {
     if (!selected_)
-        return 1;
+        return MV_NOTHING_SELECTED;
     if (selected_->type == MSI_CONFIG) {
         const MirelServerItem* set = selected_->parentItem();
-        return set && set->childCount() > 1 ? 0 : 3;
+        return set && set->childCount() > 1 ? MV_ALLOWED : MV_LAST_CONFIG;
     }
-    return 0;
+    return MV_ALLOWED;
 }
 
-int TreeModel::CanAddSet() const { return selected_ ? 0 : 1; }
+MSIVerdict TreeModel::CanAddSet() const { return selected_ ? MV_ALLOWED : MV_NOTHING_SELECTED; }
 
-int TreeModel::CanCopyToWork() const
+MSIVerdict TreeModel::CanCopyToWork() const
 {
     if (!selected_)
-        return 1;
-    return selected_->type == MSI_SET || selected_->type == MSI_CONFIG ? 0 : 5;
+        return MV_NOTHING_SELECTED;
+    return selected_->type == MSI_SET || selected_->type == MSI_CONFIG ? MV_ALLOWED : MV_NOT_SET_OR_CONFIG;
 }
 
-int TreeModel::CanCopyFromWork() const { return CanCopyToWork(); }
+MSIVerdict TreeModel::CanCopyFromWork() const { return CanCopyToWork(); }
 
-int TreeModel::CanCopyAllFromWork() const
+MSIVerdict TreeModel::CanCopyAllFromWork() const
 {
     if (!selected_)
-        return 1;
-    return selected_->type == MSI_PROJECT ? 0 : 9;
+        return MV_NOTHING_SELECTED;
+    return selected_->type == MSI_PROJECT ? MV_ALLOWED : MV_NOT_PROJECT;
 }
 
-int TreeModel::CanImport() const
+MSIVerdict TreeModel::CanImport() const
 {
     if (!selected_)
-        return 1;
-    return selected_->type == MSI_PROJECT || selected_->type == MSI_SET ? 0 : 6;
+        return MV_NOTHING_SELECTED;
+    return selected_->type == MSI_PROJECT || selected_->type == MSI_SET ? MV_ALLOWED : MV_NOT_PROJECT_OR_SET;
 }
 
-int TreeModel::CanStartRTRCopy() const { return selected_ ? 0 : 1; }
+MSIVerdict TreeModel::CanStartRTRCopy() const { return selected_ ? MV_ALLOWED : MV_NOTHING_SELECTED; }
 
-int TreeModel::CanExecuteRTRCopy() const
+MSIVerdict TreeModel::CanExecuteRTRCopy() const
 {
     if (!selected_)
-        return 1;
+        return MV_NOTHING_SELECTED;
     if (!rtrSource_)
-        return 7;
+        return MV_NO_COPY_SOURCE;
     switch (rtrSource_->type) {
-    case MSI_PROJECT: return 0;
-    case MSI_SET: return selected_->type == MSI_PROJECT ? 0 : 9;
-    case MSI_CONFIG: return selected_->type == MSI_SET ? 0 : 8;
-    default: return 1;
+    case MSI_PROJECT: return MV_ALLOWED;
+    case MSI_SET: return selected_->type == MSI_PROJECT ? MV_ALLOWED : MV_NOT_PROJECT;
+    case MSI_CONFIG: return selected_->type == MSI_SET ? MV_ALLOWED : MV_TARGET_NOT_SET;
+    default: return MV_NOTHING_SELECTED;
     }
 }
 
@@ -278,63 +280,34 @@ void TreeModel::MergeItem(MirelServerItem* existing, MirelServerItem::Owned rece
     MergeChildren(existing, *received, existingIndex);
 }
 
-// Order of announcements under one parent: changed and new children in the
-// received order (new ones appended at the end), the subtree of each changed
-// child right after it, then the removal of each vanished child. Rows stay
-// stable during the first pass since it only appends.
+// The tree's side of a merge under one parent item.
+struct TreeModel::MergeRows {
+    TreeModel* model;
+    QModelIndex parent;
+
+    void Changed(int first, int last) { model->AnnounceChanged(parent, first, last); }
+    void BeginInsert(int row) { model->beginInsertRows(parent, row, row); }
+    void EndInsert() { model->endInsertRows(); }
+    void BeginRemove(int first, int last) { model->beginRemoveRows(parent, first, last); }
+    void EndRemove() { model->endRemoveRows(); }
+    void Leaving(const MirelServerItem& item) { model->ForgetSubtree(&item); }
+    void Adopting(MirelServerItem&) {}
+    void Descend(MirelServerItem& kept, MirelServerItem& received, int row)
+    {
+        model->MergeChildren(&kept, received, model->createIndex(row, 0, &kept));
+    }
+};
+
 void TreeModel::MergeChildren(MirelServerItem* existing, MirelServerItem& received, const QModelIndex& existingIndex)
 {
     if (existing->childCount() == 0 && received.childCount() == 0)
         return;
-    std::vector<MirelServerItem::Owned> incoming = received.TakeChildren();
-    for (int i = 0; i < existing->childCount(); ++i)
-        existing->child(i)->seen = false;
-
-    ChangedRowRun changed([&](int first, int last) { AnnounceChanged(existingIndex, first, last); });
-
-    int hint = 0;
-    for (auto& x : incoming) {
-        const int m = existing->FindChild(*x, hint);
-        if (m >= 0) {
-            hint = m + 1;
-            MirelServerItem* c = existing->child(m);
-            if (c->TakeOver(*x))
-                changed.Add(m);
-            c->seen = true;
-            if (c->childCount() > 0 || x->childCount() > 0) {
-                changed.Flush();
-                MergeChildren(c, *x, createIndex(m, 0, c));
-            }
-        } else {
-            changed.Flush();
-            const int n = existing->childCount();
-            beginInsertRows(existingIndex, n, n);
-            x->seen = true;
-            existing->AdoptChild(std::move(x));
-            endInsertRows();
-            hint = n + 1;
-        }
-    }
-    changed.Flush();
-
-    RemoveUnseen(existing, existingIndex);
-}
-
-// Removes every child of parent whose seen mark is clear; a run of adjacent
-// rows is announced and removed at once.
-void TreeModel::RemoveUnseen(MirelServerItem* parent, const QModelIndex& parentIndex)
-{
-    int first = 0, last = 0;
-    while (parent->NextUnseenRun(first, first, last)) {
-        beginRemoveRows(parentIndex, first, last);
-        for (int r = first; r <= last; ++r)
-            ForgetSubtree(parent->child(r));
-        parent->RemoveChildren(first, last);
-        endRemoveRows();
-    }
+    MergeRows rows{this, existingIndex};
+    MergeChildRows(*existing, received.TakeChildren(), rows);
 }
 
 void TreeModel::FinishUpdate()
 {
-    RemoveUnseen(root_.get(), QModelIndex());
+    MergeRows rows{this, QModelIndex()};
+    RemoveUnseenRows(*root_, rows);
 }

@@ -50,17 +50,18 @@ public:
     QString GetRTRDesc() const;
     _GUID GetSelectedConfigGUID() const;
 
-    // Verdicts: 0 allowed, 1 nothing selected, other values a reason.
-    int CanDeleteItem() const;       // 3: the only configuration of its set
-    int CanAddSet() const;
-    int CanCopyToWork() const;       // 5: not a set or configuration
-    int CanCopyFromWork() const;     // 5
-    int CanCopyAllFromWork() const;  // 9: not a project
-    int CanImport() const;           // 6: not a project or set
-    int CanStartRTRCopy() const;
-    // 7 no source; 9 a set source on a non-project; 8 a configuration source
-    // on a non-set; 1 no target, or a source that cannot be copied.
-    int CanExecuteRTRCopy() const;
+    // Verdicts on the selection.
+    MSIVerdict CanDeleteItem() const;       // MV_LAST_CONFIG: the only configuration of its set
+    MSIVerdict CanAddSet() const;
+    MSIVerdict CanCopyToWork() const;       // MV_NOT_SET_OR_CONFIG
+    MSIVerdict CanCopyFromWork() const;     // MV_NOT_SET_OR_CONFIG
+    MSIVerdict CanCopyAllFromWork() const;  // MV_NOT_PROJECT
+    MSIVerdict CanImport() const;           // MV_NOT_PROJECT_OR_SET
+    MSIVerdict CanStartRTRCopy() const;
+    // MV_NO_COPY_SOURCE; MV_NOT_PROJECT for a set source on a non-project;
+    // MV_TARGET_NOT_SET for a configuration source on a non-set;
+    // MV_NOTHING_SELECTED for no target, or a source that cannot be copied.
+    MSIVerdict CanExecuteRTRCopy() const;
 
     // Empties the model (a reset) and the selections.
     void Clear();
@@ -88,8 +89,8 @@ public:
 
 private:
     void MergeItem(MirelServerItem* existing, MirelServerItem::Owned received, const QModelIndex& existingIndex);
+    struct MergeRows;
     void MergeChildren(MirelServerItem* existing, MirelServerItem& received, const QModelIndex& existingIndex);
-    void RemoveUnseen(MirelServerItem* parent, const QModelIndex& parentIndex);
     void ForgetSubtree(const MirelServerItem* item);
     void AnnounceChanged(const QModelIndex& parent, int first, int last);
 

@@ -110,6 +110,7 @@ class BridgeTest : public QObject {
 private slots:
     void connectionEvents_data();
     void connectionEvents();
+    void eventsAfterTheEndAreDropped();
     void failedAttemptsReportOnce_data();
     void failedAttemptsReportOnce();
     void refusedConnectWhileConnectedShutsDown();
@@ -222,6 +223,28 @@ void BridgeTest::connectionEvents()
     QVERIFY(!s.window.offThread);
     // Without a bridge the callback refuses and nothing happens.
     QVERIFY(!AsyncRequest::CallbackAdminConnect(code, text, sizeof text, nullptr));
+}
+
+// Once a connection has ended, nothing that still comes for it reaches the
+// window: no second "connected", no log-in result, no tree, no error code.
+void BridgeTest::eventsAfterTheEndAreDropped()
+{
+    Session s("127.0.4.90");
+    QVERIFY2(s.Connect(), qPrintable(s.failure));
+    AsyncRequest* bridge = s.bridge;
+    RootHolder root(0, "", "", "");
+    _NavigHeaderASbyUTF8 header{};
+    FromReceiveThread([&] {
+        AsyncRequest::CallbackAdminConnect(8, "", 0, bridge);
+        AsyncRequest::CallbackAdminConnect(0, "", 0, bridge);
+        AsyncRequest::CallbackAdminLogin(0, 0, nullptr, nullptr, bridge);
+        AsyncRequest::CallbackAdminNavigator(0, &header, static_cast<BaseHolder*>(&root), bridge);
+        AsyncRequest::CallbackAdminLogOut(0, bridge);
+    });
+    QVERIFY(s.window.WaitFor("disconnect"));
+    QTest::qWait(300);
+    QCOMPARE(s.window.events, (QStringList{"connect", "disconnect"}));
+    QVERIFY(!s.bridge->GetConnectState());
 }
 
 // Attempts that never reach the connected state end in one disconnected().
@@ -454,7 +477,7 @@ void BridgeTest::exportFailuresReported_data()
     QTest::addColumn<bool>("writablePath");
     QTest::addColumn<QString>("expected");
     QTest::newRow("server refuses") << QString("error_results") << true << QString("error 0 4 1");
-    QTest::newRow("file not written") << QString() << false << QString("error -1 0 1");
+    QTest::newRow("file not written") << QString() << false << QString("error -2 0 1");
     QTest::newRow("success") << QString() << true << QString();
 }
 

@@ -2,6 +2,7 @@
 // working directory.
 
 #include "DialogTestRegistry.h"
+#include "applicationsetup.h"
 
 #include <QApplication>
 #include <QDir>
@@ -28,6 +29,7 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QApplication::setAttribute(Qt::AA_Use96Dpi, true);
+    ApplicationSetup::Prepare(&app);
     const QString start = QDir::currentPath();
     int failures = 0;
     for (const auto& factory : DialogTestRegistry::Factories()) {

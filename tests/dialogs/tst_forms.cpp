@@ -187,7 +187,7 @@ void FormsTest::loginWithoutIni()
 
 void FormsTest::loginRemembersCyrillicName()
 {
-    const QString name = QStringLiteral("Иван Петров-Водкин");
+    const QString name = QStringLiteral("Глеб Озерцов-Ракитин");
     {
         LoginForm form(nullptr, Qt::FramelessWindowHint);
         form.show();

@@ -242,7 +242,7 @@ TEST(AdminRequests, NothingWithoutAClient)
     AIniteCallbackConnect(&OnConnect, nullptr);   // does nothing, no crash
 
     EXPECT_EQ(ACreateAdminClient(), 1);
-    CASClient* first = g_pRemoteAClient;
+    CASClient* first = g_pRemoteAClient.Use().get();
     EXPECT_FALSE(ASetSrvrProperties(nullptr));
     EXPECT_FALSE(AGetFullNameSpace()) << "not connected";
     // Only a dotted quad is tried; nothing else becomes an address.

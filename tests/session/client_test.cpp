@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "asclient.h"
+#include "asclientextern.h"
 #include "session_fixture.h"
 
 using namespace sessiontest;
@@ -225,4 +226,58 @@ TEST(AdminClient, CallbacksMaySendRequests)
     ASSERT_TRUE(client.Connect2(address.c_str(), 3000, nullptr));
     ASSERT_TRUE(peer.WaitFinished(std::chrono::seconds(5))) << peer.Error();
     EXPECT_EQ(peer.Received(), Message(0, 0));
+}
+
+namespace {
+
+// Follow-up requests from a callback on the receive thread, as the
+// application's bridge makes them, counted.
+struct FollowUps {
+    std::atomic<int> calls{0};
+    std::atomic<bool> closed{false};
+    std::atomic<int> afterClose{0};
+
+    static bool OnConnect(int code, const char*, int, void* self)
+    {
+        auto* f = static_cast<FollowUps*>(self);
+        if (f->closed.load())
+            f->afterClose.fetch_add(1);
+        if (code == 0) {
+            AGetFullNameSpace();
+            ASResetLogOutTimeSpane();
+        }
+        f->calls.fetch_add(1);
+        return true;
+    }
+};
+
+}  // namespace
+
+TEST(AdminClient, CloseWhileCallbacksSendFollowUps)
+{
+    // Every "connection established" makes the callback send two requests
+    // through the C-style functions while this thread closes the client.
+    Bytes flood;
+    for (int i = 0; i < 4000; ++i)
+        flood = Concat({flood, Established()});
+    const int rounds = 3;
+    for (int round = 0; round < rounds; ++round) {
+        SCOPED_TRACE(round);
+        const std::string address = Address(66 + round);
+        ScriptedPeer peer(address, 62001);
+        peer.SetReceiveBufferSize(1 << 20);
+        peer.SendChunked(flood, 24 * 50, std::chrono::milliseconds(1)).Stall();
+        ASSERT_TRUE(peer.Start()) << peer.Error();
+        FollowUps follow;
+        ASSERT_EQ(ACreateAdminClient(), 1);
+        AIniteCallbackConnect(&FollowUps::OnConnect, &follow);
+        ASSERT_TRUE(AConnectToMIRELByCharIP(address.c_str(), 3000, nullptr));
+        ASSERT_TRUE(WaitUntil([&] { return follow.calls.load() >= 20; }, 5000ms));
+        ACloseAdminClient();
+        follow.closed.store(true);
+        const int seen = follow.calls.load();
+        EXPECT_FALSE(AGetFullNameSpace()) << "no client after the close";
+        EXPECT_EQ(follow.calls.load(), seen) << "no callback after the close returned";
+        EXPECT_EQ(follow.afterClose.load(), 0);
+    }
 }

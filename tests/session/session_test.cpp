@@ -18,8 +18,9 @@ namespace {
 std::string Address(int host) { return "127.0.2." + std::to_string(host); }
 
 struct Attempt {
-    std::unique_ptr<CASClientSession> session = std::make_unique<CASClientSession>();
+    // The recorder outlives the session, whose end reports to it.
     Recorder recorder;
+    std::unique_ptr<CASClientSession> session = std::make_unique<CASClientSession>();
 
     bool Start(const std::string& address, uint32_t timeoutMs = 3000)
     {
@@ -277,4 +278,79 @@ TEST(AdminSession, AccessRepliesNeedBothLogInSlots)
     EXPECT_TRUE(WaitUntil([&] { return seen.repository.load() > 0; }));
     EXPECT_EQ(seen.repository.load(), 1);
     EXPECT_EQ(seen.access.load(), 0);
+}
+
+TEST(AdminSession, MessageThatStopsInItsMiddleEndsTheConnection)
+{
+    // A peer that goes silent inside a message: without a stall limit the
+    // client would wait for the rest for ever.
+    const Bytes reply = Message(0, 5, Pattern(600));
+    struct Case {
+        const char* name;
+        size_t sent;
+    } cases[] = {
+        {"header cut after 10 bytes", 10},
+        {"payload cut after 100 bytes", kPacketHeaderSize + 100},
+    };
+    int host = 120;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string address = Address(host++);
+        ScriptedPeer peer(address, 62001);
+        peer.Send(Established()).Send(Bytes(reply.begin(), reply.begin() + c.sent)).Stall();
+        ASSERT_TRUE(peer.Start()) << peer.Error();
+        Attempt run;
+        run.session->SetMessageStallMs(300);
+        ASSERT_TRUE(run.Start(address));
+        ASSERT_TRUE(run.recorder.WaitCode(-1));
+        EXPECT_EQ(run.recorder.Codes(), (std::vector<int>{0, mirel::kCodeMessageStalled, -1}));
+        EXPECT_TRUE(run.recorder.DeliveredMessages().empty());
+    }
+}
+
+TEST(AdminSession, SilenceBetweenMessagesIsNoStall)
+{
+    const std::string address = Address(122);
+    ScriptedPeer peer(address, 62001);
+    peer.Send(Established()).Delay(std::chrono::milliseconds(400)).Send(Message(0, 23, Pattern(8)))
+        .Delay(std::chrono::milliseconds(50)).Close();
+    ASSERT_TRUE(peer.Start()) << peer.Error();
+    Attempt run;
+    run.session->SetMessageStallMs(100);
+    ASSERT_TRUE(run.Start(address));
+    ASSERT_TRUE(run.recorder.WaitCode(-1));
+    EXPECT_EQ(run.recorder.Codes(), (std::vector<int>{0, mirel::kCodeBroken, -1}));
+    EXPECT_EQ(run.recorder.DeliveredMessages().size(), 1u);
+}
+
+TEST(AdminSession, UploadStreamsItsPartsInOrder)
+{
+    // A request followed by a file and two texts, none counted in its length,
+    // with nothing else between them on the wire.
+    const std::string address = Address(123);
+    const Bytes head = Message(1, 12, Pattern(48));
+    const Bytes fileBytes = Pattern(200000, 7);
+    const std::string first = "first text", second = "second";
+    const Bytes expected = Concat({head, fileBytes, Bytes(first.begin(), first.end()), Bytes(second.begin(), second.end())});
+    ScriptedPeer peer(address, 62001);
+    peer.Send(Established()).Read(expected.size()).Close();
+    ASSERT_TRUE(peer.Start()) << peer.Error();
+    Attempt run;
+    ASSERT_TRUE(run.Start(address));
+    ASSERT_TRUE(run.recorder.WaitCode(0));
+    std::FILE* file = std::tmpfile();
+    ASSERT_NE(file, nullptr);
+    ASSERT_EQ(std::fwrite(fileBytes.data(), 1, fileBytes.size(), file), fileBytes.size());
+    std::rewind(file);
+    mirel::UploadPart parts[3];
+    parts[0].file = file;
+    parts[0].size = fileBytes.size();
+    parts[1].data = reinterpret_cast<const uint8_t*>(first.data());
+    parts[1].size = first.size();
+    parts[2].data = reinterpret_cast<const uint8_t*>(second.data());
+    parts[2].size = second.size();
+    EXPECT_EQ(run.session->StreamUpload(head.data(), head.size(), parts, 3), mirel::UploadResult::Sent);
+    std::fclose(file);
+    ASSERT_TRUE(peer.WaitFinished(std::chrono::seconds(5))) << peer.Error();
+    EXPECT_EQ(peer.Received(), expected);
 }

@@ -9,6 +9,11 @@
 #include <iterator>
 #include <mutex>
 #include <string>
+#if !defined(_WIN32)
+#include <dirent.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
 #include <thread>
 
 #include "asclient.h"
@@ -106,7 +111,7 @@ TEST(ZipImport, RefusalsAndErrorTexts)
     TempDir dir;
     const std::string address = Address(85);
     ScriptedPeer peer(address, 62001);
-    peer.Send(Established()).Stall();
+    peer.Send(Established()).ReadMessage().Stall();
     ASSERT_TRUE(peer.Start()) << peer.Error();
     CASClient idle;
     _NavigIdImportCfgUTF8 rec = ImportRecord();
@@ -127,8 +132,11 @@ TEST(ZipImport, RefusalsAndErrorTexts)
     conn.client.GetLasMsg(last);
     EXPECT_EQ(last, std::string("ERR_FOPEN_RB", 13));
     EXPECT_TRUE(conn.client.Session()->IsListening()) << "the session stays connected";
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    EXPECT_TRUE(peer.Received().empty());
+    // Nothing of the refused uploads went out: the next message the peer
+    // reads is the keep-alive sent now.
+    ASSERT_TRUE(conn.client.ResetLogOutTimeSpane());
+    ASSERT_TRUE(peer.WaitReceived(kPacketHeaderSize, std::chrono::seconds(5))) << peer.Error();
+    EXPECT_EQ(peer.Received(), Message(3, 4));
 
     conn.client.Shutdown();
     EXPECT_FALSE(conn.client.SendImportConfigByZip(&rec, p, missing.size(), 0));
@@ -224,3 +232,44 @@ TEST(ZipImport, WriteFailureMidUploadEndsTheConnection)
     EXPECT_FALSE(conn.client.Session()->IsListening());
     EXPECT_TRUE(WaitUntil([&] { return conn.client.IsDisconnected(); }));
 }
+
+#if !defined(_WIN32)
+// The dead program's pid comes from a reaped child, which needs fork.
+TEST(ZipExport, LeftoversOfEndedProgramsAreRemoved)
+{
+    // The pid of a process that has surely ended: a child that was reaped.
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(0);
+    ASSERT_GT(child, 0);
+    ASSERT_EQ(::waitpid(child, nullptr, 0), child);
+    const std::string dead = std::to_string(child);
+    const std::string self = std::to_string(::getpid());
+    const std::string parent = std::to_string(::getppid());
+
+    TempDir dir;
+    const struct {
+        std::string name;
+        bool removed;
+    } entries[] = {
+        {"a.zip.part" + dead + "_0", true},
+        {"other.ZIP.part" + dead + "_12", true},
+        {"a.zip.part" + self + "_3", false},        // this program's own export
+        {"b.zip.part" + parent + "_1", false},      // a program that still runs
+        {"notes.txt.part" + dead + "_0", false},    // not an export's name
+        {"c.zip.part" + dead + "_x", false},
+        {"c.zip.part" + dead, false},
+        {"c.zip.part_0", false},
+        {"c.zip", false},
+    };
+    for (const auto& e : entries)
+        WriteFile(dir.File(e.name), {'x'});
+    RemoveStaleExportParts(dir.File("a.zip"));
+    for (const auto& e : entries) {
+        std::FILE* f = std::fopen(dir.File(e.name).c_str(), "rb");
+        EXPECT_EQ(f == nullptr, e.removed) << e.name;
+        if (f)
+            std::fclose(f);
+    }
+}
+#endif

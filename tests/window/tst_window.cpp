@@ -5,9 +5,14 @@
 #include "mainwindow.h"
 #include "mireltestserver.h"
 #include "windowbot.h"
+#include "windowtestmain.h"
 
 #include <QAbstractItemModel>
 #include <QFileDialog>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRandomGenerator>
 #include <QHeaderView>
 #include <QMenu>
 #include <QPushButton>
@@ -106,6 +111,14 @@ private slots:
     void closingWhileConnectedSendsShutdown();
     void resultCodesShowTheirMessages();
     void commandsWithNothingSelectedSayWhatIsMissing();
+    void commandsActOnTheHighlightedObject();
+    void eventsOfAnEndedConnectionAreDropped_data();
+    void eventsOfAnEndedConnectionAreDropped();
+    void replyAfterALossDoesNotRefillTheViews();
+    void stalledRepliesGiveTheWindowBack();
+    void replyWithoutTreeShowsTheUnknownError();
+    void hostileServer_data();
+    void hostileServer();
 
 private:
     void WriteIni(const QString &ip1, const QString &ip2, unsigned timeout = 120);
@@ -122,6 +135,8 @@ private:
     bool ClickTable(int row);
     void ClickUserRow(int row);
     void AcceptAction(const QString &name = QString(), const QString &desc = QString());
+    // The action dialog's preset name at its next showing; it is cancelled.
+    void PeekAction(QString *preset);
     bool WaitRequests(MirelTestServer &server, int group, int command, int count);
 
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -222,6 +237,14 @@ void WindowTest::AcceptAction(const QString &name, const QString &desc)
         if (!desc.isNull())
             WindowBot::Type(d, "ExerciseDesc", desc);
         WindowBot::Click(d, "okButton");
+    }, 1);
+}
+
+void WindowTest::PeekAction(QString *preset)
+{
+    m_bot->On("ExerciseActionForm", [preset](QDialog *d) {
+        *preset = d->findChild<QLineEdit *>("ExerciseName")->text();
+        WindowBot::Click(d, "cancelButton");
     }, 1);
 }
 
@@ -872,22 +895,31 @@ void WindowTest::closingWhileConnectedSendsShutdown()
 void WindowTest::resultCodesShowTheirMessages()
 {
     // The bridge's result signal as it arrives, without a server: a zero pair
-    // shows nothing, codes show their table text, and the bridge's own
-    // failures (no export file, list not saved) say what happened.
+    // shows nothing, codes show their table text, a navigator reply without a
+    // tree (status -1) the unknown-error text, and the bridge's own failures
+    // (no export file, list not saved) say what happened.
     m_bot->On("MessageBoxForm", [](QDialog *d) { WindowBot::Click(d, "cancelButton"); });
     Start();
-    m_window->OnServerErrorCode(0, 0, 1);
-    m_window->OnServerErrorCode(0, 113, 1);
-    m_window->OnServerErrorCode(0, 9, 2);
-    m_window->OnServerErrorCode(-1, 0, 1);
-    m_window->OnServerErrorCode(-1, 0, 2);
-    m_window->OnServerErrorCode(3, 0, 1);
-    QTRY_COMPARE_WITH_TIMEOUT(m_bot->Messages().size(), 5, kWait);
-    QCOMPARE(m_bot->Messages(), (QStringList{U("Объект с таким именем уже присутствует в системе."),
-                                             U("Список пользователей редактируется кем-то другим."),
-                                             U("Сервер выполнил экспорт, но файл не был записан."),
-                                             U("Список пользователей не сохранён."),
-                                             U("Неизвестная ошибка. Код ошибки: 0. Код возврата: 3.")}));
+    const struct {
+        int result, error, group;
+        const char *text;  // null: no message
+    } cases[] = {
+        {0, 0, ErrorGroupRepository, nullptr},
+        {0, 113, ErrorGroupRepository, "Объект с таким именем уже присутствует в системе."},
+        {0, 9, ErrorGroupUsers, "Список пользователей редактируется кем-то другим."},
+        {-1, 0, ErrorGroupRepository, "Неизвестная ошибка. Код ошибки: 0. Код возврата: -1."},
+        {BridgeResultExportNotWritten, 0, ErrorGroupRepository, "Сервер выполнил экспорт, но файл не был записан."},
+        {BridgeResultSaveUnconfirmed, 0, ErrorGroupUsers, "Список пользователей не сохранён."},
+        {3, 0, ErrorGroupRepository, "Неизвестная ошибка. Код ошибки: 0. Код возврата: 3."},
+    };
+    QStringList expected;
+    for (const auto &c : cases) {
+        m_window->OnServerErrorCode(c.result, c.error, c.group);
+        if (c.text)
+            expected << U(c.text);
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(m_bot->Messages().size(), expected.size(), kWait);
+    QCOMPARE(m_bot->Messages(), expected);
     // Nobody is logged in: the result of a request does not enable the window.
     QVERIFY(!Button("RAddFolder")->isEnabled());
 }
@@ -933,5 +965,295 @@ void WindowTest::commandsWithNothingSelectedSayWhatIsMissing()
     }
 }
 
-QTEST_MAIN(WindowTest)
+void WindowTest::commandsActOnTheHighlightedObject()
+{
+    MirelTestServer server("127.0.5.30");
+    QVERIFY2(server.start(), qPrintable(server.errorString()));
+    WriteIni("127.0.5.30", "");
+    AnswerLogin(kAdmin, kAdminPassword);
+    m_bot->On("MessageBoxForm", [](QDialog *d) { WindowBot::Click(d, "okButton"); });  // "Да"
+    Start();
+    QTRY_VERIFY_WITH_TIMEOUT(LoggedIn(), kWait);
+    auto highlighted = [this](QAbstractItemView *view) {
+        const QModelIndexList picked = view->selectionModel()->selectedIndexes();
+        return picked.isEmpty() ? QString() : picked.first().data().toString();
+    };
+
+    // Click a project, then Up twice: the set above it is highlighted, and
+    // the delete asks about that set, not the clicked project.
+    QVERIFY(ClickTree(U("Станция Юг")));
+    QTest::keyClick(Tree(), Qt::Key_Up);
+    QTest::keyClick(Tree(), Qt::Key_Up);
+    QCOMPARE(highlighted(Tree()), U("Ночной режим"));
+    Button("RDelete")->click();
+    QVERIFY(WaitRequests(server, 0, 21, 1));
+    QCOMPARE(m_bot->Messages().last(), U("Вы действительно хотите удалить выбранный набор?"));
+    QCOMPARE(server.requests(0, 21).last().fields.value("set_id").toUInt(), 2u);
+    QCOMPARE(server.requests(0, 22).size(), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(!FindByName(Tree()->model(), U("Ночной режим")).isValid() &&
+                                 Button("RMove")->isEnabled(), kWait);
+
+    // After the removal the next command acts on what is highlighted now, or
+    // says that nothing is, never on a row that is not highlighted.
+    QString preset;
+    PeekAction(&preset);
+    const QString now = highlighted(Tree());
+    const int boxes = m_bot->Messages().size();
+    Button("RMove")->click();
+    if (now.isEmpty()) {
+        QTRY_COMPARE_WITH_TIMEOUT(m_bot->Messages().size(), boxes + 1, kWait);
+        QCOMPARE(m_bot->Messages().last(),
+                 U("Необходимо выбрать конфигурацию, которую вы хотите перенести в рабочий набор."));
+        m_bot->Off("ExerciseActionForm");
+    } else if (!m_bot->Messages().isEmpty() && m_bot->Messages().size() > boxes) {
+        QCOMPARE(m_bot->Messages().last(), U("Текущий элемент не является конфигурацией или набором."));
+    } else {
+        QTRY_COMPARE_WITH_TIMEOUT(preset, now, kWait);
+    }
+
+    // Type-ahead highlights a set: the copy to the working set presets its name.
+    preset.clear();
+    PeekAction(&preset);
+    Tree()->setFocus();
+    for (const QChar c : U("Летний")) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(Tree(), &press);
+    }
+    QCOMPARE(highlighted(Tree()), U("Летний набор"));
+    Button("RMove")->click();
+    QTRY_COMPARE_WITH_TIMEOUT(preset, U("Летний набор"), kWait);
+
+    // In the working set: click the first row, Down, copy: the dialog names
+    // the second row.
+    preset.clear();
+    PeekAction(&preset);
+    QVERIFY(ClickTable(0));
+    QTest::keyClick(Table(), Qt::Key_Down);
+    const QString second = Table()->model()->index(1, 0).data().toString();
+    QCOMPARE(highlighted(Table()), second);
+    Button("WSCopy")->click();
+    QTRY_COMPARE_WITH_TIMEOUT(preset, second + U("(копия)"), kWait);
+
+    // Ctrl+click takes the highlight away: the copy says nothing is selected.
+    const QModelIndex row1 = Table()->model()->index(1, 0);
+    QTest::mouseClick(Table()->viewport(), Qt::LeftButton, Qt::ControlModifier, Table()->visualRect(row1).center());
+    QCOMPARE(highlighted(Table()), QString());
+    m_bot->On("MessageBoxForm", [](QDialog *d) { WindowBot::Click(d, "cancelButton"); });
+    Button("WSCopy")->click();
+    QTRY_COMPARE_WITH_TIMEOUT(m_bot->Messages().last(),
+                              U("Необходимо выбрать конфигурацию, копию которой вы хотите сделать."), kWait);
+    QCOMPARE(server.requests(0, 9).size(), 0);
+}
+
+void WindowTest::eventsOfAnEndedConnectionAreDropped_data()
+{
+    // Messages the server sends at once on its first connection; the second
+    // connection is a normal one.
+    QTest::addColumn<QString>("events");
+    QTest::addColumn<bool>("sessionMessage");
+    QTest::newRow("connected, no permission, connected")
+        << QString(R"([{"send": "no_permission"}, {"send": "session"}])") << true;
+    QTest::newRow("connected, a reply with a status, connected")
+        << QString(R"([{"group": 0, "command": 0, "status": 5}, {"send": "session"}])") << true;
+    QTest::newRow("no permission, connected") << QString(R"([{"send": "no_permission"}, {"send": "session"}])")
+                                              << false;
+}
+
+void WindowTest::eventsOfAnEndedConnectionAreDropped()
+{
+    QFETCH(QString, events);
+    QFETCH(bool, sessionMessage);
+    static int host = 31;
+    const QString address = QString("127.0.5.%1").arg(host++);
+    QJsonArray list = QJsonDocument::fromJson(events.toUtf8()).array();
+    for (int i = 0; i < list.size(); ++i) {
+        QJsonObject e = list[i].toObject();
+        e["after_seconds"] = 0;
+        e["connections"] = QJsonArray{1};
+        list[i] = e;
+    }
+    QJsonObject scenario{{"base", "default.json"}, {"events", list}};
+    if (!sessionMessage)
+        scenario["connection"] = QJsonObject{{"session_message", false}, {"connections", QJsonArray{1}}};
+    MirelTestServer server(address);
+    server.setScenarioJson(QJsonDocument(scenario).toJson());
+    QVERIFY2(server.start(), qPrintable(server.errorString()));
+    WriteIni(address, "");
+    AnswerLogin(kAdmin, kAdminPassword, 0);
+    Start();
+    // Nothing ends the program, the dead connection is followed by a new one,
+    // and the log-in there succeeds.
+    QTimer::singleShot(2 * kWait, qApp, [] { QCoreApplication::exit(99); });
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, this, [this] {
+        if (LoggedIn())
+            QCoreApplication::exit(98);
+    });
+    poll.start(20);
+    QCOMPARE(QCoreApplication::exec(), 98);
+    const QList<RecordedRequest> logins = server.requests(5, 0);
+    QVERIFY(!logins.isEmpty());
+    QCOMPARE(logins.last().conn, 2);
+}
+
+void WindowTest::replyAfterALossDoesNotRefillTheViews()
+{
+    // The server says "no permission" and then answers the command with its
+    // tree; it serves that one connection only, so the window stays logged
+    // out afterwards.
+    MirelTestServer server("127.0.5.35");
+    server.setScenarioJson(R"({"base": "default.json",
+        "faults": [{"group": 0, "command": 1, "before": ["no_permission"]}]})");
+    server.setOnce(true);
+    QVERIFY2(server.start(), qPrintable(server.errorString()));
+    WriteIni("127.0.5.35", "");
+    AnswerLogin(kAdmin, kAdminPassword);
+    m_bot->On("MessageBoxForm", [](QDialog *d) { WindowBot::Click(d, "cancelButton"); });
+    Start();
+    QTRY_VERIFY_WITH_TIMEOUT(LoggedIn(), kWait);
+    AcceptAction(U("После потери"));
+    Button("RAddFolder")->click();
+    QVERIFY(WaitRequests(server, 0, 1, 1));
+    QTRY_VERIFY_WITH_TIMEOUT(!server.isRunning(), kWait);
+    QTest::qWait(1500);
+    QCOMPARE(Tree()->model()->rowCount(), 0);
+    QCOMPARE(Table()->model()->rowCount(), 0);
+    QVERIFY(!Button("RAddFolder")->isEnabled());
+}
+
+void WindowTest::stalledRepliesGiveTheWindowBack()
+{
+    // Server 1 stops inside its log-in reply: the log-in is given up and
+    // server 2 is tried. Server 2 stops inside the reply to a command: the
+    // window comes back with a message.
+    MirelTestServer first("127.0.5.36"), second("127.0.5.37");
+    first.setScenarioJson(R"({"base": "default.json",
+        "faults": [{"group": 5, "command": 0, "stall_after_bytes": 10}]})");
+    second.setScenarioJson(R"({"base": "default.json",
+        "faults": [{"group": 0, "command": 1, "stall_after_bytes": 100}]})");
+    QVERIFY2(first.start(), qPrintable(first.errorString()));
+    QVERIFY2(second.start(), qPrintable(second.errorString()));
+    WriteIni("127.0.5.36", "127.0.5.37");
+    AnswerLogin(kAdmin, kAdminPassword, 0);
+    m_bot->On("MessageBoxForm", [](QDialog *d) { WindowBot::Click(d, "cancelButton"); });
+    Start();
+    m_window->SetReplyWait(1500);
+    QTRY_VERIFY_WITH_TIMEOUT(LoggedIn(), kWait);
+    QCOMPARE(first.requests(5, 0).size(), 1);
+    QCOMPARE(second.requests(5, 0).size(), 1);
+
+    AcceptAction(U("Без ответа"));
+    Button("RAddFolder")->click();
+    QVERIFY(WaitRequests(second, 0, 1, 1));
+    QVERIFY(!Button("RAddFolder")->isEnabled());
+    QTRY_VERIFY_WITH_TIMEOUT(m_bot->Messages().contains(U("Сервер не ответил на запрос.")), kWait);
+    QTRY_VERIFY_WITH_TIMEOUT(Button("RAddFolder")->isEnabled(), kWait);
+}
+
+void WindowTest::replyWithoutTreeShowsTheUnknownError()
+{
+    MirelTestServer server("127.0.5.38");
+    server.setScenarioJson(R"({"base": "default.json",
+        "faults": [{"group": 0, "command": 1, "tree_text": "garbage"}]})");
+    QVERIFY2(server.start(), qPrintable(server.errorString()));
+    WriteIni("127.0.5.38", "");
+    AnswerLogin(kAdmin, kAdminPassword);
+    m_bot->On("MessageBoxForm", [](QDialog *d) { WindowBot::Click(d, "cancelButton"); });
+    Start();
+    QTRY_VERIFY_WITH_TIMEOUT(LoggedIn(), kWait);
+    AcceptAction(U("Без дерева"));
+    Button("RAddFolder")->click();
+    QVERIFY(WaitRequests(server, 0, 1, 1));
+    QTRY_VERIFY_WITH_TIMEOUT(!m_bot->Messages().isEmpty(), kWait);
+    QCOMPARE(m_bot->Messages(), QStringList{U("Неизвестная ошибка. Код ошибки: 0. Код возврата: -1.")});
+    QTRY_VERIFY_WITH_TIMEOUT(Button("RAddFolder")->isEnabled(), kWait);
+    QCOMPARE(Tree()->model()->rowCount(), 2);
+}
+
+namespace {
+
+// The resident memory of this process, in kB (0 when unknown).
+qint64 ResidentKb()
+{
+    QFile status("/proc/self/status");
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toLongLong();
+    return 0;
+}
+
+} // namespace
+
+void WindowTest::hostileServer_data()
+{
+    QTest::addColumn<int>("seed");
+    for (int seed : {1, 2, 3})
+        QTest::newRow(qPrintable(QString("seed%1").arg(seed))) << seed;
+}
+
+void WindowTest::hostileServer()
+{
+    // A minute against a server that sends random headers, lying lengths,
+    // random statuses, event messages and closes. The bot answers every
+    // dialog as a user might and now and then runs a command on a random row.
+    QFETCH(int, seed);
+    const QString address = QString("127.0.5.%1").arg(40 + seed);
+    MirelTestServer server(address, "hostile");
+    server.setExtraArguments({"--seed", QString::number(seed)});
+    QVERIFY2(server.start(), qPrintable(server.errorString()));
+    WriteIni(address, "");
+    AnswerLogin(kAdmin, kAdminPassword, 0);
+    for (const char *form : {"MessageBoxForm", "ExerciseActionForm", "OneFieldForm", "IPListForm"})
+        m_bot->On(form, [](QDialog *d) { WindowBot::Click(d, "okButton"); });
+    Start();
+    m_window->SetReplyWait(3000);
+
+    QRandomGenerator rng{quint32(seed)};
+    const char *commands[] = {"RAddFolder", "RAddSet", "RDelete", "RMove", "RCopy", "RPaste", "WSCopy",
+                              "WSSetCurrent", "WSDelete", "RSettings"};
+    QTimer user;
+    connect(&user, &QTimer::timeout, this, [&] {
+        if (QApplication::activeModalWidget())
+            return;
+        QAbstractItemView *view = rng.bounded(2) ? static_cast<QAbstractItemView *>(Tree()) : Table();
+        if (const int rows = view->model()->rowCount())
+            view->setCurrentIndex(view->model()->index(int(rng.bounded(rows)), 0));
+        QPushButton *b = Button(commands[rng.bounded(int(std::size(commands)))]);
+        if (b->isEnabled())
+            b->click();
+    });
+    user.start(700);
+
+    constexpr int kRunMs = 60000;
+    qint64 earlyKb = 0;
+    QTimer::singleShot(15000, this, [&] { earlyKb = ResidentKb(); });
+    const bool quit = RunUntilQuit(kRunMs);
+    user.stop();
+    const qint64 lateKb = ResidentKb();
+    QVERIFY2(!quit, "the program ended by itself");
+
+    int connections = 0;
+    for (const QVariantMap &m : server.recordedMaps())
+        connections += m.contains("opened");
+    qInfo("%d connections, %d log-ins, %d requests, %d dialogs, %lld kB after 15 s, %lld kB at the end",
+          connections, int(server.requests(5, 0).size()), int(server.requests().size()), int(m_bot->seen().size()),
+          earlyKb, lateKb);
+    QVERIFY2(connections >= 5, qPrintable(QString::number(connections)));
+    QVERIFY(server.isRunning());
+
+    // Steady state: what the first 15 s grew to may not keep growing. The
+    // address sanitizer holds freed memory back for a while, so its bound is
+    // wider.
+#if defined(__SANITIZE_ADDRESS__)
+    constexpr qint64 kGrowthKb = 300 * 1024;
+#else
+    constexpr qint64 kGrowthKb = 40 * 1024;
+#endif
+    QVERIFY2(earlyKb > 0 && lateKb - earlyKb < kGrowthKb,
+             qPrintable(QString("%1 kB after 15 s, %2 kB at the end").arg(earlyKb).arg(lateKb)));
+}
+
+TARVIK_WINDOW_TEST_MAIN(WindowTest)
 #include "tst_window.moc"

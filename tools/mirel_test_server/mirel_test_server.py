@@ -68,6 +68,7 @@ import io
 import ipaddress
 import json
 import os
+import random
 import re
 import select
 import signal
@@ -454,8 +455,8 @@ def applies_to(item, conn_no):
 
 # ------------------------------------------------------------------- messages
 
-def pack(group, command, payload=b"", status=0, param=0, length=None):
-    return HEADER.pack(MAGIC, (group & 0x1F) | (command << 5), status & 0xFFFFFFFF,
+def pack(group, command, payload=b"", status=0, param=0, length=None, magic=MAGIC):
+    return HEADER.pack(magic, (group & 0x1F) | (command << 5), status & 0xFFFFFFFF,
                        len(payload) if length is None else length, 0, param) + payload
 
 
@@ -572,12 +573,130 @@ def redacted_payload(req):
     return bytes(p)
 
 
+# -------------------------------------------------------------- hostile mode
+
+class Hostile:
+    """A server that misbehaves at random (scenario key "hostile"): between
+    and instead of its answers it sends event messages, headers with random
+    fields, lengths that lie about the bytes that follow, replies with random
+    statuses, pieces of messages, and it closes connections at random. One
+    seed gives the same run for the same requests: each connection draws from
+    its own generator, seeded with the seed and the connection number."""
+
+    EVENTS = ("session", "no_permission", "config_update", "server_state", "need_update", "logout")
+    # Per loop turn (about 20 a second): the chance that something unasked is sent.
+    NOISE_PER_TURN = 0.1
+    # What is sent unasked, and how often, relative to each other.
+    NOISE_WEIGHTS = (("event", 3.0), ("random_header", 3.0), ("lying_reply", 2.0),
+                     ("piece_then_close", 0.4), ("close", 0.5), ("shutdown", 0.3))
+    # What becomes of a request.
+    ANSWER_WEIGHTS = (("normal", 6.0), ("status", 1.5), ("drop", 1.0), ("garbage", 1.0), ("close", 0.5))
+    STATUSES = (4, 5, 116, 122, 123, 1, 0xFFFFFFFF)
+    MAX_RANDOM_PAYLOAD = 64
+
+    def __init__(self, settings, conn_no):
+        self.seed = int(settings.get("seed", 1))
+        self.rng = random.Random(self.seed * 1000003 + conn_no)
+        self.noise = float(settings.get("noise_per_turn", self.NOISE_PER_TURN))
+
+    def pick(self, weights):
+        total = sum(w for _, w in weights)
+        x = self.rng.uniform(0, total)
+        for name, w in weights:
+            x -= w
+            if x <= 0:
+                return name
+        return weights[-1][0]
+
+    def random_bytes(self, n):
+        return bytes(self.rng.getrandbits(8) for _ in range(n))
+
+    def random_status(self):
+        return self.rng.choice(self.STATUSES) if self.rng.random() < 0.8 else self.rng.getrandbits(32)
+
+    def random_length(self, actual):
+        """A header length that may lie: the truth, a little more or less,
+        negative, or far more than will ever come."""
+        choice = self.rng.random()
+        if choice < 0.3:
+            return actual
+        if choice < 0.55:
+            return max(-(1 << 31), min((1 << 31) - 1, actual + self.rng.randint(-16, 64)))
+        if choice < 0.65:
+            return -self.rng.randint(1, 1 << 31)
+        return self.rng.randint(actual, (1 << 31) - 1)
+
+    def random_header(self):
+        magic = MAGIC if self.rng.random() < 0.8 else self.rng.getrandbits(16)
+        group, command = self.rng.randint(0, 31), self.rng.randint(0, 2047)
+        if self.rng.random() < 0.5:
+            group, command = self.rng.choice(((0, 0), (0, 1), (5, 0), (5, 2), (5, 3), (0, 42), (0, 51), (3, 10)))
+        payload = self.random_bytes(self.rng.randint(0, self.MAX_RANDOM_PAYLOAD))
+        length = self.random_length(len(payload))
+        status = self.random_status() if self.rng.random() < 0.5 else 0
+        return HEADER.pack(magic, (group & 0x1F) | (command << 5), status & 0xFFFFFFFF, length, 0,
+                           self.rng.getrandbits(64)) + payload
+
+    def lying_reply(self, conn):
+        """A navigator reply whose header length does not match its bytes."""
+        payload = bytes(NAVID.size) + conn.tree()
+        cut = self.rng.randint(0, len(payload))
+        return pack(0, self.rng.choice((0, 1, 4)), payload[:cut], 0, 0, self.random_length(len(payload)))
+
+    def opening(self, conn):
+        """Whether the session message is sent, after a random pause."""
+        time.sleep(self.rng.uniform(0, 0.3))
+        return self.rng.random() < 0.85
+
+    def tick(self, conn):
+        if self.rng.random() >= self.noise:
+            return
+        what = self.pick(self.NOISE_WEIGHTS)
+        conn.server.log("hostile: %s" % what)
+        if what == "event":
+            conn.send_named(self.rng.choice(self.EVENTS))
+        elif what == "random_header":
+            conn.send_message(self.random_header())
+        elif what == "lying_reply":
+            conn.send_message(self.lying_reply(conn))
+        elif what == "piece_then_close":
+            data = self.random_header()
+            conn.send_raw(data[:self.rng.randint(1, len(data))])
+            conn.close()
+        elif what == "close":
+            conn.close()
+        else:
+            conn.send_named("shutdown")
+
+    def answer(self, conn, req):
+        """True when the request was dealt with here; False lets the server
+        answer it as usual."""
+        what = self.pick(self.ANSWER_WEIGHTS)
+        if what == "normal":
+            return False
+        conn.server.log("hostile answer to %d/%d: %s" % (req.group, req.command, what))
+        if what == "status":
+            conn.send_message(pack(req.group, req.command, b"", self.random_status() & 0xFFFFFFFF, req.param))
+        elif what == "garbage":
+            payload = self.random_bytes(self.rng.randint(0, self.MAX_RANDOM_PAYLOAD))
+            conn.send_message(pack(req.group, req.command, payload, 0, req.param, self.random_length(len(payload))))
+        elif what == "close":
+            conn.close()
+        return True
+
+
 # ------------------------------------------------------------------ the server
 
 class Server:
+    # The other roles subclass the server and its connection; these are the
+    # points where a role differs.
+    decode_fields = staticmethod(decode_fields)
+
+    def make_connection(self, sock):
+        return Connection(self, sock)
+
     def __init__(self, args):
-        self.args = args
-        self.scenario = load_scenario(args.scenario)
+        self.init_common(args)
         self.repo = Repository(self.scenario)
         self.users = [dict(u) for u in self.scenario.get("users", [])]
         self.next_user_id = max([int(u["id"]) for u in self.users] + [0]) + 1
@@ -587,8 +706,16 @@ class Server:
         self.require_login = bool(self.scenario.get("require_login", True))
         self.inactivity_logout = bool(self.scenario.get("inactivity_logout", True))
         self.check_zip = bool(self.scenario.get("check_zip_signature", True))
+
+    def init_common(self, args):
+        """What every role's server keeps: options, scenario, faults, record file."""
+        self.args = args
+        self.scenario = load_scenario(args.scenario)
         self.faults = [dict(f, _seen=0, _used=0) for f in self.scenario.get("faults", [])]
         self.conn_settings = self.scenario.get("connection", {})
+        self.hostile = self.scenario.get("hostile")
+        if self.hostile is not None and getattr(args, "seed", None) is not None:
+            self.hostile = dict(self.hostile, seed=args.seed)
         self.record = open(args.record, "a", encoding="utf-8") if args.record else None
         self.seq = 0
         self.conn_no = 0
@@ -610,7 +737,7 @@ class Server:
         self.log("request %d/%d length %d%s" % (req.group, req.command, req.length,
                                                   " + %d body bytes" % len(req.body) if req.body else ""))
         self.seq += 1
-        fields = decode_fields(req)
+        fields = self.decode_fields(req)
         payload = req.payload if self.args.record_secrets else redacted_payload(req)
         if not self.args.record_secrets:
             fields.pop("password", None)
@@ -643,8 +770,9 @@ class Server:
             sock.settimeout(None)
             self.conn_no += 1
             self.log("connection %d from %s:%d" % (self.conn_no, peer[0], peer[1]))
+            self.write_record({"conn": self.conn_no, "opened": round(time.monotonic() - self.started, 3)})
             try:
-                Connection(self, sock).run()
+                self.make_connection(sock).run()
             finally:
                 try:
                     sock.close()
@@ -694,6 +822,11 @@ class Server:
 
 
 class Connection:
+    magic = MAGIC
+
+    def pack(self, group, command, payload=b"", status=0, param=0, length=None):
+        return pack(group, command, payload, status, param, length, self.magic)
+
     def __init__(self, server, sock):
         self.server = server
         self.repo = server.repo
@@ -715,6 +848,7 @@ class Connection:
         self.session_message = settings.get("session_message", True) or not applies_to(settings, server.conn_no)
         self.session_delay = float(settings.get("session_message_delay", 0)) if applies_to(settings, server.conn_no) else 0
         self.close_after_sent = settings.get("close_after_sent") if applies_to(settings, server.conn_no) else None
+        self.hostile = Hostile(server.hostile, server.conn_no) if server.hostile is not None else None
 
     # Sending ----------------------------------------------------------------
     def send_raw(self, data):
@@ -753,7 +887,7 @@ class Connection:
         payload = bytes.fromhex(spec["payload_hex"]) if "payload_hex" in spec else b""
         if name == "server_state" and "payload_hex" not in spec:
             payload = self.server.server_state
-        self.send_message(pack(group, command, payload, int(spec.get("status", 0)), int(spec.get("param", 0))))
+        self.send_message(self.pack(group, command, payload, int(spec.get("status", 0)), int(spec.get("param", 0))))
         if name == "logout":
             self.logged_in = False
         if name == "shutdown":
@@ -788,8 +922,16 @@ class Connection:
                 length = len(payload) + int(fault["length_delta"])
             if fault.get("drop_body"):
                 body = b""
-        data = pack(reply.group, reply.command, bytes(payload), reply.status, req.param, length) + body
+        data = self.pack(reply.group, reply.command, bytes(payload), reply.status, req.param, length) + body
         if fault:
+            for spec in fault.get("before", []):
+                self.send_named(spec)
+            if "stall_after_bytes" in fault:
+                # The reply stops in the middle: the connection stays open,
+                # nothing more is sent.
+                self.send_raw(data[:int(fault["stall_after_bytes"])])
+                self.stalled = True
+                return
             if "magic" in fault:
                 data = struct.pack("<H", int(fault["magic"])) + data[2:]
             if "raw_hex" in fault:
@@ -824,14 +966,18 @@ class Connection:
             self.sock.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
             if self.session_delay:
                 time.sleep(self.session_delay)
+            if self.hostile is not None and not self.hostile.opening(self):
+                self.session_message = False
             if self.session_message:
-                self.send_message(pack(3, 2))
+                self.send_message(self.pack(3, 2))
             for spec in self.server.scenario.get("on_connect", []):
                 self.send_named(spec)
             while True:
                 self.server.check_parent()
                 if not self.stalled:
                     self.fire_events()
+                    if self.hostile is not None:
+                        self.hostile.tick(self)
                 ready, _, _ = select.select([self.sock], [], [], 0.05)
                 if not ready:
                     continue
@@ -890,7 +1036,7 @@ class Connection:
         if len(buf) < HEADER_SIZE:
             return None
         magic, gc, status, length, _reserved, param = HEADER.unpack_from(buf)
-        if magic != MAGIC:
+        if magic != self.magic:
             raise ProtocolViolation("wrong magic 0x%04X" % magic)
         if length > MAX_PAYLOAD:
             raise ProtocolViolation("payload length %d too large" % length)
@@ -928,6 +1074,8 @@ class Connection:
         if key == (3, 1):
             self.close()
         if key == (3, 4):
+            return
+        if self.hostile is not None and self.hostile.answer(self, req):
             return
         kind = None
         if req.group == 5 and req.command in (2, 3, 4) and len(req.payload) >= ACCESS.size:
@@ -1498,9 +1646,16 @@ def main(argv=None):
     ap = argparse.ArgumentParser(description="Test admin server for TarvikAdmin (loopback only).")
     ap.add_argument("--role", choices=ROLES, default="admin",
                     help="server role: admin (port 62001), editor (62002) or console (62003)")
+    add_common_options(ap, DEFAULT_PORT, "default.json")
+    return run_server(Server, parse_args(ap, argv))
+
+
+def add_common_options(ap, default_port, default_scenario):
+    """The options every role's server takes."""
     ap.add_argument("--host", type=loopback_host, default="127.0.0.1", help="loopback address 127.x.y.z")
-    ap.add_argument("--port", type=int, default=DEFAULT_PORT, help="TCP port (default 62001; 0 picks one)")
-    ap.add_argument("--scenario", default=os.path.join(SCENARIO_DIR, "default.json"),
+    ap.add_argument("--port", type=int, default=default_port,
+                    help="TCP port (default %d; 0 picks one)" % default_port)
+    ap.add_argument("--scenario", default=os.path.join(SCENARIO_DIR, default_scenario),
                     help="scenario file, or the name of one in the scenarios folder")
     ap.add_argument("--record", help="append every received request to this file, one JSON line each")
     ap.add_argument("--record-secrets", action="store_true", help="keep passwords in the record file")
@@ -1513,33 +1668,43 @@ def main(argv=None):
                     help="write the READY line to this file as well, and EXIT once the server has ended")
     ap.add_argument("--tree-guids", choices=("braced", "bare"), default="braced",
                     help="GUID texts in the navigator tree with or without braces")
+    ap.add_argument("--seed", type=int, help="seed of a hostile scenario (replaces the scenario's)")
     ap.add_argument("--verbose", action="store_true", help="log connections and faults on stderr")
-    pre.add_argument("--ready-file")
-    ready_file = pre.parse_known_args(argv)[0].ready_file
 
-    def announce_exit():
-        if ready_file:
-            with open(ready_file, "a", encoding="utf-8") as f:
-                f.write("EXIT\n")
 
+def announce_exit(ready_file):
+    # A starter that cannot wait for this process (under wine) learns from
+    # the EXIT line that the server has ended and freed its address.
+    if ready_file:
+        with open(ready_file, "a", encoding="utf-8") as f:
+            f.write("EXIT\n")
+
+
+def parse_args(ap, argv):
+    """ap.parse_args, with EXIT written to the ready file when it fails."""
     try:
         args = ap.parse_args(argv)
     except SystemExit:
-        announce_exit()
+        pre = argparse.ArgumentParser(add_help=False)
+        pre.add_argument("--ready-file")
+        announce_exit(pre.parse_known_args(argv)[0].ready_file)
         raise
-
     global TREE_GUID_BRACES
     TREE_GUID_BRACES = args.tree_guids == "braced"
+    return args
 
+
+def run_server(server_class, args):
+    """Builds the server, serves until a signal or --once; the exit code."""
     def on_term(signum, frame):
         raise SystemExit(0)
     signal.signal(signal.SIGTERM, on_term)
     signal.signal(signal.SIGINT, on_term)
     try:
-        server = Server(args)
+        server = server_class(args)
     except (OSError, ValueError, KeyError) as e:
         print("mirel_test_server: cannot start: %s" % e, file=sys.stderr)
-        announce_exit()
+        announce_exit(args.ready_file)
         return 2
     try:
         server.serve()
@@ -1552,7 +1717,7 @@ def main(argv=None):
         # The address is free once EXIT is written.
         if server.listener:
             server.listener.close()
-        announce_exit()
+        announce_exit(args.ready_file)
     return 0
 
 

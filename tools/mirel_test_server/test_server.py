@@ -508,9 +508,53 @@ def case_cli(host):
     client.close()
 
 
+def read_for(sock, seconds):
+    """Everything the server sends within the time, or until it closes."""
+    data = b""
+    end = time.monotonic() + seconds
+    while time.monotonic() < end:
+        ready, _, _ = select.select([sock], [], [], 0.05)
+        if ready:
+            chunk = sock.recv(65536)
+            if not chunk:
+                break
+            data += chunk
+    return data
+
+
+def case_hostile(host):
+    # The same seed gives the same stream (one run may have gone on longer);
+    # the server takes the next connection after it closed one.
+    streams = []
+    for _ in range(2):
+        with ServerProcess(host, "hostile", extra=("--seed", "7")) as server:
+            client = Client(host)
+            streams.append(read_for(client.sock, 1.5))
+            client.close()
+            Client(host).close()
+            time.sleep(0.3)
+            opened = [r for r in server.records() if "opened" in r]
+            check(len(opened) == 2, "connections recorded: %d" % len(opened))
+    short, long_ = sorted(streams, key=len)
+    check(long_.startswith(short), "same seed, other stream")
+    # A reply can be preceded by messages, or stop in the middle.
+    scenario = os.path.join(tempfile.mkdtemp(prefix="mirel_ts_"), "s.json")
+    with open(scenario, "w", encoding="utf-8") as f:
+        json.dump({"base": os.path.join(HERE, "scenarios", "default.json"),
+                   "faults": [{"group": 0, "command": 0, "times": 1, "before": ["no_permission"]},
+                              {"group": 0, "command": 0, "stall_after_bytes": 10}]}, f)
+    with ServerProcess(host, scenario) as server:
+        client = admin_client(host)
+        client.send(0, 0)
+        check(client.message()[:2] == (3, 10), "message before the reply")
+        check(client.message()[:2] == (0, 0), "the reply after it")
+        client.send(0, 0)
+        check(len(read_for(client.sock, 0.5)) == 10, "reply stopped after 10 bytes")
+
+
 CASES = {"login": case_login, "login_refused": case_login_refused, "tree": case_tree,
          "repository": case_repository, "zip": case_zip, "faults": case_faults, "events": case_events,
-         "cli": case_cli, "objects": case_objects}
+         "cli": case_cli, "objects": case_objects, "hostile": case_hostile}
 
 
 def main():

@@ -14,6 +14,9 @@
 #include "TreeDelegate.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QLineEdit>
@@ -163,6 +166,25 @@ void HoverThirdRow(QWidget* widget, const QString& tableName = QString())
     QApplication::sendEvent(table->viewport(), &move);
 }
 
+// Qt's file dialog as the zip commands set it up, over a folder with two
+// exports; its own texts come from Qt's translations.
+std::unique_ptr<QWidget> ZipFileDialog(bool save)
+{
+    QDir().mkpath(QStringLiteral("zip"));
+    for (const char* name : {"zip/Основная.zip", "zip/Зимний режим.zip"}) {
+        QFile file(QString::fromUtf8(name));
+        if (file.open(QIODevice::WriteOnly))
+            file.write("PK");
+    }
+    auto dialog = std::make_unique<QFileDialog>(nullptr, QString(), QStringLiteral("zip"), QString());
+    dialog->setOption(QFileDialog::DontUseNativeDialog, true);
+    dialog->setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog->setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    dialog->setNameFilter(QStringLiteral("Файл конфигурации (*.zip)"));
+    dialog->selectFile(save ? QStringLiteral("Основная.zip") : QString());
+    return dialog;
+}
+
 const bool registered = ScreenshotRegistry::Add({
     {"messagebox_error", [] { return Message(1, false, "Ошибка", "Сервер отказал в выполнении запроса: недостаточно прав."); }},
     {"messagebox_question", [] { return Message(0, true, "Удаление", "Удалить конфигурацию «Основная» из рабочего набора?"); }},
@@ -227,6 +249,8 @@ const bool registered = ScreenshotRegistry::Add({
     {"painters_users", [] { return std::unique_ptr<QWidget>(std::make_unique<PainterSample>(TT_Users)); },
      [](QWidget* w) { HoverThirdRow(w); }},
     {"painters_tree", [] { return std::unique_ptr<QWidget>(std::make_unique<TreeSample>()); }},
+    {"zip_import_file_dialog", [] { return ZipFileDialog(false); }},
+    {"zip_export_file_dialog", [] { return ZipFileDialog(true); }},
 });
 
 } // namespace

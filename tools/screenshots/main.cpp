@@ -7,12 +7,11 @@
 // ./tarvikadmin.ini unless a screenshot writes one.
 
 #include "ScreenshotRegistry.h"
+#include "applicationsetup.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QFont>
-#include <QFontDatabase>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QWidget>
@@ -41,33 +40,13 @@ const std::vector<Screenshot>& All()
 
 } // namespace ScreenshotRegistry
 
-namespace {
-
-// The forms name "Ubuntu"; pictures taken on machines without it should look
-// the same everywhere, so pick one installed family explicitly.
-void SubstituteMissingFonts()
-{
-    const QFontDatabase fonts;
-    if (fonts.families().contains(QStringLiteral("Ubuntu")))
-        return;
-    // Narrow families first: Ubuntu is narrower than most sans faces.
-    for (const char* candidate : {"DejaVu Sans Condensed", "Liberation Sans Narrow", "Noto Sans", "Liberation Sans", "DejaVu Sans"}) {
-        const QString family = QString::fromLatin1(candidate);
-        if (fonts.families().contains(family)) {
-            QFont::insertSubstitution(QStringLiteral("Ubuntu"), family);
-            return;
-        }
-    }
-}
-
-} // namespace
-
 int main(int argc, char** argv)
 {
     QApplication::setOrganizationName(QStringLiteral("Dolmir"));
     QApplication::setApplicationName(QStringLiteral("TarvikAdmin"));
     QApplication app(argc, argv);
-    SubstituteMissingFonts();
+    // The bundled font and Qt's translations, as the program itself has them.
+    ApplicationSetup::Prepare(&app);
 
     const QStringList args = app.arguments();
     const QString outDir = QFileInfo(args.size() > 1 ? args.at(1) : QStringLiteral("screenshots")).absoluteFilePath();

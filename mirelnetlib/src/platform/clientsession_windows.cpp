@@ -538,5 +538,5 @@ char* Socket_getPeerAddress(sSocket* sock)
 
 int Socket_lastError(const sSocket* sock)
 {
-    return sock ? sock->lastError : WSAENOTSOCK;
+    return sock ? sock->lastError.load() : WSAENOTSOCK;
 }

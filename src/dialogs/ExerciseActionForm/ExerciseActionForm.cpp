@@ -4,6 +4,8 @@
 #include "TitleWidget.h"
 #include "ui_ExerciseActionForm.h"
 
+#include <QShowEvent>
+
 #include <iterator>
 
 namespace {
@@ -62,6 +64,12 @@ void ExerciseActionForm::SetFlag(ExerciseActions action)
         m_title->SetIcon(QString::fromLatin1(look.icon));
     if (action == EA_RenameConfig)
         m_ui->ExerciseName->setFocus();
+}
+
+void ExerciseActionForm::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    m_ui->ExerciseName->setFocus(Qt::OtherFocusReason);
 }
 
 void ExerciseActionForm::SetName(const QString& name)

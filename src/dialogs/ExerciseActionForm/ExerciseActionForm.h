@@ -36,6 +36,12 @@ public:
     // Bridge whose ResetTimeOut every button press calls; not owned.
     void SetRequester(AsyncRequest* requester);
 
+protected:
+    // Every showing starts in the name field, wherever the focus was when the
+    // dialog last closed: typing goes into the name, never into the
+    // description or onto a button.
+    void showEvent(QShowEvent* event) override;
+
 private slots:
     void on_okButton_clicked();
     void on_cancelButton_clicked();

@@ -4,6 +4,8 @@
 #include "TitleWidget.h"
 #include "ui_MessageBoxForm.h"
 
+#include <algorithm>
+
 namespace {
 const char* const kErrorIcon = ":/messageboxwindow/resources/error_icon.svg";
 const char* const kWarningIcon = ":/messageboxwindow/resources/ahtung_icon.svg";
@@ -61,6 +63,21 @@ void MessageBoxForm::SetWindowStyle(int style)
         break;
     default:
         break;
+    }
+    FitButtonRow();
+}
+
+void MessageBoxForm::FitButtonRow()
+{
+    // The row keeps its right edge and its gaps; a button grows to the left
+    // only when its text does not fit the common width ("Не сохранять" does not).
+    constexpr int kWidth = 84, kGap = 20, kPadding = 12;
+    int right = m_ui->cancelButton->geometry().right() + 1;
+    for (QPushButton* b : {m_ui->cancelButton, m_ui->okButton, m_ui->additionalButton}) {
+        b->ensurePolished();  // the style sheet's font
+        const int width = std::max(kWidth, b->fontMetrics().horizontalAdvance(b->text()) + kPadding);
+        b->setGeometry(right - width, b->y(), width, b->height());
+        right -= width + kGap;
     }
 }
 

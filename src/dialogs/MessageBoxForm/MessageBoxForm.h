@@ -48,6 +48,7 @@ private slots:
 
 private:
     void Finish(int result);
+    void FitButtonRow();
 
     Ui::MessageBox* m_ui;
     TitleWidget* m_title;

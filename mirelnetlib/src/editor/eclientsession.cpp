@@ -1,0 +1,261 @@
+#include "eclientsession.h"
+
+#include <cstring>
+
+#include "mirelplatform.h"
+#include "upload.h"
+
+namespace esroute {
+
+using A = Action;
+constexpr uint16_t kLastCommand = 0x7FF;
+
+const Route kEditorRoutes[] = {
+    {0, 0, 5, A::Slot, kSlotNavigator, 0, "navigator"},
+    {0, 9, 10, A::Slot, kSlotNavigator, 0, "navigator"},
+    {0, 6, 8, A::EndLoop, 0, 0, "unexpected navigator answer"},
+    {0, 11, kLastCommand, A::EndLoop, 0, 0, "unexpected navigator answer"},
+    {1, 0, 3, A::Slot, kSlotConfigTree, 0, "configuration tree"},
+    {1, 29, 29, A::Slot, kSlotConfigTree, 0, "delete all"},
+    {1, 37, 37, A::Slot, kSlotConfigTree, 0, "delete by list"},
+    {1, 9, 10, A::Slot, kSlotNameSpace, 0, "release, name space"},
+    {1, 20, 22, A::Slot, kSlotNameSpace, 0, "current, states"},
+    {1, 27, 28, A::Slot, kSlotNameSpace, 0, "ptc mode"},
+    {1, 39, 39, A::Slot, kSlotNameSpace, 0, "abonents"},
+    {1, 5, 8, A::Slot, kSlotObject, 0, "object"},
+    {1, 11, 11, A::FileReply, kSlotObject, 0, "file"},
+    {1, 12, 19, A::Slot, kSlotObject, 0, "object"},
+    {1, 23, 24, A::Slot, kSlotObject, 0, "directory add/delete"},
+    {1, 30, 36, A::Slot, kSlotObject, 0, "configuration set"},
+    {1, 40, 42, A::Slot, kSlotObject, 0, "object add"},
+    {1, 4, 4, A::EndLoop, 0, 0, "unexpected answer"},
+    {1, 25, 26, A::EndLoop, 0, 0, "unexpected answer"},
+    {1, 38, 38, A::EndLoop, 0, 0, "unexpected answer"},
+    {1, 43, kLastCommand, A::EndLoop, 0, 0, "unexpected answer"},
+    {3, 2, 2, A::Report, kSlotConnect, mirel::kCodeConnected, "connection established"},
+    {3, 3, 3, A::Report, kSlotConnect, mirel::kCodeUpdateRequired, "update required"},
+    {3, 10, 10, A::Report, kSlotConnect, mirel::kCodeNoPermission, "no permission"},
+    {5, 0, 1, A::Slot, kSlotEnter, 0, "log-in", 0, true},
+};
+const size_t kEditorRouteCount = sizeof kEditorRoutes / sizeof kEditorRoutes[0];
+const mirel::RouteTable kEditorTable(kEditorRoutes);
+
+const Route* Find(unsigned group, unsigned command)
+{
+    return kEditorTable.find(group, command);
+}
+
+}  // namespace esroute
+
+namespace {
+
+const mirel::RoutedRole kEditorRole{{"editor", 62002, kMagicEditorServer}, esroute::kEditorTable, true};
+
+// The object address that leads a file request, and where its extension is.
+constexpr size_t kAddressSize = 48;
+constexpr size_t kExtensionOffset = 40;
+constexpr size_t kExtensionRoom = 8;
+constexpr char kFileStem[] = "config";
+#ifdef _WIN32
+constexpr char kPathSeparator = '\\';
+#else
+constexpr char kPathSeparator = '/';
+#endif
+
+// The send errors of SendCommandEx.
+constexpr int kErrNoData = 31;
+constexpr int kErrNoLength = 32;
+constexpr int kErrNotListening = 33;
+constexpr int kErrWriteFailed = 34;
+
+// An extension the file name may end in: '.', then at most six characters,
+// none a separator, no "..", and a NUL within the eight bytes.
+bool ExtensionOf(const uint8_t* field, std::string& out)
+{
+    const void* nul = std::memchr(field, 0, kExtensionRoom);
+    if (nul == nullptr || field[0] != '.')
+        return false;
+    const size_t n = static_cast<size_t>(static_cast<const uint8_t*>(nul) - field);
+    for (size_t i = 1; i < n; ++i)
+        if (field[i] == '/' || field[i] == '\\' || (field[i] == '.' && field[i - 1] == '.'))
+            return false;
+    out.assign(reinterpret_cast<const char*>(field), n);
+    return true;
+}
+
+}  // namespace
+
+CESClientSession::CESClientSession() : mirel::CRoutedSession(kEditorRole) {}
+
+CESClientSession::~CESClientSession()
+{
+    Stop();
+}
+
+void CESClientSession::SetCallbackCommon(SessionConnectCallback s1, SessionMessageCallback s2,
+                                         SessionMessageCallback s3, SessionMessageCallback s4,
+                                         SessionMessageCallback s5, SessionMessageCallback s6,
+                                         SessionMessageCallback s7, void* context)
+{
+    const SessionMessageCallback messages[] = {s2, s3, s4, s5, s6, s7};
+    StoreSlots(s1, messages, sizeof messages / sizeof messages[0], context);
+}
+
+bool CESClientSession::SendCommandEx(const char* data, int len, int* err)
+{
+    int reason = 0;
+    if (data == nullptr)
+        reason = kErrNoData;
+    else if (len < 1)
+        reason = kErrNoLength;
+    else if (!IsListening())
+        reason = kErrNotListening;
+    else if (!SendCommand(data, len))
+        reason = IsListening() ? kErrWriteFailed : kErrNotListening;
+    if (reason != 0 && err != nullptr)
+        *err = reason;
+    return reason == 0;
+}
+
+bool CESClientSession::SetFolderPathForRx(const char* path)
+{
+    if (path == nullptr)
+        return false;
+    std::lock_guard<std::mutex> lock(m_pathMutex);
+    m_rxFolder = path;
+    return true;
+}
+
+bool CESClientSession::SetFolderPathForTx(const char* path)
+{
+    if (path == nullptr)
+        return false;
+    std::lock_guard<std::mutex> lock(m_pathMutex);
+    m_txFolder = path;
+    return true;
+}
+
+std::string CESClientSession::FolderForTx()
+{
+    std::lock_guard<std::mutex> lock(m_pathMutex);
+    return m_txFolder;
+}
+
+uint32_t CESClientSession::GetFileSize(const char* path)
+{
+    if (path == nullptr)
+        return 0;
+    mirel::UploadFile file;
+    if (!file.Open(reinterpret_cast<const uint8_t*>(path), std::strlen(path)))
+        return 0;
+    return file.size() > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(file.size());
+}
+
+bool CESClientSession::SendFile(char* request, int len)
+{
+    SetLasMsg("");
+    auto fail = [this](const char* text) {
+        SetLasMsgBytes(text, std::strlen(text) + 1);
+        return false;
+    };
+    if (request == nullptr)
+        return fail("ERR_FIRST_ARG");
+    if (len < 1 || static_cast<size_t>(len) < kPacketHeaderSize + kAddressSize)
+        return fail("ERR_SECOND_ARG");
+    if (!IsListening())
+        return fail("ERR_DONT_LISTEN");
+    std::string extension;
+    if (!ExtensionOf(reinterpret_cast<const uint8_t*>(request) + kPacketHeaderSize + kExtensionOffset, extension))
+        return fail("ERR_FILE_NOT_FOUND");
+    const std::string path = FolderForTx() + kPathSeparator + kFileStem + extension;
+    mirel::UploadFile file;
+    if (!file.Open(reinterpret_cast<const uint8_t*>(path.data()), path.size()))
+        return fail("ERR_FOPEN_RB");
+    uint8_t* head = reinterpret_cast<uint8_t*>(request);
+    mirel::UploadResult result =
+        mirel::PlaceUploadSize(head, static_cast<size_t>(len), mirel::SizeRule::AddToLength, 0, file.size());
+    if (result == mirel::UploadResult::Sent) {
+        const mirel::UploadPart part = file.part();
+        result = StreamUpload(head, static_cast<size_t>(len), &part, part.size > 0 ? 1 : 0);
+    }
+    if (result == mirel::UploadResult::NotListening)
+        return fail("ERR_DONT_LISTEN");
+    SetUploadResultText(result);
+    return result == mirel::UploadResult::Sent;
+}
+
+bool CESClientSession::SendCOCPropertyAndOptionsProc(CMIRELBuffer* request, const std::string& body1,
+                                                     const std::string& body2)
+{
+    SetLasMsg("");
+    if (request == nullptr) {
+        SetUploadResultText(mirel::UploadResult::NoRequest);
+        return false;
+    }
+    mirel::UploadPart parts[2];
+    parts[0].data = reinterpret_cast<const uint8_t*>(body1.data());
+    parts[0].size = body1.size();
+    parts[1].data = reinterpret_cast<const uint8_t*>(body2.data());
+    parts[1].size = body2.size();
+    const mirel::UploadResult result = StreamUpload(request->data(), request->size(), parts, 2);
+    SetUploadResultText(result);
+    return result == mirel::UploadResult::Sent;
+}
+
+int CESClientSession::LoadPropertyFileToTempBufer(uint64_t n, BodyDone done, void* context)
+{
+    m_body.clear();
+    m_bodyDone = nullptr;
+    m_bodyContext = nullptr;
+    if (n > kMaxBody) {
+        EndLoopAfterMessage();
+        return -1;
+    }
+    if (n == 0) {
+        if (done)
+            done(true, &m_body, context);
+        return 0;
+    }
+    if (!ExpectTrailingBody(n)) {
+        EndLoopAfterMessage();
+        return -1;
+    }
+    m_bodyDone = done;
+    m_bodyContext = context;
+    return 0;
+}
+
+void CESClientSession::OnBody(const uint8_t* data, size_t n, bool last)
+{
+    // Bounded by the announced body, itself bounded by kMaxBody.
+    m_body.push(data, static_cast<uint32_t>(n));
+    if (!last)
+        return;
+    const BodyDone done = m_bodyDone;
+    void* const context = m_bodyContext;
+    m_bodyDone = nullptr;
+    if (done)
+        done(true, &m_body, context);
+}
+
+void CESClientSession::OnBodyAborted()
+{
+    const BodyDone done = m_bodyDone;
+    void* const context = m_bodyContext;
+    m_bodyDone = nullptr;
+    if (done)
+        done(false, &m_body, context);
+}
+
+bool CESClientSession::GetPropertyFileBody(CMIRELBuffer** out)
+{
+    if (out == nullptr)
+        return false;
+    *out = &m_body;
+    return true;
+}
+
+void CESClientSession::ClearPropertyFileBody()
+{
+    m_body.clear();
+}

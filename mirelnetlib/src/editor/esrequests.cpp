@@ -1,0 +1,141 @@
+#include "esrequests.h"
+
+#include <cstring>
+
+namespace mirel {
+namespace editor {
+
+const EditorRequestSpec kEditorRequestTable[] = {
+    {EditorRequest::GetCatalog, 0, 0, 0, false, "GetCatalog"},
+    {EditorRequest::KeepAlive, 3, 4, 0, false, "ResetLogOutTimeSpane"},
+    {EditorRequest::RequestOpenSelectConfig, 1, 2, 28, false, "RequestOpenSelectConfig"},
+    {EditorRequest::RequestOpenConfigNameSpace, 1, 10, 28, false, "RequestOpenConfigNameSpace"},
+    {EditorRequest::ReleaseObject, 1, 9, 40, false, "ReleaseObject"},
+    {EditorRequest::CloseOpenedObject, 1, 9, 0, false, "CloseOpenedObject"},
+    {EditorRequest::SetSelectedConfigAsCurrent, 1, 20, 0, false, "SetSelectedConfigAsCurrent"},
+    {EditorRequest::GetOpenedObjectsStates, 1, 22, 0, false, "GetOpenedObjectsStates"},
+    {EditorRequest::SetPTCEditMode, 1, 27, 0, true, "SetPTCEditMode"},
+    {EditorRequest::SetPTCViewMode, 1, 28, 0, true, "SetPTCViewMode"},
+    {EditorRequest::DeleteAllObjectToSelCfg, 1, 29, 28, false, "DeleteAllObjectToSelCfg"},
+    {EditorRequest::GetLogAddress, 1, 30, 28, false, "GetLogAddress"},
+    {EditorRequest::GetNotificationAddress, 1, 32, 28, false, "GetNotificationAddress"},
+    {EditorRequest::GetParamsCfgSet, 1, 34, 28, false, "GetParamsCfgSet"},
+    {EditorRequest::GetCfgDevicesList, 1, 36, 28, false, "GetCfgDevicesList"},
+};
+static_assert(sizeof(kEditorRequestTable) / sizeof(kEditorRequestTable[0]) ==
+                  static_cast<size_t>(EditorRequest::Count),
+              "one row per request");
+
+const EditorRequestSpec& EditorRequestSpecOf(EditorRequest id)
+{
+    return kEditorRequestTable[static_cast<int>(id)];
+}
+
+bool BuildFixedRequest(const ClientCore& core, CMIRELBuffer& out, EditorRequest id, const void* record,
+                       uint64_t param)
+{
+    const EditorRequestSpec& s = EditorRequestSpecOf(id);
+    const void* parts[] = {record};
+    const uint64_t sizes[] = {s.recordSize};
+    if (s.recordSize > 0 && record == nullptr)
+        return false;
+    return core.BuildMessage(s.group, s.command, parts, sizes, s.recordSize > 0 ? 1 : 0,
+                             s.paramIsRequestId ? param : 0, out);
+}
+
+ObjectOpenRequest MakeOpenRequest(const SelectedConfig& sel, uint32_t objType, uint32_t objId, uint32_t mode,
+                                  uint32_t extra)
+{
+    ObjectOpenRequest r{};
+    r.projectId = sel.projectId;
+    r.setId = sel.setId;
+    r.configGuid = sel.guid;
+    r.objType = objType;
+    r.objId = objId;
+    r.mode = mode;
+    r.extra = extra;
+    return r;
+}
+
+ObjectAddress MakeAddress(const SelectedConfig& sel, const _GUID& objectGuid, uint32_t objType, uint32_t part,
+                          uint32_t value, uint32_t last)
+{
+    ObjectAddress a{};
+    a.configGuid = sel.guid;
+    a.objectGuid = objectGuid;
+    a.objType = objType;
+    a.part = part;
+    a.value = value;
+    a.result = last;
+    return a;
+}
+
+ObjectReleaseRequest MakeReleaseRequest(const SelectedConfig& sel)
+{
+    ObjectReleaseRequest r{};
+    r.projectId = sel.projectId;
+    r.setId = sel.setId;
+    r.configGuid = sel.guid;
+    return r;
+}
+
+bool PlaceExtension(ObjectAddress& address, const char* extension)
+{
+    constexpr size_t kRoom = 8;
+    if (extension == nullptr || extension[0] != '.')
+        return false;
+    const size_t n = strnlen(extension, kRoom);
+    if (n >= kRoom)
+        return false;
+    for (size_t i = 1; i < n; ++i)
+        if (extension[i] == '/' || extension[i] == '\\' || (extension[i] == '.' && extension[i - 1] == '.'))
+            return false;
+    uint8_t* last = reinterpret_cast<uint8_t*>(&address.value);
+    std::memset(last, 0, kRoom);
+    std::memcpy(last, extension, n);
+    return true;
+}
+
+namespace {
+bool FitsField(std::string_view text) { return text.size() < kTextFieldSize; }
+}  // namespace
+
+bool MakeAddRecord(_OBJECTADDED_UTF8& rec, const SelectedConfig& sel, uint32_t objType, uint32_t kind,
+                   uint32_t number, uint32_t parent, uint32_t subKind, uint32_t value, std::string_view name,
+                   std::string_view description)
+{
+    if (!FitsField(name) || !FitsField(description))
+        return false;
+    rec = _OBJECTADDED_UTF8{};
+    rec.projectId = sel.projectId;
+    rec.setId = sel.setId;
+    rec.configGuid = sel.guid;
+    rec.objType = objType;
+    rec.kind = kind;
+    rec.number = number;
+    rec.parent = parent;
+    rec.subKind = subKind;
+    rec.value = value;
+    WriteTextField(rec.name, name);
+    WriteTextField(rec.description, description);
+    return true;
+}
+
+bool MakeDeleteRecord(_OBJECTDELETED_UTF8& rec, const SelectedConfig& sel, uint32_t objType, uint32_t number,
+                      uint32_t parent, std::string_view name)
+{
+    if (!FitsField(name))
+        return false;
+    rec = _OBJECTDELETED_UTF8{};
+    rec.projectId = sel.projectId;
+    rec.setId = sel.setId;
+    rec.configGuid = sel.guid;
+    rec.objType = objType;
+    rec.number = number;
+    rec.parent = parent;
+    WriteTextField(rec.name, name);
+    return true;
+}
+
+}  // namespace editor
+}  // namespace mirel

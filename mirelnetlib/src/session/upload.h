@@ -1,0 +1,75 @@
+// Uploads as data: a front end that opens and measures the file, one rule
+// for where its size goes in the request, the list of parts the session
+// streams behind the request, and one table of error texts. The admin zip
+// import, the editor's file and two-text uploads and the console's file
+// uploads are rows over these.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+namespace mirel {
+
+// Outcome of an upload; each has one error text (UploadErrorText).
+enum class UploadResult {
+    Sent,
+    NotListening,   // nothing sent
+    NoRequest,      // no request given
+    BadRequest,     // the request has not the size its kind needs
+    FileOpen,       // the file cannot be opened or measured
+    TooLarge,       // the size does not fit where the rule puts it
+    HeadFailed,     // the request could not be written whole
+    FileShort,      // the file gave fewer bytes than announced
+    WriteFailed,    // a part could not be written
+};
+
+// The text left in a session's last-message buffer for a result (empty for
+// Sent). Every text but that of NotListening is kept with its NUL.
+struct UploadErrorText {
+    const char* text;
+    bool withNul;
+};
+UploadErrorText UploadErrorTextOf(UploadResult result);
+
+// Where the file size goes in the request.
+enum class SizeRule {
+    PayloadU64,    // a little-endian u64 at a payload offset (not counted in length)
+    AddToLength,   // added to the header's length; above INT32_MAX refused
+};
+
+// One part streamed after the request: bytes in memory, or `size` bytes of
+// an open file read from its current position.
+struct UploadPart {
+    const uint8_t* data = nullptr;
+    std::FILE* file = nullptr;
+    uint64_t size = 0;
+};
+
+// An opened upload file; closes it when it goes.
+class UploadFile {
+public:
+    UploadFile() = default;
+    ~UploadFile();
+    UploadFile(const UploadFile&) = delete;
+    UploadFile& operator=(const UploadFile&) = delete;
+
+    // Opens a UTF-8 path (a NUL inside ends it) and measures it in 64 bits.
+    // False when it cannot be opened or measured.
+    bool Open(const uint8_t* path, size_t pathLen);
+    std::FILE* file() const { return m_file; }
+    uint64_t size() const { return m_size; }
+    UploadPart part() const;
+
+private:
+    std::FILE* m_file = nullptr;
+    uint64_t m_size = 0;
+};
+
+// Writes size into the request (header and payload, requestLen bytes) by
+// rule; offset is the payload offset of PayloadU64. TooLarge when it does
+// not fit, BadRequest when the request is too short for it; Sent otherwise.
+UploadResult PlaceUploadSize(uint8_t* request, size_t requestLen, SizeRule rule, size_t offset, uint64_t size);
+
+}  // namespace mirel
