@@ -1,6 +1,11 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages that building and testing TarvikAdmin needs.
 # Does nothing when they are all present already.
+#
+#   setup-deps.sh             what the Linux build and its tests need
+#   setup-deps.sh --windows   that, and the Windows cross build: the mingw-w64
+#                             compilers, wine to run the result, and what
+#                             building Qt from Debian's sources needs
 set -euo pipefail
 
 packages=(
@@ -11,6 +16,13 @@ packages=(
   python3
   fonts-dejavu-core
 )
+if [ "${1:-}" = "--windows" ]; then
+  packages+=(
+    g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev
+    wine wine64
+    dpkg-dev xz-utils perl locales
+  )
+fi
 
 missing=()
 for p in "${packages[@]}"; do

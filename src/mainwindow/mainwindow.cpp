@@ -33,7 +33,11 @@
 
 namespace {
 
+#ifdef _WIN32
+const char kAppLogger[] = "Admin";
+#else
 const char kAppLogger[] = "Pult";
+#endif
 constexpr int kRetryDelayMs = 1000;
 constexpr unsigned kConnectTimeoutMs = 15000;
 constexpr uint32_t kRightEditUsers = 0x10;
@@ -121,11 +125,6 @@ struct VerdictTexts {
     Row rows[4];
     const char *unknownPrefix;
 };
-
-void StdStringToGuid(const std::string &text, _GUID *out)
-{
-    *out = Str2Uuid(text.c_str());
-}
 
 MainWindow::MainWindow(QWidget *parent, Qt::WindowFlags flags)
     : QMainWindow(parent, flags), ui(new Ui::MainWindow)

@@ -15,6 +15,7 @@
 #include "asyncrequest.h"
 #include "asrecords.h"
 #include "connectionflow.h"
+#include "guidtext.h"
 #include "mirelserveritem.h"
 #include "navigatornodecopy.h"
 
@@ -281,5 +282,3 @@ private:
     QString m_soundList;
 };
 
-// The GUID of a navigator node's text; a missing or malformed text gives zero.
-void StdStringToGuid(const std::string &text, _GUID *out);

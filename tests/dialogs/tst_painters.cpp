@@ -135,7 +135,9 @@ void PaintersTest::tableStates()
     if (state & QStyle::State_Selected) {
         QCOMPARE(text, -1); // white text on blue, no dark text
     } else {
-        QVERIFY2(text >= 4 && text < 8, qPrintable(QString::number(text)));
+        // The first dark column depends on the font engine's side bearing of
+        // the first glyph (a pixel further under Windows' engine).
+        QVERIFY2(text >= 4 && text <= 8, qPrintable(QString::number(text)));
     }
 }
 

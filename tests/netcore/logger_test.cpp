@@ -3,14 +3,21 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
+#include <memory>
 #include <regex>
 #include <sstream>
 #include <string>
 
-#include <stdlib.h>
-#include <sys/stat.h>
+#if defined(_WIN32)
+#include <process.h>
+#define getpid _getpid
+#else
 #include <unistd.h>
+#endif
+
+#include "temp_dir.h"
 
 namespace {
 
@@ -116,19 +123,15 @@ class LoggerFiles : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/tarvik_logger_XXXXXX";
-        ASSERT_NE(nullptr, mkdtemp(pattern));
-        m_dir = pattern;
-        char cwd[4096];
-        ASSERT_NE(nullptr, getcwd(cwd, sizeof cwd));
-        m_oldDir = cwd;
-        ASSERT_EQ(0, chdir(m_dir.c_str()));
+        m_dir = std::make_unique<mirel_test::TempDir>("tarvik_logger");
+        ASSERT_FALSE(m_dir->Path().empty());
+        m_cwd = std::make_unique<mirel_test::WorkingDirectory>(m_dir->Path());
+        ASSERT_TRUE(m_cwd->ok());
     }
     void TearDown() override
     {
-        ASSERT_EQ(0, chdir(m_oldDir.c_str()));
-        std::string command = "rm -rf '" + m_dir + "'";
-        ASSERT_EQ(0, system(command.c_str()));
+        m_cwd.reset();   // leave the folder before it is removed
+        m_dir.reset();
     }
     static void WriteRules(const std::string& text)
     {
@@ -136,18 +139,20 @@ protected:
     }
     static bool Exists(const std::string& path)
     {
-        struct stat st;
-        return stat(path.c_str(), &st) == 0;
+        std::error_code error;
+        return std::filesystem::exists(path, error);
     }
+    // As text: the Windows program ends its log lines as Windows does.
     static std::string Read(const std::string& path)
     {
-        std::ifstream in(path, std::ios::binary);
+        std::ifstream in(path);
         std::stringstream s;
         s << in.rdbuf();
         return s.str();
     }
 
-    std::string m_dir, m_oldDir;
+    std::unique_ptr<mirel_test::TempDir> m_dir;
+    std::unique_ptr<mirel_test::WorkingDirectory> m_cwd;
 };
 
 TEST_F(LoggerFiles, WithoutRulesNothingIsLoggedAndNoFileIsMade)
@@ -186,7 +191,10 @@ TEST_F(LoggerFiles, RulesSelectLevelAndAreaCaseInsensitively)
     log->SaveMessage(0, "server", "two");
     log->SaveMessage(-1, "server", "not written: level differs");
     log->SaveMessage(1, "request", "not written: the area begins with a blank");
-    log->SaveMessage(-1, "callback", "not written: the area ends in a carriage return");
+    // The rules file is read as text: on Windows a line end of carriage
+    // return and line feed is one line end, on Linux the return stays in the
+    // area.
+    log->SaveMessage(-1, "callback", "CRLF");
     log->SaveMessage(-1, (std::string(110, 'x') + "_long_area").c_str(), "three");
     log->SaveMessage(-1, "last", "four");
     log->SaveMessage(-1, nullptr, "not written: no rule for the empty area");
@@ -194,8 +202,13 @@ TEST_F(LoggerFiles, RulesSelectLevelAndAreaCaseInsensitively)
 
     const std::string text = Read(FileLogger::FileName("mirelnetlib"));
     const std::string stamp = R"([0-3][0-9]-[0-2][0-9]:[0-5][0-9]:[0-6][0-9]\.[0-9]{3})";
-    EXPECT_TRUE(std::regex_match(text, std::regex(stamp + ": one\n" + stamp + ": 1\\. two\n" + stamp + ": three\n" +
-                                                  stamp + ": four\n" + stamp + ": \n")))
+#if defined(_WIN32)
+    const std::string crlf = stamp + ": CRLF\n";
+#else
+    const std::string crlf;
+#endif
+    EXPECT_TRUE(std::regex_match(text, std::regex(stamp + ": one\n" + stamp + ": 1\\. two\n" + crlf + stamp +
+                                                  ": three\n" + stamp + ": four\n" + stamp + ": \n")))
         << text;
 }
 
@@ -230,7 +243,7 @@ TEST_F(LoggerFiles, AFileThatCannotBeMadeDropsItsLines)
 {
     WriteRules("server\n");
     FileLoggerHelper helper;
-    ASSERT_EQ(0, mkdir(FileLogger::FileName("Blocked").c_str(), 0700));  // a directory in the file's place
+    ASSERT_TRUE(std::filesystem::create_directory(FileLogger::FileName("Blocked")));  // a directory in the file's place
     auto log = helper.GetLogger("Blocked");
     ASSERT_NE(nullptr, log);
     EXPECT_FALSE(log->IsOpen());

@@ -2,10 +2,10 @@
 // its own address in 127.0.1.x; the port is the admin server's.
 #include "clientsession.h"
 #include "scripted_peer.h"
+#include "wire_bytes.h"
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -27,12 +27,16 @@ long long MsSince(Clock::time_point start)
     return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
 }
 
-uint32_t Ip(const char* text)
-{
-    in_addr a{};
-    inet_pton(AF_INET, text, &a);
-    return a.s_addr;
-}
+using mirel_test::Ip;
+
+// The error numbers the layer reports: errno on Linux, Winsock's on Windows.
+#if defined(_WIN32)
+constexpr int kRefused = 10061;    // WSAECONNREFUSED
+constexpr int kTimedOut = 10060;   // WSAETIMEDOUT
+#else
+constexpr int kRefused = ECONNREFUSED;
+constexpr int kTimedOut = ETIMEDOUT;
+#endif
 
 struct SocketDeleter {
     void operator()(sSocket* s) const { Socket_destroy(s); }
@@ -80,7 +84,7 @@ TEST(SocketConnect, RefusedIsReportedAtOnce)
     const auto start = Clock::now();
     EXPECT_EQ(kSocketConnectRefused, Socket_connect(s.get(), nullptr, Ip("127.0.1.1"), kPort, 5000));
     EXPECT_LT(MsSince(start), 1000);
-    EXPECT_EQ(ECONNREFUSED, Socket_lastError(s.get()));
+    EXPECT_EQ(kRefused, Socket_lastError(s.get()));
     EXPECT_EQ(-1, s->fd);  // nothing left open
     uint8_t b;
     EXPECT_EQ(kSocketError, Socket_read(s.get(), &b, 1));
@@ -185,7 +189,7 @@ void ExpectStalledWriteEnds(const char* address, int stallMs)
     const auto start = Clock::now();
     EXPECT_EQ(-1, Socket_write(s.get(), big.data(), static_cast<int>(big.size())));
     const auto waited = MsSince(start);
-    EXPECT_EQ(ETIMEDOUT, Socket_lastError(s.get()));
+    EXPECT_EQ(kTimedOut, Socket_lastError(s.get()));
     EXPECT_GE(waited, bound - 50);
     EXPECT_LT(waited, bound + 3000);
     peer.Stop();

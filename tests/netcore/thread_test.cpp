@@ -12,8 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include <stdlib.h>
-#include <unistd.h>
+#include "temp_dir.h"
 
 namespace {
 
@@ -208,11 +207,10 @@ TEST(Thread, WorkedFlag)
 
 TEST(LoggerThreads, ConcurrentLinesNeverMix)
 {
-    char pattern[] = "/tmp/tarvik_logger_XXXXXX";
-    ASSERT_NE(nullptr, mkdtemp(pattern));
-    char cwd[4096];
-    ASSERT_NE(nullptr, getcwd(cwd, sizeof cwd));
-    ASSERT_EQ(0, chdir(pattern));
+    mirel_test::TempDir dir("tarvik_logger");
+    ASSERT_FALSE(dir.Path().empty());
+    mirel_test::WorkingDirectory cwd(dir.Path());
+    ASSERT_TRUE(cwd.ok());
     std::ofstream(kLoggerRulesFile) << "lib_connect\n";
     {
         FileLoggerHelper helper;
@@ -239,8 +237,6 @@ TEST(LoggerThreads, ConcurrentLinesNeverMix)
         }
     }
     EXPECT_EQ(1200, lines);
-    ASSERT_EQ(0, chdir(cwd));
-    ASSERT_EQ(0, system((std::string("rm -rf ") + pattern).c_str()));
 }
 
 }  // namespace

@@ -2,8 +2,6 @@
 // process-wide client (the C-style function set) against a scripted peer.
 #pragma once
 
-#include <arpa/inet.h>
-
 #include <chrono>
 #include <cstring>
 #include <string>

@@ -9,9 +9,80 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#ifdef Q_OS_WIN
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#endif
+
 namespace tarvik_test {
 
 namespace {
+
+#ifdef Q_OS_WIN
+using ToUnix = char*(CDECL*)(LPCWSTR);
+
+// Wine's own kernel32 export; null on Windows itself.
+ToUnix wineToUnix()
+{
+    static const auto toUnix = reinterpret_cast<ToUnix>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
+    return toUnix;
+}
+#endif
+
+// A Unix path of the build machine (the python and the script the build
+// found) as a path of this program: the same under wine only with a drive.
+QString hostPath(const char* path)
+{
+#ifdef Q_OS_WIN
+    using ToDos = WCHAR*(CDECL*)(const char*);
+    static const auto toDos = reinterpret_cast<ToDos>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_dos_file_name")));
+    if (toDos) {
+        if (WCHAR* dos = toDos(path)) {
+            const QString result = QDir::fromNativeSeparators(QString::fromWCharArray(dos));
+            HeapFree(GetProcessHeap(), 0, dos);
+            return result;
+        }
+    }
+#endif
+    return QString::fromUtf8(path);
+}
+
+bool runsUnderWine()
+{
+#ifdef Q_OS_WIN
+    return wineToUnix() != nullptr;
+#else
+    return false;
+#endif
+}
+
+// A path as the server sees it. The Windows build's tests run under wine and
+// start the build machine's python, which needs the Unix form of a path;
+// wine's kernel32 tells it. Elsewhere the path is passed as it is.
+QString serverPath(const QString& path)
+{
+#ifdef Q_OS_WIN
+    const ToUnix toUnix = wineToUnix();
+    if (!toUnix)
+        return path;
+    const QString native = QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
+    char* unixPath = toUnix(reinterpret_cast<LPCWSTR>(native.utf16()));
+    if (!unixPath)
+        return path;
+    const QString result = QString::fromUtf8(unixPath);
+    HeapFree(GetProcessHeap(), 0, unixPath);
+    return result;
+#else
+    return path;
+#endif
+}
 
 RecordedRequest toRequest(const QVariantMap& m)
 {
@@ -56,8 +127,8 @@ void MirelTestServer::setOnce(bool once) { m_once = once; }
 void MirelTestServer::setRecordSecrets(bool keep) { m_recordSecrets = keep; }
 void MirelTestServer::setExtraArguments(const QStringList& args) { m_extraArgs = args; }
 
-QString MirelTestServer::pythonPath() { return QStringLiteral(TARVIK_PYTHON3_EXECUTABLE); }
-QString MirelTestServer::scriptPath() { return QStringLiteral(TARVIK_TEST_SERVER_SCRIPT); }
+QString MirelTestServer::pythonPath() { return hostPath(TARVIK_PYTHON3_EXECUTABLE); }
+QString MirelTestServer::scriptPath() { return hostPath(TARVIK_TEST_SERVER_SCRIPT); }
 
 QString MirelTestServer::scenarioPath(const QString& name)
 {
@@ -72,6 +143,10 @@ QString MirelTestServer::recordPath() const
 
 bool MirelTestServer::isRunning() const
 {
+    if (m_detached) {
+        QFile f(m_dir->filePath(QStringLiteral("ready.txt")));
+        return !(f.open(QIODevice::ReadOnly) && f.readAll().contains("EXIT\n"));
+    }
     return m_process && m_process->state() != QProcess::NotRunning;
 }
 
@@ -96,19 +171,26 @@ bool MirelTestServer::start(int timeoutMs)
         scenario = QFileInfo::exists(name) ? name : scenarioPath(name);
     }
 
-    QStringList args{scriptPath(),         QStringLiteral("--host"),   m_host,
+    QStringList args{serverPath(scriptPath()), QStringLiteral("--host"),   m_host,
                      QStringLiteral("--port"), QString::number(m_port), QStringLiteral("--scenario"),
-                     scenario,             QStringLiteral("--record"), recordPath(),
+                     serverPath(scenario),  QStringLiteral("--record"), serverPath(recordPath()),
                      // A test that crashes must not leave its server holding the address.
                      QStringLiteral("--exit-with-parent")};
     if (m_once)
         args << QStringLiteral("--once");
+#ifdef Q_OS_WIN
+    // The Windows program reads tree GUIDs in the 36-character form only.
+    args << QStringLiteral("--tree-guids") << QStringLiteral("bare");
+#endif
     // TARVIK_TEST_SERVER_VERBOSE=1 lets the server log every request and reply on stderr.
     if (qEnvironmentVariableIntValue("TARVIK_TEST_SERVER_VERBOSE") != 0)
         args << QStringLiteral("--verbose");
     if (m_recordSecrets)
         args << QStringLiteral("--record-secrets");
     args << m_extraArgs;
+
+    if (runsUnderWine())
+        return startDetached(args, timeoutMs);
 
     m_process = std::make_unique<QProcess>();
     // The server's own complaints go straight to the test's stderr.
@@ -146,8 +228,76 @@ bool MirelTestServer::start(int timeoutMs)
     return true;
 }
 
+bool MirelTestServer::startDetached(const QStringList& serverArgs, int timeoutMs)
+{
+    const QString ready = m_dir->filePath(QStringLiteral("ready.txt"));
+    const QString stopFile = m_dir->filePath(QStringLiteral("stop"));
+    QFile::remove(ready);
+    QFile::remove(stopFile);
+    QStringList args = serverArgs;
+    args << QStringLiteral("--ready-file") << serverPath(ready) << QStringLiteral("--stop-file") << serverPath(stopFile);
+    // The test process as the system under wine knows it: the server ends
+    // with it even when the test dies.
+    QFile self(QStringLiteral("Z:/proc/self/stat"));
+    if (self.open(QIODevice::ReadOnly)) {
+        const QByteArray pid = self.readAll().split(' ').value(0);
+        if (pid.toLongLong() > 0)
+            args << QStringLiteral("--watch-pid") << QString::fromLatin1(pid);
+    }
+    if (!QProcess::startDetached(pythonPath(), args)) {
+        m_error = QStringLiteral("cannot start %1").arg(pythonPath());
+        return false;
+    }
+    m_detached = true;
+
+    QDeadlineTimer deadline(timeoutMs);
+    QByteArray line;
+    bool ended = false;
+    while (!deadline.hasExpired()) {
+        QFile f(ready);
+        if (f.open(QIODevice::ReadOnly)) {
+            const QByteArray text = f.readAll();
+            ended = text.contains("EXIT\n");
+            if (text.startsWith("READY ") && text.contains('\n')) {
+                line = text.left(text.indexOf('\n')).trimmed();
+                break;
+            }
+            if (ended)
+                break;
+        }
+        QTest::qWait(20);
+    }
+    if (line.isEmpty()) {
+        m_error = ended ? QStringLiteral("the server exited before listening")
+                        : QStringLiteral("the server did not report READY within %1 ms").arg(timeoutMs);
+        stopDetached(2000);
+        return false;
+    }
+    const QByteArray where = line.mid(int(qstrlen("READY ")));
+    m_port = quint16(where.mid(where.lastIndexOf(':') + 1).toUInt());
+    return true;
+}
+
+bool MirelTestServer::stopDetached(int timeoutMs)
+{
+    m_detached = false;
+    QFile stopFile(m_dir->filePath(QStringLiteral("stop")));
+    stopFile.open(QIODevice::WriteOnly);
+    stopFile.close();
+    QDeadlineTimer deadline(timeoutMs);
+    while (!deadline.hasExpired()) {
+        QFile f(m_dir->filePath(QStringLiteral("ready.txt")));
+        if (!f.exists() || (f.open(QIODevice::ReadOnly) && f.readAll().contains("EXIT\n")))
+            return true;
+        QTest::qWait(20);
+    }
+    return false;
+}
+
 bool MirelTestServer::stop(int timeoutMs)
 {
+    if (m_detached)
+        return stopDetached(timeoutMs);
     if (!m_process)
         return true;
     if (m_process->state() != QProcess::NotRunning) {

@@ -118,6 +118,13 @@ private:
     QString m_error;
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<QProcess> m_process;
+
+    // A Windows test under wine starts the build machine's python, which it
+    // can neither read from, nor wait for, nor signal: the server is started
+    // detached, reports READY and EXIT in a file and ends on a stop file.
+    bool startDetached(const QStringList& args, int timeoutMs);
+    bool stopDetached(int timeoutMs);
+    bool m_detached = false;
 };
 
 }  // namespace tarvik_test

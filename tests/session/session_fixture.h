@@ -2,8 +2,6 @@
 // stands in for the client behind the thirteen session slots.
 #pragma once
 
-#include <arpa/inet.h>
-
 #include <chrono>
 #include <condition_variable>
 #include <cstring>

@@ -9,13 +9,16 @@
 #include <iterator>
 #include <mutex>
 #include <string>
+#if !defined(_WIN32)
 #include <dirent.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 #include <thread>
 
 #include "asclient.h"
 #include "session_fixture.h"
+#include "temp_dir.h"
 
 using namespace sessiontest;
 using mirel_test::ScriptedPeer;
@@ -24,29 +27,9 @@ namespace {
 
 std::string Address(int host) { return "127.0.2." + std::to_string(host); }
 
-class TempDir {
+class TempDir : public mirel_test::TempDir {
 public:
-    TempDir()
-    {
-        char name[] = "/tmp/adminzipXXXXXX";
-        m_path = ::mkdtemp(name);
-    }
-    ~TempDir() { std::system(("rm -rf '" + m_path + "'").c_str()); }
-    std::string File(const std::string& name) const { return m_path + "/" + name; }
-    size_t Entries() const
-    {
-        size_t n = 0;
-        if (DIR* d = ::opendir(m_path.c_str())) {
-            while (dirent* e = ::readdir(d))
-                if (std::string(e->d_name) != "." && std::string(e->d_name) != "..")
-                    ++n;
-            ::closedir(d);
-        }
-        return n;
-    }
-
-private:
-    std::string m_path;
+    TempDir() : mirel_test::TempDir("adminzip") {}
 };
 
 void WriteFile(const std::string& path, const Bytes& content)
@@ -250,6 +233,8 @@ TEST(ZipImport, WriteFailureMidUploadEndsTheConnection)
     EXPECT_TRUE(WaitUntil([&] { return conn.client.IsDisconnected(); }));
 }
 
+#if !defined(_WIN32)
+// The dead program's pid comes from a reaped child, which needs fork.
 TEST(ZipExport, LeftoversOfEndedProgramsAreRemoved)
 {
     // The pid of a process that has surely ended: a child that was reaped.
@@ -287,3 +272,4 @@ TEST(ZipExport, LeftoversOfEndedProgramsAreRemoved)
             std::fclose(f);
     }
 }
+#endif

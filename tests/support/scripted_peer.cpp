@@ -1,11 +1,22 @@
 #include "scripted_peer.h"
 
+#if defined(_WIN32)
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <winsock2.h>
+#include <ws2tcpip.h>
+#else
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cerrno>
@@ -15,6 +26,120 @@
 namespace mirel_test {
 
 namespace {
+
+// The few calls that differ between BSD sockets and Winsock. Descriptors are
+// ints on both: a Winsock handle fits one (its upper half is always empty).
+#if defined(_WIN32)
+using SockLen = int;
+using IoSize = int;
+constexpr int kNoSignal = 0;
+constexpr int kShutBoth = SD_BOTH;
+constexpr int kWouldBlock = WSAEWOULDBLOCK;
+constexpr int kAgain = WSAEWOULDBLOCK;
+constexpr int kInterrupted = WSAEINTR;
+constexpr int kAborted = WSAECONNABORTED;
+constexpr int kReset = WSAECONNRESET;
+
+// Winsock is started once for the whole test program.
+struct WinsockUser {
+    WinsockUser()
+    {
+        WSADATA data;
+        WSAStartup(MAKEWORD(2, 2), &data);
+    }
+    ~WinsockUser() { WSACleanup(); }
+} g_winsock;
+
+SOCKET Sock(int fd) { return fd < 0 ? INVALID_SOCKET : static_cast<SOCKET>(static_cast<intptr_t>(fd)); }
+int FdOf(SOCKET s) { return s == INVALID_SOCKET ? -1 : static_cast<int>(static_cast<intptr_t>(s)); }
+int LastError() { return WSAGetLastError(); }
+std::string ErrorText(int error) { return "Winsock error " + std::to_string(error); }
+void CloseFd(int fd) { closesocket(Sock(fd)); }
+int NewStreamSocket() { return FdOf(socket(AF_INET, SOCK_STREAM, IPPROTO_TCP)); }
+void SetNonBlocking(int fd)
+{
+    u_long on = 1;
+    ioctlsocket(Sock(fd), FIONBIO, &on);
+}
+int PollFds(pollfd* fds, int count, int timeoutMs)
+{
+    return WSAPoll(fds, static_cast<ULONG>(count), timeoutMs);
+}
+pollfd PollEntry(int fd, short events) { return pollfd{Sock(fd), events, 0}; }
+int AcceptNonBlocking(int listenFd)
+{
+    const int fd = FdOf(accept(Sock(listenFd), nullptr, nullptr));
+    if (fd >= 0) SetNonBlocking(fd);
+    return fd;
+}
+// The wake: a loopback UDP socket connected to itself, in both slots.
+bool MakeWake(int wake[2])
+{
+    const SOCKET s = socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
+    if (s == INVALID_SOCKET) return false;
+    sockaddr_in self{};
+    self.sin_family = AF_INET;
+    self.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    int length = sizeof self;
+    if (bind(s, reinterpret_cast<sockaddr*>(&self), sizeof self) != 0 ||
+        getsockname(s, reinterpret_cast<sockaddr*>(&self), &length) != 0 ||
+        connect(s, reinterpret_cast<sockaddr*>(&self), sizeof self) != 0) {
+        closesocket(s);
+        return false;
+    }
+    wake[0] = wake[1] = FdOf(s);
+    SetNonBlocking(wake[0]);
+    return true;
+}
+void SignalWake(int wake[2])
+{
+    const char byte = 1;
+    send(Sock(wake[1]), &byte, 1, 0);
+}
+void CloseWake(int wake[2])
+{
+    if (wake[0] >= 0) CloseFd(wake[0]);
+    wake[0] = wake[1] = -1;
+}
+#else
+using SockLen = socklen_t;
+using IoSize = ssize_t;
+constexpr int kNoSignal = MSG_NOSIGNAL;
+constexpr int kShutBoth = SHUT_RDWR;
+constexpr int kWouldBlock = EWOULDBLOCK;
+constexpr int kAgain = EAGAIN;
+constexpr int kInterrupted = EINTR;
+constexpr int kAborted = ECONNABORTED;
+constexpr int kReset = ECONNRESET;
+
+int Sock(int fd) { return fd; }
+int LastError() { return errno; }
+std::string ErrorText(int error) { return std::strerror(error); }
+void CloseFd(int fd) { close(fd); }
+int NewStreamSocket() { return socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0); }
+void SetNonBlocking(int fd)
+{
+    const int flags = fcntl(fd, F_GETFL, 0);
+    fcntl(fd, F_SETFL, (flags < 0 ? 0 : flags) | O_NONBLOCK);
+}
+int PollFds(pollfd* fds, int count, int timeoutMs) { return poll(fds, static_cast<nfds_t>(count), timeoutMs); }
+pollfd PollEntry(int fd, short events) { return pollfd{fd, events, 0}; }
+int AcceptNonBlocking(int listenFd) { return accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK); }
+bool MakeWake(int wake[2]) { return pipe2(wake, O_CLOEXEC | O_NONBLOCK) == 0; }
+void SignalWake(int wake[2])
+{
+    const char byte = 1;
+    ssize_t ignored = write(wake[1], &byte, 1);
+    (void)ignored;
+}
+void CloseWake(int wake[2])
+{
+    for (int i = 0; i < 2; ++i) {
+        if (wake[i] >= 0) close(wake[i]);
+        wake[i] = -1;
+    }
+}
+#endif
 
 using Clock = std::chrono::steady_clock;
 
@@ -29,12 +154,6 @@ int PollTimeout(Clock::time_point deadline)
     const auto left = std::chrono::duration_cast<Millis>(deadline - Clock::now()).count();
     if (left <= 0) return 0;
     return left > INT_MAX ? INT_MAX : static_cast<int>(left);
-}
-
-void SetNonBlocking(int fd)
-{
-    const int flags = fcntl(fd, F_GETFL, 0);
-    fcntl(fd, F_SETFL, (flags < 0 ? 0 : flags) | O_NONBLOCK);
 }
 
 bool MakeAddress(const std::string& address, uint16_t port, sockaddr_in& out, std::string& error)
@@ -59,17 +178,18 @@ int Listen(const std::string& address, uint16_t port, int backlog, int receiveBu
 {
     sockaddr_in addr;
     if (!MakeAddress(address, port, addr, error)) return -1;
-    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int fd = NewStreamSocket();
     if (fd < 0) {
-        error = std::string("socket: ") + std::strerror(errno);
+        error = "socket: " + ErrorText(LastError());
         return -1;
     }
     const int on = 1;
-    setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-    if (receiveBuffer > 0) setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
-    if (bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || listen(fd, backlog) != 0) {
-        error = "bind/listen " + address + ":" + std::to_string(port) + ": " + std::strerror(errno);
-        close(fd);
+    setsockopt(Sock(fd), SOL_SOCKET, SO_REUSEADDR, reinterpret_cast<const char*>(&on), sizeof on);
+    if (receiveBuffer > 0)
+        setsockopt(Sock(fd), SOL_SOCKET, SO_RCVBUF, reinterpret_cast<const char*>(&receiveBuffer), sizeof receiveBuffer);
+    if (bind(Sock(fd), reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || listen(Sock(fd), backlog) != 0) {
+        error = "bind/listen " + address + ":" + std::to_string(port) + ": " + ErrorText(LastError());
+        CloseFd(fd);
         return -1;
     }
     return fd;
@@ -159,9 +279,9 @@ bool ScriptedPeer::Start()
         return false;
     }
     SetNonBlocking(m_listenFd);
-    if (pipe2(m_wake, O_CLOEXEC | O_NONBLOCK) != 0) {
-        Fail(std::string("pipe: ") + std::strerror(errno));
-        close(m_listenFd);
+    if (!MakeWake(m_wake)) {
+        Fail("wake: " + ErrorText(LastError()));
+        CloseFd(m_listenFd);
         m_listenFd = -1;
         return false;
     }
@@ -175,17 +295,12 @@ void ScriptedPeer::Stop()
         std::lock_guard<std::mutex> lock(m_mutex);
         m_stopping = true;
     }
-    if (m_wake[1] >= 0) {
-        const char byte = 1;
-        ssize_t ignored = write(m_wake[1], &byte, 1);
-        (void)ignored;
-    }
+    if (m_wake[1] >= 0) SignalWake(m_wake);
     if (m_worker.joinable()) m_worker.join();
     CloseConnection();
-    for (int* fd : {&m_listenFd, &m_wake[0], &m_wake[1]}) {
-        if (*fd >= 0) close(*fd);
-        *fd = -1;
-    }
+    if (m_listenFd >= 0) CloseFd(m_listenFd);
+    m_listenFd = -1;
+    CloseWake(m_wake);
 }
 
 bool ScriptedPeer::WaitConnected(Millis deadline, size_t count)
@@ -246,8 +361,8 @@ void ScriptedPeer::Record(const uint8_t* data, size_t n)
 void ScriptedPeer::CloseConnection()
 {
     if (m_connFd < 0) return;
-    shutdown(m_connFd, SHUT_RDWR);
-    close(m_connFd);
+    shutdown(Sock(m_connFd), kShutBoth);
+    CloseFd(m_connFd);
     m_connFd = -1;
 }
 
@@ -268,11 +383,11 @@ void ScriptedPeer::Run()
 bool ScriptedPeer::WaitFor(int fd, short events, Clock::time_point deadline)
 {
     for (;;) {
-        pollfd p[2] = {{m_wake[0], POLLIN, 0}, {fd, events, 0}};
-        const int r = poll(p, fd >= 0 ? 2 : 1, PollTimeout(deadline));
-        if (r < 0 && errno == EINTR) continue;
+        pollfd p[2] = {PollEntry(m_wake[0], POLLIN), PollEntry(fd, events)};
+        const int r = PollFds(p, fd >= 0 ? 2 : 1, PollTimeout(deadline));
+        if (r < 0 && LastError() == kInterrupted) continue;
         if (r < 0) {
-            Fail(std::string("poll: ") + std::strerror(errno));
+            Fail("poll: " + ErrorText(LastError()));
             return false;
         }
         if (p[0].revents) {
@@ -303,10 +418,11 @@ bool ScriptedPeer::Accept(Millis timeout)
             Fail("no client connected");
             return false;
         }
-        const int fd = accept4(m_listenFd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        const int fd = AcceptNonBlocking(m_listenFd);
         if (fd < 0) {
-            if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR || errno == ECONNABORTED) continue;
-            Fail(std::string("accept: ") + std::strerror(errno));
+            const int error = LastError();
+            if (error == kAgain || error == kWouldBlock || error == kInterrupted || error == kAborted) continue;
+            Fail("accept: " + ErrorText(error));
             return false;
         }
         m_connFd = fd;
@@ -362,20 +478,22 @@ bool ScriptedPeer::SendBytes(const Bytes& bytes, size_t chunk, Millis pause)
     while (sent < bytes.size()) {
         const size_t end = std::min(bytes.size(), sent + piece);
         while (sent < end) {
-            const ssize_t n = send(m_connFd, bytes.data() + sent, end - sent, MSG_NOSIGNAL);
+            const IoSize n = send(Sock(m_connFd), reinterpret_cast<const char*>(bytes.data()) + sent,
+                                  static_cast<int>(end - sent), kNoSignal);
             if (n > 0) {
                 sent += static_cast<size_t>(n);
                 continue;
             }
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            const int error = n < 0 ? LastError() : 0;
+            if (n < 0 && error == kInterrupted) continue;
+            if (n < 0 && (error == kAgain || error == kWouldBlock)) {
                 if (!WaitFor(m_connFd, POLLOUT, DeadlineAfter(kDefaultStepTimeout))) {
                     Fail("send: the client reads nothing");
                     return false;
                 }
                 continue;
             }
-            Fail(std::string("send: ") + std::strerror(errno));
+            Fail("send: " + ErrorText(error));
             return false;
         }
         if (sent < bytes.size() && pause.count() > 0 && !Sleep(pause)) return false;
@@ -392,7 +510,7 @@ bool ScriptedPeer::ReadExactly(size_t n, Clock::time_point deadline)
     uint8_t buffer[65536];
     size_t got = 0;
     while (got < n) {
-        const ssize_t r = recv(m_connFd, buffer, std::min(sizeof buffer, n - got), 0);
+        const IoSize r = recv(Sock(m_connFd), reinterpret_cast<char*>(buffer), static_cast<int>(std::min(sizeof buffer, n - got)), 0);
         if (r > 0) {
             Record(buffer, static_cast<size_t>(r));
             got += static_cast<size_t>(r);
@@ -402,9 +520,10 @@ bool ScriptedPeer::ReadExactly(size_t n, Clock::time_point deadline)
             Fail("read: the client closed after " + std::to_string(got) + " of " + std::to_string(n) + " bytes");
             return false;
         }
-        if (errno == EINTR) continue;
-        if (errno != EAGAIN && errno != EWOULDBLOCK) {
-            Fail(std::string("read: ") + std::strerror(errno));
+        const int error = LastError();
+        if (error == kInterrupted) continue;
+        if (error != kAgain && error != kWouldBlock) {
+            Fail("read: " + ErrorText(error));
             return false;
         }
         if (!WaitFor(m_connFd, POLLIN, deadline)) {
@@ -423,16 +542,17 @@ bool ScriptedPeer::ReadUntilClosed(Clock::time_point deadline)
     }
     uint8_t buffer[65536];
     for (;;) {
-        const ssize_t r = recv(m_connFd, buffer, sizeof buffer, 0);
+        const IoSize r = recv(Sock(m_connFd), reinterpret_cast<char*>(buffer), static_cast<int>(sizeof buffer), 0);
         if (r > 0) {
             Record(buffer, static_cast<size_t>(r));
             continue;
         }
         if (r == 0) return true;
-        if (errno == EINTR) continue;
-        if (errno == ECONNRESET) return true;  // closed with data unread: still closed
-        if (errno != EAGAIN && errno != EWOULDBLOCK) {
-            Fail(std::string("read: ") + std::strerror(errno));
+        const int error = LastError();
+        if (error == kInterrupted) continue;
+        if (error == kReset) return true;  // closed with data unread: still closed
+        if (error != kAgain && error != kWouldBlock) {
+            Fail("read: " + ErrorText(error));
             return false;
         }
         if (!WaitFor(m_connFd, POLLIN, deadline)) {
@@ -452,8 +572,8 @@ FullBacklogListener::FullBacklogListener(std::string address, uint16_t port)
 
 FullBacklogListener::~FullBacklogListener()
 {
-    for (int fd : m_fillers) close(fd);
-    if (m_listenFd >= 0) close(m_listenFd);
+    for (int fd : m_fillers) CloseFd(fd);
+    if (m_listenFd >= 0) CloseFd(m_listenFd);
 }
 
 bool FullBacklogListener::Start()
@@ -464,29 +584,31 @@ bool FullBacklogListener::Start()
     MakeAddress(m_address, m_port, addr, m_error);
     // The kernel queues a few connections beyond the backlog; fill them all.
     for (int i = 0; i < 64; ++i) {
-        const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        const int fd = NewStreamSocket();
         if (fd < 0) {
-            m_error = std::string("socket: ") + std::strerror(errno);
+            m_error = "socket: " + ErrorText(LastError());
             return false;
         }
-        if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0) {
+        SetNonBlocking(fd);
+        if (connect(Sock(fd), reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0) {
             m_fillers.push_back(fd);
             continue;
         }
-        pollfd p{fd, POLLOUT, 0};
+        pollfd p = PollEntry(fd, POLLOUT);
         int r;
         do {
-            r = poll(&p, 1, 200);
-        } while (r < 0 && errno == EINTR);
+            r = PollFds(&p, 1, 200);
+        } while (r < 0 && LastError() == kInterrupted);
         int error = 0;
-        socklen_t length = sizeof error;
-        if (r == 1 && getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) == 0 && error == 0) {
+        SockLen length = sizeof error;
+        if (r == 1 && getsockopt(Sock(fd), SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&error), &length) == 0 &&
+            error == 0) {
             m_fillers.push_back(fd);
             continue;
         }
-        close(fd);
+        CloseFd(fd);
         if (r == 0) return true;  // this one hung: the queue is full
-        m_error = "filler connect failed: " + std::string(std::strerror(error ? error : errno));
+        m_error = "filler connect failed: " + ErrorText(error ? error : LastError());
         return false;
     }
     m_error = "the accept queue never filled";

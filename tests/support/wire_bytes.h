@@ -3,8 +3,6 @@
 // that nothing signals. Header-only; include it where mirelnetlib is linked.
 #pragma once
 
-#include <arpa/inet.h>
-
 #include <chrono>
 #include <functional>
 #include <initializer_list>
@@ -53,12 +51,22 @@ inline Bytes Pattern(size_t n, uint8_t seed = 1)
     return b;
 }
 
-// IPv4 address in network byte order.
+// The address of a dotted-quad text in network byte order (the first byte
+// of the text first in memory); 0 for anything else.
 inline uint32_t Ip(const char* text)
 {
-    in_addr a{};
-    inet_pton(AF_INET, text, &a);
-    return a.s_addr;
+    uint8_t parts[4] = {};
+    const char* p = text;
+    for (int i = 0; i < 4; ++i) {
+        if (i > 0 && *p++ != '.') return 0;
+        unsigned value = 0;
+        int digits = 0;
+        for (; *p >= '0' && *p <= '9' && digits < 3; ++p, ++digits) value = value * 10 + unsigned(*p - '0');
+        if (digits == 0 || value > 255) return 0;
+        parts[i] = static_cast<uint8_t>(value);
+    }
+    if (*p != '\0') return 0;
+    return uint32_t(parts[0]) | uint32_t(parts[1]) << 8 | uint32_t(parts[2]) << 16 | uint32_t(parts[3]) << 24;
 }
 
 // Polls done() until it holds or the time-out passes; for states that no

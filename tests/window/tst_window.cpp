@@ -25,6 +25,13 @@
 #include <QTreeView>
 #include <QtTest>
 
+#if defined(_WIN32)
+#define NOMINMAX
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+#include <psapi.h>
+#endif
+
 using tarvik_test::MirelTestServer;
 using tarvik_test::RecordedRequest;
 
@@ -1137,7 +1144,13 @@ void WindowTest::stalledRepliesGiveTheWindowBack()
     AnswerLogin(kAdmin, kAdminPassword, 0);
     m_bot->On("MessageBoxForm", [](QDialog *d) { WindowBot::Click(d, "cancelButton"); });
     Start();
+#if defined(_WIN32)
+    // The Windows program ends a connection whose reply stalls for a second;
+    // the reply wait runs out before that.
+    m_window->SetReplyWait(500);
+#else
     m_window->SetReplyWait(1500);
+#endif
     QTRY_VERIFY_WITH_TIMEOUT(LoggedIn(), kWait);
     QCOMPARE(first.requests(5, 0).size(), 1);
     QCOMPARE(second.requests(5, 0).size(), 1);
@@ -1175,6 +1188,12 @@ namespace {
 // The resident memory of this process, in kB (0 when unknown).
 qint64 ResidentKb()
 {
+#if defined(_WIN32)
+    PROCESS_MEMORY_COUNTERS counters{};
+    if (!GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters))
+        return 0;
+    return qint64(counters.WorkingSetSize / 1024);
+#endif
     QFile status("/proc/self/status");
     if (!status.open(QIODevice::ReadOnly))
         return 0;

@@ -171,8 +171,15 @@ def hex_upper(text, max_digits):
     return raw.hex().upper()
 
 
+# GUID texts in the tree: "{...}" by default; --tree-guids bare writes the
+# 36-character form, the only one the Windows program reads.
+TREE_GUID_BRACES = True
+
+
 def node_record(node_id, desc, desc_ex, guid, bounds):
     """"[%10u][desc][descEx][guid]" with every field closing below its bound."""
+    if not TREE_GUID_BRACES and guid.startswith("{") and guid.endswith("}"):
+        guid = guid[1:-1]
     parts = ["[%10u]" % (node_id & 0xFFFFFFFF)]
     pos = len(parts[0])
     for text, bound in zip((desc, desc_ex, guid), bounds):
@@ -749,6 +756,10 @@ class Server:
         self.listener.listen(4)
         host, port = self.listener.getsockname()
         print("READY %s:%d" % (host, port), flush=True)
+        ready_file = getattr(self.args, "ready_file", None)
+        if ready_file:
+            with open(ready_file, "w", encoding="utf-8") as f:
+                f.write("READY %s:%d\n" % (host, port))
         self.listener.settimeout(0.5)
         while True:
             self.check_parent()
@@ -773,8 +784,22 @@ class Server:
 
     def check_parent(self):
         """With --exit-with-parent: a test that died must not leave its server
-        holding the address, so the server ends when its parent is gone."""
+        holding the address, so the server ends when its parent is gone.
+        --watch-pid does the same for a given process, --stop-file ends the
+        server once that file exists (for a starter that can neither wait
+        for nor signal its child, a Windows test under wine)."""
         if self.args.exit_with_parent and os.getppid() != self.parent_pid:
+            raise SystemExit(0)
+        watch_pid = getattr(self.args, "watch_pid", None)
+        if watch_pid:
+            try:
+                os.kill(watch_pid, 0)
+            except ProcessLookupError:
+                raise SystemExit(0)
+            except PermissionError:
+                pass
+        stop_file = getattr(self.args, "stop_file", None)
+        if stop_file and os.path.exists(stop_file):
             raise SystemExit(0)
 
     # Faults -----------------------------------------------------------------
@@ -1670,7 +1695,7 @@ def role_main(server_class, argv, role, default_port, default_scenario):
     ap.add_argument("--role", choices=ROLES, default=role,
                     help="server role: admin (port 62001), editor (62002) or console (62003)")
     add_common_options(ap, default_port, default_scenario)
-    return run_server(server_class, ap.parse_args(argv))
+    return run_server(server_class, parse_args(ap, argv))
 
 
 def add_common_options(ap, default_port, default_scenario):
@@ -1685,8 +1710,36 @@ def add_common_options(ap, default_port, default_scenario):
     ap.add_argument("--once", action="store_true", help="exit after the first connection ends")
     ap.add_argument("--exit-with-parent", action="store_true",
                     help="exit when the process that started the server ends")
+    ap.add_argument("--watch-pid", type=int, help="exit when the process with this id ends")
+    ap.add_argument("--stop-file", help="exit once this file exists")
+    ap.add_argument("--ready-file",
+                    help="write the READY line to this file as well, and EXIT once the server has ended")
+    ap.add_argument("--tree-guids", choices=("braced", "bare"), default="braced",
+                    help="GUID texts in the navigator tree with or without braces")
     ap.add_argument("--seed", type=int, help="seed of a hostile scenario (replaces the scenario's)")
     ap.add_argument("--verbose", action="store_true", help="log connections and faults on stderr")
+
+
+def announce_exit(ready_file):
+    # A starter that cannot wait for this process (under wine) learns from
+    # the EXIT line that the server has ended and freed its address.
+    if ready_file:
+        with open(ready_file, "a", encoding="utf-8") as f:
+            f.write("EXIT\n")
+
+
+def parse_args(ap, argv):
+    """ap.parse_args, with EXIT written to the ready file when it fails."""
+    try:
+        args = ap.parse_args(argv)
+    except SystemExit:
+        pre = argparse.ArgumentParser(add_help=False)
+        pre.add_argument("--ready-file")
+        announce_exit(pre.parse_known_args(argv)[0].ready_file)
+        raise
+    global TREE_GUID_BRACES
+    TREE_GUID_BRACES = args.tree_guids == "braced"
+    return args
 
 
 def run_server(server_class, args):
@@ -1699,6 +1752,7 @@ def run_server(server_class, args):
         server = server_class(args)
     except (OSError, ValueError, KeyError) as e:
         print("mirel_test_server: cannot start: %s" % e, file=sys.stderr)
+        announce_exit(args.ready_file)
         return 2
     try:
         server.serve()
@@ -1708,6 +1762,10 @@ def run_server(server_class, args):
     finally:
         if server.record:
             server.record.close()
+        # The address is free once EXIT is written.
+        if server.listener:
+            server.listener.close()
+        announce_exit(args.ready_file)
     return 0
 
 

@@ -230,7 +230,7 @@ void CASClientSession::FinishExport(bool complete)
             ok = false;
         m_export.file = nullptr;
         if (ok)
-            ok = std::rename(m_export.temp.c_str(), m_export.target.c_str()) == 0;
+            ok = File_replace(m_export.temp, m_export.target);
         if (ok)
             result = m_export.target;
         else

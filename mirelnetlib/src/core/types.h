@@ -15,6 +15,19 @@ static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the wire format is lit
 // ---------------------------------------------------------------------------
 // GUID
 
+#if defined(_WIN32)
+// The system's own GUID record under its own guard, so this header and the
+// system's (or Qt's) may come in either order. Its Data1 is a 32-bit long.
+#ifndef GUID_DEFINED
+#define GUID_DEFINED
+typedef struct _GUID {
+    unsigned long Data1;
+    unsigned short Data2;
+    unsigned short Data3;
+    unsigned char Data4[8];
+} GUID;
+#endif
+#else
 #pragma pack(push, 1)
 struct _GUID {
     uint32_t Data1;
@@ -23,6 +36,7 @@ struct _GUID {
     uint8_t Data4[8];
 };
 #pragma pack(pop)
+#endif
 static_assert(sizeof(_GUID) == 16, "a GUID is 16 bytes on the wire");
 
 // "{xxxxxxxx-xxxx-xxxx-xxxx-xxxxxxxxxxxx}" plus the terminating NUL.

@@ -29,9 +29,19 @@ public:
     void lock() { Lock(); }
     void unlock() { Unlock(); }
 
+#if defined(_WIN32)
+    // Room for the system's critical section, which this header cannot name
+    // without the system headers; the Windows part checks that it fits.
+    struct alignas(8) Storage {
+        unsigned char bytes[40];
+    };
+#endif
+
 private:
 #if !defined(_WIN32)
     pthread_mutex_t m_mutex;
+#else
+    Storage m_mutex;
 #endif
 };
 
@@ -148,6 +158,14 @@ struct sSocket {
     // both fail at once (a connection reset in the middle of an upload).
     std::atomic<int> lastError{0};
     int writeStallMs = kSocketWriteStallMs;   // see Socket_write
+#if defined(_WIN32)
+    bool winsockStarted = false;              // this record started Winsock
+    // A select does not return when another thread shuts the socket down:
+    // Socket_shutdown marks the record and signals the wake of the wait in
+    // progress (see Socket_waitReadable).
+    std::atomic<bool> shutDown{false};
+    std::atomic<int> waitWake{-1};
+#endif
 };
 
 // Results of Socket_connect besides 0 (connected). A failing wait for the

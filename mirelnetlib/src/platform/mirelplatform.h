@@ -77,6 +77,10 @@ std::FILE* File_openRead(const std::string& path);
 // -1 when it cannot be measured. Sizes above 4 GiB are measured exactly.
 int64_t File_size(std::FILE* file);
 
+// Renames from to to, replacing a file of that name; false when it cannot
+// (from is then left as it was).
+bool File_replace(const std::string& from, const std::string& to);
+
 // Appends the names of the entries of folder ("." and ".." left out) to
 // names. False when the folder cannot be read; names is then unchanged.
 bool File_listFolder(const std::string& folder, std::vector<std::string>& names);

@@ -133,6 +133,11 @@ int64_t File_size(std::FILE* file)
     return static_cast<int64_t>(size);
 }
 
+bool File_replace(const std::string& from, const std::string& to)
+{
+    return std::rename(from.c_str(), to.c_str()) == 0;
+}
+
 bool File_listFolder(const std::string& folder, std::vector<std::string>& names)
 {
     DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());

@@ -54,7 +54,13 @@ enum ConnectionCode : int {
     kCodeReadFailedBase = 50000,
     // A started message (header, payload or trailing body) received no byte
     // for the session's stall time: the peer is hung, the connection is lost.
+    // The Windows program reports it as the read error of its receive
+    // time-out, 50000 + WSAETIMEDOUT (10060).
+#if defined(_WIN32)
+    kCodeMessageStalled = 60060,
+#else
     kCodeMessageStalled = 60002,
+#endif
 };
 static_assert(kCodeWrongMagic == 60001 && kCodeProtocolError == 4, "framing codes");
 
@@ -66,8 +72,13 @@ constexpr int kThreadLingerMs = 2000;
 // Block size of streamed uploads.
 constexpr uint32_t kUploadBlock = 65535;
 // A started message that receives no byte for this long ends the connection
-// (kCodeMessageStalled); settable per session.
+// (kCodeMessageStalled); settable per session. The Windows program has always
+// waited one second (its sockets' receive time-out).
+#if defined(_WIN32)
+constexpr int kMessageStallMs = 1000;
+#else
 constexpr int kMessageStallMs = 30000;
+#endif
 
 class CMirelSession {
 public:
