@@ -10,7 +10,10 @@ jobs=${JOBS:-$(nproc)}
 bash scripts/build-windows.sh "$@"
 export QT_QPA_PLATFORM=offscreen
 status=0
-ctest --test-dir "$build_dir" -j "$jobs" --output-on-failure --timeout 300 || status=$?
+# Under load wine now and then fails to make Qt's internal window for a new
+# process ("CreateWindow() ... failed"), which stalls that test program; such
+# a case gets one more run, and a case that fails twice fails the build.
+ctest --test-dir "$build_dir" -j "$jobs" --output-on-failure --timeout 300 --repeat until-pass:2 || status=$?
 if [ "$status" -eq 0 ]; then
   mkdir -p "$build_dir/screenshots"
   qt_prefix=$(sed -n 's/^TARVIK_QT_PREFIX:[A-Z]*=//p' "$build_dir/CMakeCache.txt")
