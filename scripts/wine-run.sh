@@ -122,10 +122,17 @@ if [ -n "${TARVIK_WINE_LANG:-}" ]; then
   locale_dir="$cache_dir/locale"
   if [ ! -d "$locale_dir/$TARVIK_WINE_LANG" ]; then
     mkdir -p "$locale_dir"
+    # localedef makes the folder before it has written the locale: compile
+    # under another name and rename, so a run that starts meanwhile never
+    # sees a half-made locale (wine would then name files in ASCII).
     (
       flock 9
-      [ -d "$locale_dir/$TARVIK_WINE_LANG" ] ||
-        localedef -i "${TARVIK_WINE_LANG%%.*}" -f "${TARVIK_WINE_LANG#*.}" "$locale_dir/$TARVIK_WINE_LANG" >/dev/null 2>&1
+      if [ ! -d "$locale_dir/$TARVIK_WINE_LANG" ]; then
+        partial="$locale_dir/.partial-$$"
+        rm -rf "$partial"
+        localedef -i "${TARVIK_WINE_LANG%%.*}" -f "${TARVIK_WINE_LANG#*.}" "$partial" >/dev/null 2>&1
+        mv "$partial" "$locale_dir/$TARVIK_WINE_LANG"
+      fi
     ) 9>"$locale_dir.lock"
   fi
   lang_env=(env LOCPATH="$locale_dir" LC_ALL="$TARVIK_WINE_LANG" LANG="$TARVIK_WINE_LANG")
