@@ -708,6 +708,9 @@ TEST(EditorAnswerShapes, EveryRowAtItsLeastSize)
         SCOPED_TRACE("row " + std::to_string(i) + ": type " + std::to_string(row.objType) + (row.record ? " record" : " open") +
                      " step " + std::to_string(row.step) + " " + mirel::editor::kShapeNames[static_cast<size_t>(row.shape)]);
         ASSERT_EQ(mirel::editor::FindStepRow(row.objType, row.record, row.step), &row) << "a row hidden by another";
+        if (row.shape != Shape::Accept) {
+            ASSERT_NE(row.invoke, nullptr);
+        }
         if (row.shape == Shape::Fixed || row.shape == Shape::Records) {
             ASSERT_GT(row.size, 0u);
         }

@@ -1,6 +1,7 @@
 #include "esfamilies.h"
 
 #include <cstring>
+#include <tuple>
 
 #include "esclient.h"
 
@@ -38,7 +39,6 @@ constexpr uint32_t kWrongSize = 1003;
 
 using S = Shape;
 using G = Group;
-using C = Call;
 using F = Field;
 constexpr bool kOpen = false, kRecord = true;
 
@@ -87,17 +87,143 @@ static_assert(LayoutValid(kDirectoryLists) && LayoutValid(kGroupLists) && Layout
                   LayoutValid(kQsigFull) && LayoutValid(kDGConfig),
               "layouts");
 
+
+// The forms a callback is called in: each maps the decoded answer onto its
+// signature's arguments, and calls through Fn, the exact type the callback
+// was registered with.
+template <typename Fn>
+struct Signature;
+template <typename... P>
+struct Signature<bool (*)(P...)> {
+    static constexpr size_t kParams = sizeof...(P);
+    template <size_t I>
+    using Param = typename std::tuple_element<I, std::tuple<P...>>::type;
+};
+template <typename Fn, size_t I>
+using Param = typename Signature<Fn>::template Param<I>;
+template <typename Fn, size_t I>
+Param<Fn, I> Ptr(uint8_t* p)
+{
+    return reinterpret_cast<Param<Fn, I>>(p);
+}
+template <typename Fn, size_t I>
+Param<Fn, I> Num(uint32_t v)
+{
+    return static_cast<Param<Fn, I>>(v);
+}
+template <typename Fn>
+Fn Typed(AnyCallback f)
+{
+    return reinterpret_cast<Fn>(f);
+}
+using D = DecodedAnswer;
+using Resp = _CurObjectResponse;
+
+// (response, edit)
+template <typename Fn>
+void OpenedForm(AnyCallback f, Resp* r, const D& d, void* ud) { Typed<Fn>(f)(r, d.edit, ud); }
+// (response, the open's extra word, edit)
+template <typename Fn>
+void OpenedExtraForm(AnyCallback f, Resp* r, const D& d, void* ud) { Typed<Fn>(f)(r, d.word[0], d.edit, ud); }
+// (response)
+template <typename Fn>
+void AckForm(AnyCallback f, Resp* r, const D&, void* ud) { Typed<Fn>(f)(r, ud); }
+// (response, record)
+template <typename Fn>
+void RecordForm(AnyCallback f, Resp* r, const D& d, void* ud) { Typed<Fn>(f)(r, Ptr<Fn, 1>(d.record), ud); }
+// (response, record, second record)
+template <typename Fn>
+void PairForm(AnyCallback f, Resp* r, const D& d, void* ud)
+{
+    Typed<Fn>(f)(r, Ptr<Fn, 1>(d.record), Ptr<Fn, 2>(d.second), ud);
+}
+// (response, list, count)
+template <typename Fn>
+void ListForm(AnyCallback f, Resp* r, const D& d, void* ud) { Typed<Fn>(f)(r, Ptr<Fn, 1>(d.list[0]), d.count[0], ud); }
+// (status, list, count)
+template <typename Fn>
+void StatusListForm(AnyCallback f, Resp*, const D& d, void* ud)
+{
+    Typed<Fn>(f)(Num<Fn, 0>(d.status), Ptr<Fn, 1>(d.list[0]), d.count[0], ud);
+}
+// (response, head record, list, count)
+template <typename Fn>
+void HeadListForm(AnyCallback f, Resp* r, const D& d, void* ud)
+{
+    Typed<Fn>(f)(r, Ptr<Fn, 1>(d.record), Ptr<Fn, 2>(d.list[0]), d.count[0], ud);
+}
+// (response, word 0, word 1, list)
+template <typename Fn>
+void WordsRecordForm(AnyCallback f, Resp* r, const D& d, void* ud)
+{
+    Typed<Fn>(f)(r, d.word[0], d.word[1], Ptr<Fn, 3>(d.list[0]), ud);
+}
+// (response, word 0, the echoed value word, word 1, list)
+template <typename Fn>
+void LegalTypesForm(AnyCallback f, Resp* r, const D& d, void* ud)
+{
+    Typed<Fn>(f)(r, d.word[0], d.selector, d.word[1], Ptr<Fn, 4>(d.list[0]), ud);
+}
+// (response, word 0 (as the signature's integer), list)
+template <typename Fn>
+void WordBytesForm(AnyCallback f, Resp* r, const D& d, void* ud)
+{
+    Typed<Fn>(f)(r, Num<Fn, 1>(d.word[0]), Ptr<Fn, 2>(d.list[0]), ud);
+}
+// (response, word 0, list, count)
+template <typename Fn>
+void WordListForm(AnyCallback f, Resp* r, const D& d, void* ud)
+{
+    Typed<Fn>(f)(r, d.word[0], Ptr<Fn, 2>(d.list[0]), d.count[0], ud);
+}
+// (response, list 0, count 0, list 1, count 1)
+template <typename Fn>
+void TwoListsForm(AnyCallback f, Resp* r, const D& d, void* ud)
+{
+    Typed<Fn>(f)(r, Ptr<Fn, 1>(d.list[0]), d.count[0], Ptr<Fn, 3>(d.list[1]), d.count[1], ud);
+}
+// (response, list 0, list 1, count 1)
+template <typename Fn>
+void ListAndListForm(AnyCallback f, Resp* r, const D& d, void* ud)
+{
+    Typed<Fn>(f)(r, Ptr<Fn, 1>(d.list[0]), Ptr<Fn, 2>(d.list[1]), d.count[1], ud);
+}
+// (response, count 0, list 0, count 1, list 1)
+template <typename Fn>
+void CountedPairForm(AnyCallback f, Resp* r, const D& d, void* ud)
+{
+    Typed<Fn>(f)(r, d.count[0], Ptr<Fn, 2>(d.list[0]), d.count[1], Ptr<Fn, 4>(d.list[1]), ud);
+}
+// (response, word 0, list 0, count 0, list 1, count 1)
+template <typename Fn>
+void WordTwoListsForm(AnyCallback f, Resp* r, const D& d, void* ud)
+{
+    Typed<Fn>(f)(r, d.word[0], Ptr<Fn, 2>(d.list[0]), d.count[0], Ptr<Fn, 4>(d.list[1]), d.count[1], ud);
+}
+// (response, record, list 0, count 0, list 1, count 1)
+template <typename Fn>
+void RecordTwoListsForm(AnyCallback f, Resp* r, const D& d, void* ud)
+{
+    Typed<Fn>(f)(r, Ptr<Fn, 1>(d.record), Ptr<Fn, 2>(d.list[0]), d.count[0], Ptr<Fn, 4>(d.list[1]), d.count[1], ud);
+}
+// (response, record, list 0, count 0, a request id of 0)
+template <typename Fn>
+void RecordListForm(AnyCallback f, Resp* r, const D& d, void* ud)
+{
+    Typed<Fn>(f)(r, Ptr<Fn, 1>(d.record), Ptr<Fn, 2>(d.list[0]), d.count[0], 0, ud);
+}
+
 // Row builder: the defaults of StepRow, changed one column at a time.
 struct B {
     StepRow r;
-    constexpr B(uint32_t type, bool record, uint32_t step, Shape shape, Call call, Group group, uint8_t function)
+    constexpr B(uint32_t type, bool record, uint32_t step, Shape shape, Invoke invoke, Group group, uint8_t function)
         : r()
     {
         r.objType = type;
         r.record = record;
         r.step = step;
         r.shape = shape;
-        r.call = call;
+        r.invoke = invoke;
         r.group = group;
         r.function = function;
     }
@@ -111,7 +237,7 @@ struct B {
     constexpr B Gated(Gate g) const { B b = *this; b.r.gate = g; return b; }
     constexpr B Len(Length l) const { B b = *this; b.r.length = l; return b; }
     constexpr B UserData(Group g) const { B b = *this; b.r.userData = g; return b; }
-    constexpr B Via(Call c) const { B b = *this; b.r.call = c; return b; }
+    constexpr B Via(Invoke i) const { B b = *this; b.r.invoke = i; return b; }
     constexpr B Exact() const { B b = *this; b.r.exact = true; return b; }
     constexpr B Result() const { B b = *this; b.r.result = true; return b; }
     constexpr operator StepRow() const { return r; }
@@ -119,34 +245,44 @@ struct B {
 
 constexpr B Opened(uint32_t type, bool record, uint32_t step, Group g, int32_t next)
 {
-    return B(type, record, step, S::Opened, C::Opened, g, 0).Next(next).Optional();
+    return B(type, record, step, S::Opened, &OpenedForm<ObjectOpenedCallback>, g, 0).Next(next).Optional();
 }
 constexpr B Accept(uint32_t type, bool record, uint32_t step, Group g, uint8_t fn)
 {
-    return B(type, record, step, S::Accept, C::Ack, g, fn).Optional();
+    return B(type, record, step, S::Accept, nullptr, g, fn).Optional();
 }
 constexpr B Ack(uint32_t type, uint32_t step, Group g, uint8_t fn)
 {
-    return B(type, kRecord, step, S::Ack, C::Ack, g, fn);
+    return B(type, kRecord, step, S::Ack, &AckForm<ObjectAckCallback>, g, fn);
 }
 // The commit: exactly the echoed address, whose result word is the status.
 constexpr B Commit(uint32_t type, uint32_t step, Group g, uint8_t fn) { return Ack(type, step, g, fn).Exact().Result(); }
+// Fn takes one record, or two (with the split).
+template <typename Fn>
+constexpr Invoke FixedForm()
+{
+    if constexpr (Signature<Fn>::kParams == 4)
+        return &PairForm<Fn>;
+    else
+        return &RecordForm<Fn>;
+}
+template <typename Fn>
 constexpr B Fixed(uint32_t type, bool record, uint32_t step, Group g, uint8_t fn, uint32_t size)
 {
-    B b(type, record, step, S::Fixed, C::Record, g, fn);
+    B b(type, record, step, S::Fixed, FixedForm<Fn>(), g, fn);
     b.r.size = size;
     return b;
 }
-constexpr B Records(uint32_t type, bool record, uint32_t step, Call call, Group g, uint8_t fn, uint32_t size)
+constexpr B Records(uint32_t type, bool record, uint32_t step, Invoke invoke, Group g, uint8_t fn, uint32_t size)
 {
-    B b(type, record, step, S::Records, call, g, fn);
+    B b(type, record, step, S::Records, invoke, g, fn);
     b.r.size = size;
     b.r.from = kAnswerHead;
     return b;
 }
-constexpr B Lists(uint32_t type, bool record, uint32_t step, Call call, Group g, uint8_t fn, const Layout& layout)
+constexpr B Lists(uint32_t type, bool record, uint32_t step, Invoke invoke, Group g, uint8_t fn, const Layout& layout)
 {
-    B b(type, record, step, S::Lists, call, g, fn);
+    B b(type, record, step, S::Lists, invoke, g, fn);
     b.r.layout = &layout;
     return b;
 }
@@ -158,7 +294,7 @@ const StepRow kStepRows[] = {
     // server
     Opened(kServer, kOpen, 0, G::Server, kSameStep),
     Opened(kServer, kOpen, 1, G::Server, kSameStep),
-    Fixed(kServer, kOpen, 2, G::Server, 1, sizeof(_CONTROL_PROPERTY_UTF8)).Resp(3),
+    Fixed<ServerPropertyCallback>(kServer, kOpen, 2, G::Server, 1, sizeof(_CONTROL_PROPERTY_UTF8)).Resp(3),
     Opened(kServer, kRecord, 0, G::Server, 12),
     Opened(kServer, kRecord, 1, G::Server, 12),
     Ack(kServer, 3, G::Server, 2),
@@ -168,7 +304,7 @@ const StepRow kStepRows[] = {
     // COC (the property answer with its texts is taken by the frame)
     Opened(kCOC, kOpen, 0, G::COC, 1),
     Opened(kCOC, kOpen, 1, G::COC, 1),
-    Records(kCOC, kOpen, 4, C::LegalTypes, G::COC, 2, 1).From(kTwoWordsAfterHead).Gated(Gate::Word1NotZero).Next(12),
+    Records(kCOC, kOpen, 4, &LegalTypesForm<COCLegalTypesCallback>, G::COC, 2, 1).From(kTwoWordsAfterHead).Gated(Gate::Word1NotZero).Next(12),
     Opened(kCOC, kRecord, 0, G::COC, 12),
     Opened(kCOC, kRecord, 1, G::COC, 12),
     Ack(kCOC, 3, G::COC, 3),
@@ -179,32 +315,32 @@ const StepRow kStepRows[] = {
     Accept(kWS, kOpen, 2, G::WS, 2).Next(3),
     Accept(kWS, kOpen, 3, G::WS, 3).Next(4),
     Accept(kWS, kOpen, 4, G::WS, 7).Next(5),
-    Records(kWS, kOpen, 5, C::List, G::WS, 6, sizeof(_PHONECONTROLLER_CON_UTF8)).Len(Length::Count).Optional().Next(6),
+    Records(kWS, kOpen, 5, &ListForm<PhoneControllersCallback>, G::WS, 6, sizeof(_PHONECONTROLLER_CON_UTF8)).Len(Length::Count).Optional().Next(6),
     Accept(kWS, kOpen, 6, G::WS, 5).Next(7),
-    Records(kWS, kOpen, 7, C::List, G::RadioWS, 2, sizeof(_RADIOABONENT_CON_UTF8)).Len(Length::Count).Optional().Next(8),
+    Records(kWS, kOpen, 7, &ListForm<RadioConCallback>, G::RadioWS, 2, sizeof(_RADIOABONENT_CON_UTF8)).Len(Length::Count).Optional().Next(8),
     Accept(kWS, kOpen, 8, G::WS, 8).Next(8),
-    Records(kWS, kOpen, 12, C::List, G::WS, 1, sizeof(_WS_STATE_ARRANGE_UTF8)).Len(Length::Count).Optional().Resp(12).Next(2),
-    Records(kWS, kOpen, 19, C::List, G::RadioWS, 0, sizeof(_WS_STATE_ARRANGE_UTF8)).Len(Length::Count).Optional().Resp(12).Next(2),
-    Records(kWS, kOpen, 20, C::List, G::RadioWS, 1, sizeof(_WS_STATE_ARRANGE_UTF8)).Len(Length::Count).Optional().Resp(12).Next(2),
+    Records(kWS, kOpen, 12, &ListForm<WSStateArrangeCallback>, G::WS, 1, sizeof(_WS_STATE_ARRANGE_UTF8)).Len(Length::Count).Optional().Resp(12).Next(2),
+    Records(kWS, kOpen, 19, &ListForm<WSStateArrangeCallback>, G::RadioWS, 0, sizeof(_WS_STATE_ARRANGE_UTF8)).Len(Length::Count).Optional().Resp(12).Next(2),
+    Records(kWS, kOpen, 20, &ListForm<WSStateArrangeCallback>, G::RadioWS, 1, sizeof(_WS_STATE_ARRANGE_UTF8)).Len(Length::Count).Optional().Resp(12).Next(2),
     // the phone lines' 28-byte record, then their arrangement
-    Records(kWS, kOpen, 21, C::HeadList, G::PhoneLinesWS, 0, sizeof(_WS_STATE_ARRANGE_PHONE_CON_UTF8))
+    Records(kWS, kOpen, 21, &HeadListForm<ArrangePhoneLinesCallback>, G::PhoneLinesWS, 0, sizeof(_WS_STATE_ARRANGE_PHONE_CON_UTF8))
         .From(kAnswerHead + kPhoneLinesHead).Len(Length::Count).Optional().Next(2),
-    Fixed(kWS, kOpen, 22, G::PhoneLinesWS, 1, sizeof(_WS_PROPERTY_PHONE_LINES)).Optional().Next(2),
+    Fixed<StatePhoneLinesCallback>(kWS, kOpen, 22, G::PhoneLinesWS, 1, sizeof(_WS_PROPERTY_PHONE_LINES)).Optional().Next(2),
     // workstation: the fixed parts
-    Fixed(kWS, kOpen, 10, G::WS, 10, sizeof(_WS_SOUNDVOLUMESSTATE) + sizeof(_WS_SOUNDMESSAGESSTATE_UTF8))
-        .Split(sizeof(_WS_SOUNDVOLUMESSTATE)).Via(C::Pair).Resp(11),
-    Fixed(kWS, kOpen, 11, G::WS, 9, sizeof(_WS_DEFEX_UTF8)),
-    Fixed(kWS, kOpen, 14, G::PanesWS, 0, sizeof(CS_CONPAGEPANESTATE_UTF8)),
-    Fixed(kWS, kOpen, 15, G::PanesWS, 1, sizeof(CONBUTTONPANESTATE)),
-    Fixed(kWS, kOpen, 16, G::PanesWS, 2, sizeof(CS_PHONEPAGEPANESTATE_UTF8)),
-    Fixed(kWS, kOpen, 17, G::RadioWS, 3, sizeof(RADIOLISTENPANESTATE)),
-    Fixed(kWS, kOpen, 18, G::RadioWS, 4, sizeof(RADIOTXPANESTATE)),
-    Fixed(kWS, kOpen, 29, G::NewDefExWS, 0, sizeof(_WS_NDEFEX_UTF8)),
-    Records(kWS, kOpen, 26, C::StatusList, G::ListSubWS, 0, sizeof(_WS_SUBWS_ITEM_UTF8)),
+    Fixed<WSSoundCallback>(kWS, kOpen, 10, G::WS, 10, sizeof(_WS_SOUNDVOLUMESSTATE) + sizeof(_WS_SOUNDMESSAGESSTATE_UTF8))
+        .Split(sizeof(_WS_SOUNDVOLUMESSTATE)).Resp(11),
+    Fixed<WSDefExCallback>(kWS, kOpen, 11, G::WS, 9, sizeof(_WS_DEFEX_UTF8)),
+    Fixed<ConPagePaneCallback>(kWS, kOpen, 14, G::PanesWS, 0, sizeof(CS_CONPAGEPANESTATE_UTF8)),
+    Fixed<ConButtonPaneCallback>(kWS, kOpen, 15, G::PanesWS, 1, sizeof(CONBUTTONPANESTATE)),
+    Fixed<PhonePagePaneCallback>(kWS, kOpen, 16, G::PanesWS, 2, sizeof(CS_PHONEPAGEPANESTATE_UTF8)),
+    Fixed<RadioListenPaneCallback>(kWS, kOpen, 17, G::RadioWS, 3, sizeof(RADIOLISTENPANESTATE)),
+    Fixed<RadioTXPaneCallback>(kWS, kOpen, 18, G::RadioWS, 4, sizeof(RADIOTXPANESTATE)),
+    Fixed<NewDefExCallback>(kWS, kOpen, 29, G::NewDefExWS, 0, sizeof(_WS_NDEFEX_UTF8)),
+    Records(kWS, kOpen, 26, &StatusListForm<ListSubWSCallback>, G::ListSubWS, 0, sizeof(_WS_SUBWS_ITEM_UTF8)),
     // two words, then at least one sound message
-    Records(kWS, kOpen, 27, C::WordsRecord, G::SoundMessagesWS, 0, kSoundMessage)
+    Records(kWS, kOpen, 27, &WordsRecordForm<SoundMessagesCallback>, G::SoundMessagesWS, 0, kSoundMessage)
         .From(kTwoWordsAfterHead).Min(kTwoWordsAfterHead + kSoundMessage),
-    Records(kWS, kOpen, 28, C::WordsRecord, G::SoundMessagesWS, 0, kSoundMessage)
+    Records(kWS, kOpen, 28, &WordsRecordForm<SoundMessagesCallback>, G::SoundMessagesWS, 0, kSoundMessage)
         .From(kTwoWordsAfterHead).Min(kTwoWordsAfterHead + kSoundMessage),
     // workstation: acknowledgements
     Opened(kWS, kRecord, 0, G::WS, 12),
@@ -234,66 +370,66 @@ const StepRow kStepRows[] = {
     // controller: a save's acknowledgement carries the saved data back
     Opened(kCtrl, kOpen, 0, G::Ctrl, kSameStep),
     Opened(kCtrl, kOpen, 1, G::Ctrl, kSameStep),
-    Fixed(kCtrl, kOpen, 2, G::Ctrl, 1, sizeof(_CTRL_PROPERTY_UTF8)),
-    Fixed(kCtrl, kOpen, 4, G::Ctrl, 2, sizeof(_CTRL_TUNE_UTF8)),
-    Records(kCtrl, kOpen, 6, C::WordBytes, G::Ctrl, 3, 1).From(kWordAfterHead).Len(Length::Tail),
-    Records(kCtrl, kOpen, 9, C::List, G::CtrlRadioGroup, 0, sizeof(_CTRL_ARRAY_RADIO_GROUP_ITEM_UTF8))
+    Fixed<CtrlPropertyCallback>(kCtrl, kOpen, 2, G::Ctrl, 1, sizeof(_CTRL_PROPERTY_UTF8)),
+    Fixed<CtrlTuneCallback>(kCtrl, kOpen, 4, G::Ctrl, 2, sizeof(_CTRL_TUNE_UTF8)),
+    Records(kCtrl, kOpen, 6, &WordBytesForm<CtrlValueDataCallback>, G::Ctrl, 3, 1).From(kWordAfterHead).Len(Length::Tail),
+    Records(kCtrl, kOpen, 9, &ListForm<CtrlRadioGroupsCallback>, G::CtrlRadioGroup, 0, sizeof(_CTRL_ARRAY_RADIO_GROUP_ITEM_UTF8))
         .From(kWordAfterHead).Len(Length::Tail),
-    Fixed(kCtrl, kOpen, 13, G::Ctrl, 5, sizeof(_CTRL_MFC_R2_UTF8)),
-    Records(kCtrl, kOpen, 15, C::WordBytes, G::Ctrl, 6, 1).From(kWordAfterHead).Len(Length::Tail),
-    Records(kCtrl, kOpen, 17, C::List, G::Ctrl, 7, kInternalAbonent).From(kWordAfterHead).CountAt(kAnswerHead)
+    Fixed<CtrlTelephonyCallback>(kCtrl, kOpen, 13, G::Ctrl, 5, sizeof(_CTRL_MFC_R2_UTF8)),
+    Records(kCtrl, kOpen, 15, &WordBytesForm<CtrlValueDataCallback>, G::Ctrl, 6, 1).From(kWordAfterHead).Len(Length::Tail),
+    Records(kCtrl, kOpen, 17, &ListForm<CtrlInternalAbonentsCallback>, G::Ctrl, 7, kInternalAbonent).From(kWordAfterHead).CountAt(kAnswerHead)
         .Len(Length::Tail),
-    Lists(kCtrl, kOpen, 18, C::CountedPair, G::Ctrl, 8, kAssigned),
-    Fixed(kCtrl, kOpen, 23, G::CtrlEndPoint, 0, sizeof(_CTRL_ENDPOINT)),
-    Fixed(kCtrl, kOpen, 25, G::CtrlRadioPropertyesEx, 0, sizeof(_CTRL_PROPERTYESEX_RADIO)),
+    Lists(kCtrl, kOpen, 18, &CountedPairForm<CtrlAssignedCallback>, G::Ctrl, 8, kAssigned),
+    Fixed<CtrlEndPointCallback>(kCtrl, kOpen, 23, G::CtrlEndPoint, 0, sizeof(_CTRL_ENDPOINT)),
+    Fixed<CtrlRadioPropertiesCallback>(kCtrl, kOpen, 25, G::CtrlRadioPropertyesEx, 0, sizeof(_CTRL_PROPERTYESEX_RADIO)),
     Opened(kCtrl, kRecord, 0, G::Ctrl, 12),
     Opened(kCtrl, kRecord, 1, G::Ctrl, 12),
-    Fixed(kCtrl, kRecord, 3, G::Ctrl, 1, sizeof(_CTRL_PROPERTY_UTF8)),
-    Fixed(kCtrl, kRecord, 5, G::Ctrl, 2, sizeof(_CTRL_TUNE_UTF8)),
+    Fixed<CtrlPropertyCallback>(kCtrl, kRecord, 3, G::Ctrl, 1, sizeof(_CTRL_PROPERTY_UTF8)),
+    Fixed<CtrlTuneCallback>(kCtrl, kRecord, 5, G::Ctrl, 2, sizeof(_CTRL_TUNE_UTF8)),
     // the radio-group change is one of the controller's functions but goes
     // with the radio group's user data
-    Records(kCtrl, kRecord, 10, C::SignedBytes, G::Ctrl, 4, 1).From(kWordAfterHead).Gated(Gate::Word0NotNegative)
+    Records(kCtrl, kRecord, 10, &WordBytesForm<CtrlRadioGroupChangeCallback>, G::Ctrl, 4, 1).From(kWordAfterHead).Gated(Gate::Word0NotNegative)
         .UserData(G::CtrlRadioGroup),
-    Records(kCtrl, kRecord, 11, C::SignedBytes, G::Ctrl, 4, 1).From(kWordAfterHead).Gated(Gate::Word0NotNegative)
+    Records(kCtrl, kRecord, 11, &WordBytesForm<CtrlRadioGroupChangeCallback>, G::Ctrl, 4, 1).From(kWordAfterHead).Gated(Gate::Word0NotNegative)
         .UserData(G::CtrlRadioGroup),
-    Records(kCtrl, kRecord, 12, C::SignedBytes, G::Ctrl, 4, 1).From(kWordAfterHead).Gated(Gate::Word0NotNegative)
+    Records(kCtrl, kRecord, 12, &WordBytesForm<CtrlRadioGroupChangeCallback>, G::Ctrl, 4, 1).From(kWordAfterHead).Gated(Gate::Word0NotNegative)
         .UserData(G::CtrlRadioGroup),
-    Fixed(kCtrl, kRecord, 14, G::Ctrl, 5, sizeof(_CTRL_MFC_R2_UTF8)),
-    Records(kCtrl, kRecord, 16, C::WordBytes, G::Ctrl, 6, 1).From(kWordAfterHead).Len(Length::Tail),
-    Lists(kCtrl, kRecord, 19, C::CountedPair, G::Ctrl, 8, kAssigned),
+    Fixed<CtrlTelephonyCallback>(kCtrl, kRecord, 14, G::Ctrl, 5, sizeof(_CTRL_MFC_R2_UTF8)),
+    Records(kCtrl, kRecord, 16, &WordBytesForm<CtrlValueDataCallback>, G::Ctrl, 6, 1).From(kWordAfterHead).Len(Length::Tail),
+    Lists(kCtrl, kRecord, 19, &CountedPairForm<CtrlAssignedCallback>, G::Ctrl, 8, kAssigned),
     Accept(kCtrl, kRecord, 21, G::Ctrl, 9),
     Commit(kCtrl, 22, G::Ctrl, 9),
-    Fixed(kCtrl, kRecord, 24, G::CtrlEndPoint, 0, sizeof(_CTRL_ENDPOINT)),
-    Fixed(kCtrl, kRecord, 26, G::CtrlRadioPropertyesEx, 0, sizeof(_CTRL_PROPERTYESEX_RADIO)),
+    Fixed<CtrlEndPointCallback>(kCtrl, kRecord, 24, G::CtrlEndPoint, 0, sizeof(_CTRL_ENDPOINT)),
+    Fixed<CtrlRadioPropertiesCallback>(kCtrl, kRecord, 26, G::CtrlRadioPropertyesEx, 0, sizeof(_CTRL_PROPERTYESEX_RADIO)),
     // directory folder, phone library, group folder, group: the list counts
     // travel in the echoed address (value word first list, last word second)
     Opened(kDirFolder, kOpen, 0, G::FDirectory, kSameStep),
     Opened(kDirFolder, kOpen, 1, G::FDirectory, kSameStep),
-    Lists(kDirFolder, kOpen, 2, C::TwoLists, G::FDirectory, 1, kDirectoryLists).Len(Length::Tail),
+    Lists(kDirFolder, kOpen, 2, &TwoListsForm<DirectoryListCallback>, G::FDirectory, 1, kDirectoryLists).Len(Length::Tail),
     Opened(kPhoneLib, kOpen, 0, G::PhoneLib, kSameStep),
     Opened(kPhoneLib, kOpen, 1, G::PhoneLib, kSameStep),
-    Lists(kPhoneLib, kOpen, 4, C::ListAndList, G::PhoneLib, 1, kDirectoryLists).Len(Length::Tail),
+    Lists(kPhoneLib, kOpen, 4, &ListAndListForm<PhoneLibDirectoryCallback>, G::PhoneLib, 1, kDirectoryLists).Len(Length::Tail),
     // a u32 count of stations whose bytes run to the end
-    Records(kPhoneLib, kOpen, 5, C::WordList, G::PhoneLib, 2, 1).From(kWordAfterHead).Gated(Gate::Word0NotZero)
+    Records(kPhoneLib, kOpen, 5, &WordListForm<PhoneLibStationsCallback>, G::PhoneLib, 2, 1).From(kWordAfterHead).Gated(Gate::Word0NotZero)
         .Len(Length::Tail),
     Ack(kPhoneLib, 2, G::PhoneLib, 3),
     Ack(kPhoneLib, 3, G::PhoneLib, 3),
     Ack(kPhoneLib, 4, G::PhoneLib, 3),
     Ack(kPhoneLib, 5, G::PhoneLib, 3).Resp(4),
-    Lists(kPhoneLib, kRecord, 6, C::ListAndList, G::PhoneLib, 1, kChangedPhones).Len(Length::Tail),
-    Lists(kPhoneLib, kRecord, 7, C::ListAndList, G::PhoneLib, 1, kChangedPhones).Len(Length::Tail),
-    Lists(kPhoneLib, kRecord, 8, C::ListAndList, G::PhoneLib, 1, kChangedPhones).Len(Length::Tail),
-    Lists(kPhoneLib, kRecord, 9, C::ListAndList, G::PhoneLib, 1, kChangedPhones).Len(Length::Tail),
+    Lists(kPhoneLib, kRecord, 6, &ListAndListForm<PhoneLibDirectoryCallback>, G::PhoneLib, 1, kChangedPhones).Len(Length::Tail),
+    Lists(kPhoneLib, kRecord, 7, &ListAndListForm<PhoneLibDirectoryCallback>, G::PhoneLib, 1, kChangedPhones).Len(Length::Tail),
+    Lists(kPhoneLib, kRecord, 8, &ListAndListForm<PhoneLibDirectoryCallback>, G::PhoneLib, 1, kChangedPhones).Len(Length::Tail),
+    Lists(kPhoneLib, kRecord, 9, &ListAndListForm<PhoneLibDirectoryCallback>, G::PhoneLib, 1, kChangedPhones).Len(Length::Tail),
     Commit(kPhoneLib, 12, G::PhoneLib, 3),
     Opened(kGroupFolder, kOpen, 0, G::FGroup, kSameStep),
     Opened(kGroupFolder, kOpen, 1, G::FGroup, kSameStep),
-    Lists(kGroupFolder, kOpen, 2, C::TwoLists, G::FGroup, 1, kGroupLists).Len(Length::Tail),
+    Lists(kGroupFolder, kOpen, 2, &TwoListsForm<GroupListCallback>, G::FGroup, 1, kGroupLists).Len(Length::Tail),
     Ack(kGroupFolder, 2, G::FGroup, 2),
     Commit(kGroupFolder, 6, G::FGroup, 2),
     Opened(kGroup, kOpen, 0, G::GroupAbonent, kSameStep),
     Opened(kGroup, kOpen, 1, G::GroupAbonent, kSameStep),
-    Lists(kGroup, kOpen, 2, C::ListAndList, G::GroupAbonent, 1, kGroupMembers).Len(Length::Tail),
-    Lists(kGroup, kOpen, 3, C::ListAndList, G::GroupAbonent, 1, kGroupMembers).Len(Length::Tail),
+    Lists(kGroup, kOpen, 2, &ListAndListForm<GroupPropertyCallback>, G::GroupAbonent, 1, kGroupMembers).Len(Length::Tail),
+    Lists(kGroup, kOpen, 3, &ListAndListForm<GroupPropertyCallback>, G::GroupAbonent, 1, kGroupMembers).Len(Length::Tail),
     Accept(kGroup, kOpen, 4, G::GroupAbonent, 2),
     Accept(kGroup, kOpen, 5, G::GroupAbonent, 3),
     Accept(kGroup, kOpen, 6, G::GroupAbonent, 4),
@@ -301,20 +437,20 @@ const StepRow kStepRows[] = {
     Ack(kGroup, 3, G::GroupAbonent, 5),
     Commit(kGroup, 9, G::GroupAbonent, 5),
     // digital gateway: the parts of its protocols, acknowledged by the group of the step's protocol
-    Opened(kDG, kOpen, 0, G::DG, kSameStep).Via(C::OpenedExtra),
-    Opened(kDG, kOpen, 1, G::DG, kSameStep).Via(C::OpenedExtra),
-    Fixed(kDG, kOpen, 2, G::TCPDG, 0, kDGProperty),
-    Lists(kDG, kOpen, 3, C::WordTwoLists, G::TCPDG, 1, kRemoteSystems),
-    Records(kDG, kOpen, 7, C::List, G::TCPDG, 2, kLocalAddress).From(kWordAfterHead).CountAt(kAnswerHead)
+    Opened(kDG, kOpen, 0, G::DG, kSameStep).Via(&OpenedExtraForm<DGOpenedCallback>),
+    Opened(kDG, kOpen, 1, G::DG, kSameStep).Via(&OpenedExtraForm<DGOpenedCallback>),
+    Fixed<DGPropertyCallback>(kDG, kOpen, 2, G::TCPDG, 0, kDGProperty),
+    Lists(kDG, kOpen, 3, &WordTwoListsForm<TCPRemoteSystemsCallback>, G::TCPDG, 1, kRemoteSystems),
+    Records(kDG, kOpen, 7, &ListForm<TCPLocalInterfacesCallback>, G::TCPDG, 2, kLocalAddress).From(kWordAfterHead).CountAt(kAnswerHead)
         .Len(Length::Tail),
-    Fixed(kDG, kOpen, 8, G::QSIGDG, 0, kDGProperty),
-    Records(kDG, kOpen, 9, C::List, G::QSIGDG, 2, kQsigAbonent).From(kWordAfterHead).CountAt(kAnswerHead),
-    Records(kDG, kOpen, 10, C::List, G::QSIGDG, 1, 1),
-    Lists(kDG, kOpen, 11, C::RecordTwoLists, G::QSIGDG, 3, kQsigFull),
-    Fixed(kDG, kOpen, 15, G::SIPDG, 0, kDGProperty),
-    Fixed(kDG, kOpen, 16, G::IAX2DG, 0, kDGProperty),
-    Lists(kDG, kOpen, 17, C::RecordList, G::DG, 1, kDGConfig),
-    Lists(kDG, kOpen, 19, C::RecordList, G::DG, 2, kDGConfig),
+    Fixed<DGPropertyCallback>(kDG, kOpen, 8, G::QSIGDG, 0, kDGProperty),
+    Records(kDG, kOpen, 9, &ListForm<QSIGAbonentsCallback>, G::QSIGDG, 2, kQsigAbonent).From(kWordAfterHead).CountAt(kAnswerHead),
+    Records(kDG, kOpen, 10, &ListForm<DGBytesCallback>, G::QSIGDG, 1, 1),
+    Lists(kDG, kOpen, 11, &RecordTwoListsForm<QSIGFullConfigCallback>, G::QSIGDG, 3, kQsigFull),
+    Fixed<DGPropertyCallback>(kDG, kOpen, 15, G::SIPDG, 0, kDGProperty),
+    Fixed<DGPropertyCallback>(kDG, kOpen, 16, G::IAX2DG, 0, kDGProperty),
+    Lists(kDG, kOpen, 17, &RecordListForm<DGConfigCallback>, G::DG, 1, kDGConfig),
+    Lists(kDG, kOpen, 19, &RecordListForm<DGConfigCallback>, G::DG, 2, kDGConfig),
     Ack(kDG, 2, G::TCPDG, 3),
     Ack(kDG, 8, G::QSIGDG, 4),
     Ack(kDG, 10, G::QSIGDG, 4),
@@ -326,7 +462,7 @@ const StepRow kStepRows[] = {
     // the gateway folder: the count, a spare word, the systems from offset 80
     Opened(kDGFolder, kOpen, 0, G::FDG, kSameStep),
     Opened(kDGFolder, kOpen, 1, G::FDG, kSameStep),
-    Records(kDGFolder, kOpen, 2, C::List, G::FDG, 1, kRemoteSystem).From(kTwoWordsAfterHead).CountAt(kAnswerHead)
+    Records(kDGFolder, kOpen, 2, &ListForm<RemoteSystemsCallback>, G::FDG, 1, kRemoteSystem).From(kTwoWordsAfterHead).CountAt(kAnswerHead)
         .Len(Length::Tail),
 };
 // clang-format on
@@ -342,18 +478,6 @@ const StepRow* FindStepRow(uint32_t objType, bool record, uint32_t step)
 
 namespace {
 
-// What a shape found. Pointers point into the message; when status is not 0
-// every pointer is null and every count 0.
-struct Decoded {
-    uint32_t status = 0;
-    uint32_t length = 0;
-    uint32_t word[2] = {0, 0};
-    uint8_t* record = nullptr;
-    uint8_t* second = nullptr;
-    uint8_t* list[2] = {nullptr, nullptr};
-    uint32_t count[2] = {0, 0};
-};
-
 uint32_t Length32(uint64_t n) { return n > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(n); }
 
 // The message as it arrived, read by message offsets (the header first);
@@ -366,40 +490,40 @@ struct Message {
     uint8_t* At(uint64_t at) const { return r.At<uint8_t>(at - 24); }
 };
 
-Decoded WrongSize()
+DecodedAnswer WrongSize()
 {
-    Decoded d;
+    DecodedAnswer d;
     d.status = kWrongSize;
     return d;
 }
 
-Decoded DecodeAck(const StepRow& row, const Message& m, const CurrentObject& cur)
+DecodedAnswer DecodeAck(const StepRow& row, const Message& m, const CurrentObject& cur)
 {
-    Decoded d;
+    DecodedAnswer d;
     const bool fits = row.exact ? m.size == kAnswerHead : m.size >= kAnswerHead;
     d.status = !fits ? kWrongSize : row.result ? cur.lastAddress.result : 0;
     d.length = Length32(m.size);
     return d;
 }
 
-Decoded DecodeFixed(const StepRow& row, const Message& m)
+DecodedAnswer DecodeFixed(const StepRow& row, const Message& m)
 {
     if (m.size != kAnswerHead + row.size || !m.Has(kAnswerHead, row.size))
         return WrongSize();
-    Decoded d;
+    DecodedAnswer d;
     d.record = m.At(kAnswerHead);
     d.second = row.split ? d.record + row.split : nullptr;
     d.length = Length32(m.size - kAnswerHead);
     return d;
 }
 
-Decoded DecodeRecords(const StepRow& row, const Message& m)
+DecodedAnswer DecodeRecords(const StepRow& row, const Message& m)
 {
     const uint64_t from = row.from ? row.from : kAnswerHead;
     const uint64_t min = row.min > from ? row.min : from;
     if (m.size < min || !m.Has(kAnswerHead, from - kAnswerHead))
         return WrongSize();
-    Decoded d;
+    DecodedAnswer d;
     for (uint64_t i = 0; i < 2 && kAnswerHead + 4 * (i + 1) <= from; ++i)
         d.word[i] = m.U32(kAnswerHead + 4 * i);
     d.record = from > kAnswerHead ? m.At(kAnswerHead) : nullptr;
@@ -430,11 +554,11 @@ Decoded DecodeRecords(const StepRow& row, const Message& m)
     return d;
 }
 
-Decoded DecodeLists(const StepRow& row, const Message& m, const CurrentObject& cur)
+DecodedAnswer DecodeLists(const StepRow& row, const Message& m, const CurrentObject& cur)
 {
     if (m.size < kAnswerHead || !row.layout)
         return WrongSize();
-    Decoded d;
+    DecodedAnswer d;
     uint64_t at = kAnswerHead, listsFrom = 0;
     uint64_t counts[2] = {0, 0};
     size_t words = 0, nCounts = 0, lists = 0;
@@ -495,64 +619,6 @@ Decoded DecodeLists(const StepRow& row, const Message& m, const CurrentObject& c
     return d;
 }
 
-using OpenedFn = bool (*)(_CurObjectResponse*, bool, void*);
-using OpenedExtraFn = bool (*)(_CurObjectResponse*, unsigned, bool, void*);
-using AckFn = bool (*)(_CurObjectResponse*, void*);
-using RecordFn = bool (*)(_CurObjectResponse*, void*, void*);
-using PairFn = bool (*)(_CurObjectResponse*, void*, void*, void*);
-using ListFn = bool (*)(_CurObjectResponse*, void*, unsigned, void*);
-using StatusListFn = bool (*)(int, void*, unsigned, void*);
-using HeadListFn = bool (*)(_CurObjectResponse*, void*, void*, unsigned, void*);
-using WordsRecordFn = bool (*)(_CurObjectResponse*, unsigned, unsigned, void*, void*);
-using LegalTypesFn = bool (*)(_CurObjectResponse*, unsigned, unsigned, unsigned, unsigned char*, void*);
-using WordBytesFn = bool (*)(_CurObjectResponse*, unsigned, unsigned char*, void*);
-using SignedBytesFn = bool (*)(_CurObjectResponse*, int, unsigned char*, void*);
-using WordListFn = bool (*)(_CurObjectResponse*, unsigned, const unsigned char*, unsigned, void*);
-using TwoListsFn = bool (*)(_CurObjectResponse*, void*, unsigned, void*, unsigned, void*);
-using ListAndListFn = bool (*)(_CurObjectResponse*, void*, void*, unsigned, void*);
-using CountedPairFn = bool (*)(_CurObjectResponse*, unsigned, unsigned*, unsigned, unsigned char*, void*);
-using WordTwoListsFn = bool (*)(_CurObjectResponse*, unsigned, void*, unsigned, void*, unsigned, void*);
-using RecordTwoListsFn = bool (*)(_CurObjectResponse*, void*, void*, unsigned, unsigned char*, unsigned, void*);
-using RecordListFn = bool (*)(_CurObjectResponse*, void*, unsigned char*, unsigned, unsigned long, void*);
-
-template <typename Fn>
-Fn As(AnyCallback f)
-{
-    return reinterpret_cast<Fn>(f);
-}
-
-// Hands the decoded answer to the callback in its signature's order.
-void Deliver(Call call, AnyCallback f, _CurObjectResponse* resp, const Decoded& d, uint32_t echoedValue, void* ud)
-{
-    switch (call) {
-    case C::Opened:
-    case C::OpenedExtra: break;
-    case C::Ack: As<AckFn>(f)(resp, ud); break;
-    case C::Record: As<RecordFn>(f)(resp, d.record, ud); break;
-    case C::Pair: As<PairFn>(f)(resp, d.record, d.second, ud); break;
-    case C::List: As<ListFn>(f)(resp, d.list[0], d.count[0], ud); break;
-    case C::StatusList: As<StatusListFn>(f)(static_cast<int>(d.status), d.list[0], d.count[0], ud); break;
-    case C::HeadList: As<HeadListFn>(f)(resp, d.record, d.list[0], d.count[0], ud); break;
-    case C::WordsRecord: As<WordsRecordFn>(f)(resp, d.word[0], d.word[1], d.list[0], ud); break;
-    case C::LegalTypes: As<LegalTypesFn>(f)(resp, d.word[0], echoedValue, d.word[1], d.list[0], ud); break;
-    case C::WordBytes: As<WordBytesFn>(f)(resp, d.word[0], d.list[0], ud); break;
-    case C::SignedBytes: As<SignedBytesFn>(f)(resp, static_cast<int32_t>(d.word[0]), d.list[0], ud); break;
-    case C::WordList: As<WordListFn>(f)(resp, d.word[0], d.list[0], d.count[0], ud); break;
-    case C::TwoLists: As<TwoListsFn>(f)(resp, d.list[0], d.count[0], d.list[1], d.count[1], ud); break;
-    case C::ListAndList: As<ListAndListFn>(f)(resp, d.list[0], d.list[1], d.count[1], ud); break;
-    case C::CountedPair:
-        As<CountedPairFn>(f)(resp, d.count[0], reinterpret_cast<unsigned*>(d.list[0]), d.count[1], d.list[1], ud);
-        break;
-    case C::WordTwoLists:
-        As<WordTwoListsFn>(f)(resp, d.word[0], d.list[0], d.count[0], d.list[1], d.count[1], ud);
-        break;
-    case C::RecordTwoLists:
-        As<RecordTwoListsFn>(f)(resp, d.record, d.list[0], d.count[0], d.list[1], d.count[1], ud);
-        break;
-    case C::RecordList: As<RecordListFn>(f)(resp, d.record, d.list[0], d.count[0], 0, ud); break;
-    }
-}
-
 bool Run(CESClient& client, const ReplyReader& r, uint64_t size, const StepRow& row, const CurrentObject& cur)
 {
     const CallbackGroup g = client.Callbacks(row.group);
@@ -562,11 +628,10 @@ bool Run(CESClient& client, const ReplyReader& r, uint64_t size, const StepRow& 
             return row.optional;
         _CurObjectResponse resp{cur.openEcho.configGuid, cur.objectGuid, cur.openStatus, cur.openEcho.mode, 0,
                                 cur.openEcho.objId};
-        const bool edit = cur.openEcho.mode == 1;
-        if (row.call == C::OpenedExtra)
-            As<OpenedExtraFn>(g.functions[row.function])(&resp, cur.openEcho.extra, edit, g.userData);
-        else
-            As<OpenedFn>(g.functions[row.function])(&resp, edit, g.userData);
+        DecodedAnswer d;
+        d.word[0] = cur.openEcho.extra;
+        d.edit = cur.openEcho.mode == 1;
+        row.invoke(g.functions[row.function], &resp, d, g.userData);
         return true;
     }
     case S::Accept:
@@ -579,7 +644,7 @@ bool Run(CESClient& client, const ReplyReader& r, uint64_t size, const StepRow& 
     if (!f || !ud)
         return row.optional;
     const Message m{r, size};
-    Decoded d;
+    DecodedAnswer d;
     switch (row.shape) {
     case S::Ack: d = DecodeAck(row, m, cur); break;
     case S::Fixed: d = DecodeFixed(row, m); break;
@@ -588,8 +653,9 @@ bool Run(CESClient& client, const ReplyReader& r, uint64_t size, const StepRow& 
     default: return false;
     }
     const uint32_t step = row.respStep == kCurrentStep ? cur.currentStep : static_cast<uint32_t>(row.respStep);
+    d.selector = cur.lastAddress.value;
     _CurObjectResponse resp = client.PartResponse(d.status, step, d.length);
-    Deliver(row.call, f, &resp, d, cur.lastAddress.value, ud);
+    row.invoke(f, &resp, d, ud);
     return true;
 }
 

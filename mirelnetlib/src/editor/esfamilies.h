@@ -37,29 +37,24 @@ enum class Shape : uint8_t {
 };
 extern const char* const kShapeNames[static_cast<size_t>(Shape::Count)];
 
-// The signature a row's callback is called through, and which of the
-// decoded values it receives (each also gets the group's user data last).
-enum class Call : uint8_t {
-    Opened,          // (response, edit)
-    OpenedExtra,     // (response, the open's extra word, edit)
-    Ack,             // (response)
-    Record,          // (response, record)
-    Pair,            // (response, record, second record)
-    List,            // (response, list, count)
-    StatusList,      // (status, list, count)
-    HeadList,        // (response, head record, list, count)
-    WordsRecord,     // (response, word 0, word 1, list)
-    LegalTypes,      // (response, word 0, the echoed value word, word 1, list)
-    WordBytes,       // (response, word 0, list)
-    SignedBytes,     // (response, word 0 as i32, list)
-    WordList,        // (response, word 0, list, count)
-    TwoLists,        // (response, list 0, count 0, list 1, count 1)
-    ListAndList,     // (response, list 0, list 1, count 1)
-    CountedPair,     // (response, count 0, list 0, count 1, list 1)
-    WordTwoLists,    // (response, word 0, list 0, count 0, list 1, count 1)
-    RecordTwoLists,  // (response, record, list 0, count 0, list 1, count 1)
-    RecordList,      // (response, record, list 0, count 0, 0 as unsigned long)
+// What a shape found. Pointers point into the message and live as long as
+// it does; when status is not 0 every pointer is null and every count 0.
+struct DecodedAnswer {
+    uint32_t status = 0;
+    uint32_t length = 0;
+    uint32_t word[2] = {0, 0};     // u32 words of the answer (the open's extra word)
+    uint8_t* record = nullptr;     // a fixed or head record
+    uint8_t* second = nullptr;     // the second of two fixed records
+    uint8_t* list[2] = {nullptr, nullptr};
+    uint32_t count[2] = {0, 0};
+    uint32_t selector = 0;         // the echoed address's value word
+    bool edit = false;             // the object was opened to edit
 };
+
+// Hands a decoded answer to a row's callback f, called through the exact
+// type it was registered with (Fn of the row's form; see esfamilies.cpp),
+// its arguments in that type's order, the group's user data last.
+using Invoke = void (*)(AnyCallback f, _CurObjectResponse* response, const DecodedAnswer& d, void* userData);
 
 // Records: the list is empty (null, count 0) unless the gate holds.
 enum class Gate : uint8_t { Always, Word0NotZero, Word1NotZero, Word0NotNegative };
@@ -106,7 +101,7 @@ struct StepRow {
     bool record = false;  // a save or commit answer (else an open or get answer)
     uint32_t step = 0;    // the mode of an open answer, else the answer's part
     Shape shape = Shape::Accept;
-    Call call = Call::Ack;
+    Invoke invoke = nullptr;
     Group group = Group::Count;
     uint8_t function = 0;           // position of the callback in its group
     Group userData = kOwnGroup;     // whose user data goes with the call
