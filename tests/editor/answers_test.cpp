@@ -48,20 +48,22 @@ Got& Note(void* ud, int slot, const _CurObjectResponse* r)
     return g;
 }
 
+// Each capture has the exact type of the callback it stands for (T: the
+// record types its signature names), so the client calls it through that type.
 using R = _CurObjectResponse;
 template <int S> bool Opened(R* r, bool edit, void* ud) { Note(ud, S, r).u = {edit}; return true; }
 template <int S> bool OpenedX(R* r, unsigned x, bool edit, void* ud) { Note(ud, S, r).u = {x, edit}; return true; }
 template <int S> bool Ack(R* r, void* ud) { Note(ud, S, r); return true; }
-template <int S> bool P(R* r, void* a, void* ud) { Note(ud, S, r).p = {a}; return true; }
-template <int S> bool PP(R* r, void* a, void* b, void* ud) { Note(ud, S, r).p = {a, b}; return true; }
-template <int S> bool PU(R* r, void* a, unsigned n, void* ud)
+template <int S, typename T> bool P(R* r, T* a, void* ud) { Note(ud, S, r).p = {a}; return true; }
+template <int S, typename A, typename B> bool PP(R* r, A* a, B* b, void* ud) { Note(ud, S, r).p = {a, b}; return true; }
+template <int S, typename T> bool PU(R* r, T* a, unsigned n, void* ud)
 {
     Got& g = Note(ud, S, r);
     g.p = {a};
     g.u = {n};
     return true;
 }
-template <int S> bool StatusPU(int status, void* a, unsigned n, void* ud)
+template <int S, typename T> bool StatusPU(int status, T* a, unsigned n, void* ud)
 {
     Got& g = Note(ud, S, nullptr);
     g.status = static_cast<uint32_t>(status);
@@ -69,14 +71,14 @@ template <int S> bool StatusPU(int status, void* a, unsigned n, void* ud)
     g.u = {n};
     return true;
 }
-template <int S> bool PPU(R* r, void* a, void* b, unsigned n, void* ud)
+template <int S, typename A, typename B> bool PPU(R* r, A* a, B* b, unsigned n, void* ud)
 {
     Got& g = Note(ud, S, r);
     g.p = {a, b};
     g.u = {n};
     return true;
 }
-template <int S> bool UUP(R* r, unsigned x, unsigned y, void* a, void* ud)
+template <int S, typename T> bool UUP(R* r, unsigned x, unsigned y, T* a, void* ud)
 {
     Got& g = Note(ud, S, r);
     g.u = {x, y};
@@ -111,7 +113,7 @@ template <int S> bool UPU(R* r, unsigned x, const unsigned char* a, unsigned n, 
     g.p = {a};
     return true;
 }
-template <int S> bool PUPU(R* r, void* a, unsigned n, void* b, unsigned m, void* ud)
+template <int S, typename A, typename B> bool PUPU(R* r, A* a, unsigned n, B* b, unsigned m, void* ud)
 {
     Got& g = Note(ud, S, r);
     g.p = {a, b};
@@ -125,32 +127,28 @@ template <int S> bool UPUP(R* r, unsigned n, unsigned* a, unsigned m, unsigned c
     g.p = {a, b};
     return true;
 }
-template <int S> bool UPUPU(R* r, unsigned v, void* a, unsigned n, void* b, unsigned m, void* ud)
+template <int S> bool UPUPU(R* r, unsigned v, _DG_REMOTE_SYSTEM_INFO_UTF8* a, unsigned n,
+                            _DG_REMOTE_SYSTEM_REFERENCE_INFO* b, unsigned m, void* ud)
 {
     Got& g = Note(ud, S, r);
     g.u = {v, n, m};
     g.p = {a, b};
     return true;
 }
-template <int S> bool PPUPU(R* r, void* rec, void* a, unsigned n, unsigned char* b, unsigned m, void* ud)
+template <int S> bool PPUPU(R* r, _DG_PROPERTY_UTF8* rec, _DG_QSIG_IN_ABONENT* a, unsigned n, unsigned char* b,
+                            unsigned m, void* ud)
 {
     Got& g = Note(ud, S, r);
     g.p = {rec, a, b};
     g.u = {n, m};
     return true;
 }
-template <int S> bool PPUL(R* r, void* rec, unsigned char* a, unsigned n, unsigned long id, void* ud)
+template <int S> bool PPUL(R* r, _DG_PROPERTY_UTF8* rec, unsigned char* a, unsigned n, unsigned long id, void* ud)
 {
     Got& g = Note(ud, S, r);
     g.p = {rec, a};
     g.u = {n, id};
     return true;
-}
-
-template <typename F, typename G>
-F As(G g)
-{
-    return reinterpret_cast<F>(g);
 }
 
 struct Groups {
@@ -175,43 +173,43 @@ struct Harness {
     {
         CESClient& c = client;
         c.SetCallbackConnect(&OnConnect, &g);
-        c.SetCallbackServer(&Opened<1>, As<ServerPropertyCallback>(&P<2>), &Ack<3>, &g.server);
+        c.SetCallbackServer(&Opened<1>, &P<2, _CONTROL_PROPERTY_UTF8>, &Ack<3>, &g.server);
         c.SetCallbackCOC(&Opened<1>, nullptr, &UUUP<3>, &Ack<4>, &g.coc);
-        c.SetCallbackWS(&Opened<1>, As<WSStateArrangeCallback>(&PU<2>), As<InConCallback>(&PU<3>),
-                        As<OutConCallback>(&PU<4>), As<RadioConCallback>(&PU<5>), As<PhoneAbonentsCallback>(&PU<6>),
-                        As<PhoneControllersCallback>(&PU<7>), As<GroupConCallback>(&PU<8>),
-                        As<IndirectCallback>(&PU<9>), As<WSDefExCallback>(&P<10>), As<WSSoundCallback>(&PP<11>),
+        c.SetCallbackWS(&Opened<1>, &PU<2, _WS_STATE_ARRANGE_UTF8>, &PU<3, _CLIENT_CON_UTF8>,
+                        &PU<4, _OUTABONENT_CON_UTF8>, &PU<5, _RADIOABONENT_CON_UTF8>, &PU<6, _PHONEABONENT_CON_UTF8>,
+                        &PU<7, _PHONECONTROLLER_CON_UTF8>, &PU<8, _GROUPABONENT_CON_UTF8>, &PU<9, _INDIRECT_CON_UTF8>,
+                        &P<10, _WS_DEFEX_UTF8>, &PP<11, _WS_SOUNDVOLUMESSTATE, _WS_SOUNDMESSAGESSTATE_UTF8>,
                         &Ack<12>, &g.ws);
-        c.SetCallbackInterfaceWS(As<ConPagePaneCallback>(&P<1>), As<ConButtonPaneCallback>(&P<2>),
-                                 As<PhonePagePaneCallback>(&P<3>), &g.panes);
-        c.SetCallbackRadioWS(As<WSStateArrangeCallback>(&PU<1>), As<WSStateArrangeCallback>(&PU<2>),
-                             As<RadioConCallback>(&PU<3>), As<RadioListenPaneCallback>(&P<4>),
-                             As<RadioTXPaneCallback>(&P<5>), &g.radio);
-        c.SetCallbackInterfaceWS(As<ArrangePhoneLinesCallback>(&PPU<1>), As<StatePhoneLinesCallback>(&P<2>),
-                                 &g.lines);
-        c.SetCallbackListSubWS(As<ListSubWSCallback>(&StatusPU<1>), &g.sub);
-        c.SetCallbackSoundMessagesWS(As<SoundMessagesCallback>(&UUP<1>), &g.sound);
-        c.SetCallbackNewDefExWS(As<NewDefExCallback>(&P<1>), &g.newDef);
-        c.SetCallbackCtrl(&Opened<1>, As<CtrlPropertyCallback>(&P<2>), As<CtrlTuneCallback>(&P<3>), &UP<4>, &IP<5>,
-                          As<CtrlTelephonyCallback>(&P<6>), &UP<7>, As<CtrlInternalAbonentsCallback>(&PU<8>),
-                          &UPUP<9>, &Ack<10>, &g.ctrl);
-        c.SetCallbackCtrlRadioGroup(As<CtrlRadioGroupsCallback>(&PU<1>), &g.ctrlRadio);
-        c.SetCallbackCtrlEndPoint(As<CtrlEndPointCallback>(&P<1>), &g.endPoint);
-        c.SetCallbackCtrlRadioPropertyesEx(As<CtrlRadioPropertiesCallback>(&P<1>), &g.radioProps);
-        c.SetCallbackDG(&OpenedX<1>, As<DGConfigCallback>(&PPUL<2>), As<DGConfigCallback>(&PPUL<3>), &Ack<4>, &g.dg);
-        c.SetCallbackTCPDG(As<DGPropertyCallback>(&P<1>), As<TCPRemoteSystemsCallback>(&UPUPU<2>),
-                           As<TCPLocalInterfacesCallback>(&PU<3>), &Ack<4>, &g.tcp);
-        c.SetCallbackQSIGDG(As<DGPropertyCallback>(&P<1>), As<DGBytesCallback>(&PU<2>),
-                            As<QSIGAbonentsCallback>(&PU<3>), As<QSIGFullConfigCallback>(&PPUPU<4>), &Ack<5>,
-                            &g.qsig);
-        c.SetCallbackSIPDG(As<DGPropertyCallback>(&P<1>), &Ack<2>, &g.sip);
-        c.SetCallbackIAX2DG(As<DGPropertyCallback>(&P<1>), &Ack<2>, &g.iax2);
-        c.SetCallbackFDG(&Opened<1>, As<RemoteSystemsCallback>(&PU<2>), &Ack<3>, &g.fdg);
-        c.SetCallbackFDirectory(&Opened<1>, As<DirectoryListCallback>(&PUPU<2>), &Ack<3>, &g.fdir);
-        c.SetCallbackPhoneLib(&Opened<1>, As<PhoneLibDirectoryCallback>(&PPU<2>), &UPU<3>, &Ack<4>, &g.phoneLib);
-        c.SetCallbackFGroup(&Opened<1>, As<GroupListCallback>(&PUPU<2>), &Ack<3>, &g.fgroup);
-        c.SetCallbackGroup(&Opened<1>, As<GroupPropertyCallback>(&PPU<2>), nullptr, nullptr, nullptr, &Ack<6>,
-                           &g.group);
+        c.SetCallbackInterfaceWS(&P<1, CS_CONPAGEPANESTATE_UTF8>, &P<2, CONBUTTONPANESTATE>,
+                                 &P<3, CS_PHONEPAGEPANESTATE_UTF8>, &g.panes);
+        c.SetCallbackRadioWS(&PU<1, _WS_STATE_ARRANGE_UTF8>, &PU<2, _WS_STATE_ARRANGE_UTF8>,
+                             &PU<3, _RADIOABONENT_CON_UTF8>, &P<4, RADIOLISTENPANESTATE>, &P<5, RADIOTXPANESTATE>,
+                             &g.radio);
+        c.SetCallbackInterfaceWS(&PPU<1, _WS_PROPERTY_PHONE_LINES, _WS_STATE_ARRANGE_PHONE_CON_UTF8>,
+                                 &P<2, _WS_PROPERTY_PHONE_LINES>, &g.lines);
+        c.SetCallbackListSubWS(&StatusPU<1, _WS_SUBWS_ITEM_UTF8>, &g.sub);
+        c.SetCallbackSoundMessagesWS(&UUP<1, _WS_HEADER_ARRANGE_SOUND_MESSAGE_UTF8>, &g.sound);
+        c.SetCallbackNewDefExWS(&P<1, _WS_NDEFEX_UTF8>, &g.newDef);
+        c.SetCallbackCtrl(&Opened<1>, &P<2, _CTRL_PROPERTY_UTF8>, &P<3, _CTRL_TUNE_UTF8>, &UP<4>, &IP<5>,
+                          &P<6, _CTRL_MFC_R2_UTF8>, &UP<7>, &PU<8, _CTRL_INTERNAL_ABONENT_ITEM_UTF8>, &UPUP<9>,
+                          &Ack<10>, &g.ctrl);
+        c.SetCallbackCtrlRadioGroup(&PU<1, _CTRL_ARRAY_RADIO_GROUP_ITEM_UTF8>, &g.ctrlRadio);
+        c.SetCallbackCtrlEndPoint(&P<1, _CTRL_ENDPOINT>, &g.endPoint);
+        c.SetCallbackCtrlRadioPropertyesEx(&P<1, _CTRL_PROPERTYESEX_RADIO>, &g.radioProps);
+        c.SetCallbackDG(&OpenedX<1>, &PPUL<2>, &PPUL<3>, &Ack<4>, &g.dg);
+        c.SetCallbackTCPDG(&P<1, _DG_PROPERTY_UTF8>, &UPUPU<2>, &PU<3, _DG_LOCAL_ADDRESS_INFO>, &Ack<4>, &g.tcp);
+        c.SetCallbackQSIGDG(&P<1, _DG_PROPERTY_UTF8>, &PU<2, unsigned char>, &PU<3, _DG_QSIG_IN_ABONENT>, &PPUPU<4>,
+                            &Ack<5>, &g.qsig);
+        c.SetCallbackSIPDG(&P<1, _DG_PROPERTY_UTF8>, &Ack<2>, &g.sip);
+        c.SetCallbackIAX2DG(&P<1, _DG_PROPERTY_UTF8>, &Ack<2>, &g.iax2);
+        c.SetCallbackFDG(&Opened<1>, &PU<2, _DG_REMOTE_SYSTEM_INFO_UTF8>, &Ack<3>, &g.fdg);
+        c.SetCallbackFDirectory(&Opened<1>, &PUPU<2, _FD_PROPERTY_DIRECTORY_UTF8, _FD_DIRECTORY_PHONE_CON_UTF8>,
+                                &Ack<3>, &g.fdir);
+        c.SetCallbackPhoneLib(&Opened<1>, &PPU<2, _FD_PROPERTY_DIRECTORY_UTF8, _FD_DIRECTORY_PHONE_CON_UTF8>,
+                              &UPU<3>, &Ack<4>, &g.phoneLib);
+        c.SetCallbackFGroup(&Opened<1>, &PUPU<2, _GROUP_PROPERTY_EX_UTF8, _GROUP_ITEM_CON_UTF8>, &Ack<3>, &g.fgroup);
+        c.SetCallbackGroup(&Opened<1>, &PPU<2, _GROUP_PROPERTY_EX_UTF8, _GROUP_ITEM_CON_UTF8>, nullptr, nullptr,
+                           nullptr, &Ack<6>, &g.group);
     }
 
     // Hands one message to the object slot; returns where it lies.
@@ -715,7 +713,11 @@ TEST(EditorAnswerShapes, EveryRowAtItsLeastSize)
             ASSERT_GT(row.size, 0u);
         }
         if (row.shape == Shape::Records) {
-            ASSERT_TRUE(row.countAt == 0 || row.countAt + 4 <= mirel::editor::MinimumMessage(row));
+            ASSERT_GE(row.from, 72u);
+            ASSERT_TRUE(row.countAt == 0 || (row.countAt >= 72 && row.countAt + 4 <= row.from));
+        }
+        if (row.shape == Shape::Fixed) {
+            ASSERT_LT(row.split, row.size);
         }
         Harness h;
         if (row.shape == Shape::Opened && !row.record) {

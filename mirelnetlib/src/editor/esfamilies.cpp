@@ -87,7 +87,6 @@ static_assert(LayoutValid(kDirectoryLists) && LayoutValid(kGroupLists) && Layout
                   LayoutValid(kQsigFull) && LayoutValid(kDGConfig),
               "layouts");
 
-
 // The forms a callback is called in: each maps the decoded answer onto its
 // signature's arguments, and calls through Fn, the exact type the callback
 // was registered with.
@@ -600,7 +599,7 @@ DecodedAnswer DecodeLists(const StepRow& row, const Message& m, const CurrentObj
             const uint64_t n = counts[lists];
             if (!listsFrom)
                 listsFrom = at;
-            if (!m.Has(at, n * f.size))   // n < 2^32 and a record < 2^16 bytes: no overflow
+            if (!m.Has(at, n * f.size))   // a u32 count times a u32 size fits in 64 bits
                 return WrongSize();
             d.count[lists] = static_cast<uint32_t>(n);
             const bool paired = f.field == F::PairedList && d.count[0] == 0;
