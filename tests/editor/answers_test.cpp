@@ -467,7 +467,7 @@ TEST(EditorAnswerShapes, RecordsAfterAnOffset)
         {"legal types none", 112, 6, 4, 8, 7, 0, {{72, 3}}, &G::coc, 3, 0, 4, 8, {kNull}, {3, 7, 0}},
         {"legal types short", 112, 6, 4, 7, 7, 0, {{72, 3}}, &G::coc, 3, 1003, 4, 0, {kNull}, {0, 7, 0}},
         {"legal types one", 112, 6, 4, 9, 7, 0, {{72, 3}, {76, 1}}, &G::coc, 3, 0, 4, 9, {80}, {3, 7, 1}},
-        {"legal types counted without bytes", 112, 6, 4, 8, 7, 0, {{76, 2}}, &G::coc, 3, 0, 4, 8, {kNull}, {0, 7, 2}},
+        {"legal types counted beyond the bytes", 112, 6, 4, 9, 7, 0, {{76, 2}}, &G::coc, 3, 1003, 4, 0, {kNull}, {0, 7, 0}},
         // a word, then the bytes to the end
         {"controller legal types", 120, 6, 6, 4, 0, 0, {{72, 9}}, &G::ctrl, 4, 0, 6, 0, {kNull}, {9}},
         {"controller legal types short", 120, 6, 6, 3, 0, 0, {}, &G::ctrl, 4, 1003, 6, 0, {kNull}, {0}},

@@ -303,7 +303,7 @@ const StepRow kStepRows[] = {
     // COC (the property answer with its texts is taken by the frame)
     Opened(kCOC, kOpen, 0, G::COC, 1),
     Opened(kCOC, kOpen, 1, G::COC, 1),
-    Records(kCOC, kOpen, 4, &LegalTypesForm<COCLegalTypesCallback>, G::COC, 2, 1).From(kTwoWordsAfterHead).Gated(Gate::Word1NotZero).Next(12),
+    Records(kCOC, kOpen, 4, &LegalTypesForm<COCLegalTypesCallback>, G::COC, 2, 1).From(kTwoWordsAfterHead).Gated(Gate::Word1Counts).Next(12),
     Opened(kCOC, kRecord, 0, G::COC, 12),
     Opened(kCOC, kRecord, 1, G::COC, 12),
     Ack(kCOC, 3, G::COC, 3),
@@ -538,8 +538,12 @@ DecodedAnswer DecodeRecords(const StepRow& row, const Message& m)
     switch (row.gate) {
     case Gate::Always: break;
     case Gate::Word0NotZero: open = d.word[0] != 0; break;
-    case Gate::Word1NotZero: open = d.word[1] != 0; break;
     case Gate::Word0NotNegative: open = static_cast<int32_t>(d.word[0]) >= 0; break;
+    case Gate::Word1Counts:
+        if (d.word[1] > m.size - from)
+            return WrongSize();
+        open = d.word[1] != 0;
+        break;
     }
     if (!open)
         n = 0;

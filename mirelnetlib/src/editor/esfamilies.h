@@ -57,7 +57,14 @@ struct DecodedAnswer {
 using Invoke = void (*)(AnyCallback f, _CurObjectResponse* response, const DecodedAnswer& d, void* userData);
 
 // Records: the list is empty (null, count 0) unless the gate holds.
-enum class Gate : uint8_t { Always, Word0NotZero, Word1NotZero, Word0NotNegative };
+enum class Gate : uint8_t {
+    Always,
+    Word0NotZero,
+    Word0NotNegative,
+    // word 1 counts entries of at least one byte each: none when it is 0,
+    // and a wrong size when it claims more than the bytes that arrived
+    Word1Counts,
+};
 
 // The response's length.
 enum class Length : uint8_t {
