@@ -38,7 +38,8 @@ enum class Shape : uint8_t {
 extern const char* const kShapeNames[static_cast<size_t>(Shape::Count)];
 
 // What a shape found. Pointers point into the message and live as long as
-// it does; when status is not 0 every pointer is null and every count 0.
+// it does; with status 1003 (a wrong size) every pointer is null and every
+// count and word 0.
 struct DecodedAnswer {
     uint32_t status = 0;
     uint32_t length = 0;
@@ -53,7 +54,7 @@ struct DecodedAnswer {
 
 // Hands a decoded answer to a row's callback f, called through the exact
 // type it was registered with (Fn of the row's form; see esfamilies.cpp),
-// its arguments in that type's order, the group's user data last.
+// its arguments in that type's order, the row's user data last.
 using Invoke = void (*)(AnyCallback f, _CurObjectResponse* response, const DecodedAnswer& d, void* userData);
 
 // Records: the list is empty (null, count 0) unless the gate holds.
