@@ -89,41 +89,45 @@ bool Ack(_CurObjectResponse* r, void*)
     Touch(r, sizeof *r);
     return true;
 }
-// Family callbacks that receive a record of the size their row frames.
-template <size_t N>
-bool Record(_CurObjectResponse* r, void* rec, void*)
+// Family callbacks, each of the exact type it is registered with (the
+// client calls it through that type), reading every byte it is handed.
+// T: a record of the size its row frames; N its size where the type is
+// left open.
+template <typename T, size_t N = sizeof(T)>
+bool Record(_CurObjectResponse* r, T* rec, void*)
 {
     Touch(r, sizeof *r);
-    Touch(static_cast<uint8_t*>(rec), rec ? N : 0);
+    Touch(reinterpret_cast<uint8_t*>(rec), rec ? N : 0);
     return true;
 }
-template <size_t N>
-bool Records(_CurObjectResponse* r, void* first, unsigned count, void*)
+template <typename T, size_t N = sizeof(T)>
+bool Records(_CurObjectResponse* r, T* first, unsigned count, void*)
 {
     Touch(r, sizeof *r);
-    Touch(static_cast<uint8_t*>(first), first ? N * count : 0);
+    Touch(reinterpret_cast<uint8_t*>(first), first ? N * count : 0);
     return true;
 }
-bool Sound(_CurObjectResponse* r, void* volumes, void* messages, void*)
+bool Sound(_CurObjectResponse* r, _WS_SOUNDVOLUMESSTATE* volumes, _WS_SOUNDMESSAGESSTATE_UTF8* messages, void*)
 {
-    Touch(static_cast<uint8_t*>(volumes), volumes ? 1384 : 0);
-    Touch(static_cast<uint8_t*>(messages), messages ? 18544 : 0);
+    Touch(volumes, volumes ? sizeof *volumes : 0);
+    Touch(messages, messages ? sizeof *messages : 0);
     return Ack(r, nullptr);
 }
-bool Lines(_CurObjectResponse* r, void* head, void* first, unsigned count, void*)
+bool Lines(_CurObjectResponse* r, _WS_PROPERTY_PHONE_LINES* head, _WS_STATE_ARRANGE_PHONE_CON_UTF8* first,
+           unsigned count, void*)
 {
-    Touch(static_cast<uint8_t*>(head), head ? 28 : 0);
-    Touch(static_cast<uint8_t*>(first), first ? 1084 * count : 0);
+    Touch(head, head ? sizeof *head : 0);
+    Touch(first, first ? sizeof *first * count : 0);
     return Ack(r, nullptr);
 }
-bool SubList(int, void* first, unsigned count, void*)
+bool SubList(int, _WS_SUBWS_ITEM_UTF8* first, unsigned count, void*)
 {
-    Touch(static_cast<uint8_t*>(first), first ? 248 * count : 0);
+    Touch(first, first ? sizeof *first * count : 0);
     return true;
 }
-bool Messages(_CurObjectResponse* r, unsigned, unsigned, void* rec, void*)
+bool Messages(_CurObjectResponse* r, unsigned, unsigned, _WS_HEADER_ARRANGE_SOUND_MESSAGE_UTF8* rec, void*)
 {
-    Touch(static_cast<uint8_t*>(rec), rec ? 600 - 80 : 0);
+    Touch(rec, rec ? sizeof *rec : 0);
     return Ack(r, nullptr);
 }
 bool CocProperty(_CurObjectResponse* r, _COC_PROPERTY_TX_UTF8* rec, std::string* t1, std::string* t2, void*)
@@ -133,33 +137,66 @@ bool CocProperty(_CurObjectResponse* r, _COC_PROPERTY_TX_UTF8* rec, std::string*
     Touch(t2->data(), t2->size());
     return Ack(r, nullptr);
 }
-bool Legal(_CurObjectResponse* r, unsigned, unsigned, unsigned, unsigned char*, void*) { return Ack(r, nullptr); }
-bool Value(_CurObjectResponse* r, unsigned, unsigned char*, void*) { return Ack(r, nullptr); }
-bool Signed(_CurObjectResponse* r, int, unsigned char*, void*) { return Ack(r, nullptr); }
+// The bytes after the answer's words run to the end of the message; the
+// response's length counts them, for the legal types and the radio-group
+// change with the words before them.
+bool Legal(_CurObjectResponse* r, unsigned, unsigned, unsigned, unsigned char* data, void*)
+{
+    Touch(data, data ? r->length - 8 : 0);
+    return Ack(r, nullptr);
+}
+bool Value(_CurObjectResponse* r, unsigned, unsigned char* data, void*)
+{
+    Touch(data, data ? r->length : 0);
+    return Ack(r, nullptr);
+}
+bool Signed(_CurObjectResponse* r, int, unsigned char* data, void*)
+{
+    Touch(data, data ? r->length - 4 : 0);
+    return Ack(r, nullptr);
+}
 bool Assigned(_CurObjectResponse* r, unsigned ids, unsigned* first, unsigned texts, unsigned char* names, void*)
 {
-    Touch(first, first ? ids : 0);
+    Touch(first, first ? 4u * ids : 0);
     Touch(names, names ? texts : 0);
     return Ack(r, nullptr);
 }
-
-bool Five(_CurObjectResponse* r, void* first, unsigned, void* second, unsigned, void*)
+// The directory and group lists: 488-byte directories and 640-byte phones,
+// 496-byte groups and 660-byte items.
+bool Directories(_CurObjectResponse* r, _FD_PROPERTY_DIRECTORY_UTF8* first, unsigned n,
+                 _FD_DIRECTORY_PHONE_CON_UTF8* phones, unsigned m, void*)
 {
-    Touch(static_cast<uint8_t*>(first), first ? 1 : 0);
-    Touch(static_cast<uint8_t*>(second), second ? 1 : 0);
+    Touch(first, first ? sizeof *first * n : 0);
+    Touch(reinterpret_cast<uint8_t*>(phones), phones ? 640u * m : 0);
     return Ack(r, nullptr);
 }
-bool Four(_CurObjectResponse* r, void* first, void* second, unsigned, void*) { return Five(r, first, 0, second, 0, nullptr); }
+bool Directory(_CurObjectResponse* r, _FD_PROPERTY_DIRECTORY_UTF8* first, _FD_DIRECTORY_PHONE_CON_UTF8* phones,
+               unsigned m, void*)
+{
+    return Directories(r, first, 1, phones, m, nullptr);
+}
+bool Groups(_CurObjectResponse* r, _GROUP_PROPERTY_EX_UTF8* first, unsigned n, _GROUP_ITEM_CON_UTF8* items,
+            unsigned m, void*)
+{
+    Touch(first, first ? sizeof *first * n : 0);
+    Touch(items, items ? sizeof *items * m : 0);
+    return Ack(r, nullptr);
+}
+bool Group(_CurObjectResponse* r, _GROUP_PROPERTY_EX_UTF8* first, _GROUP_ITEM_CON_UTF8* items, unsigned m, void*)
+{
+    return Groups(r, first, 1, items, m, nullptr);
+}
 bool Stations(_CurObjectResponse* r, unsigned, const unsigned char* data, unsigned size, void*)
 {
     Touch(data, data ? size : 0);
     return Ack(r, nullptr);
 }
 bool OpenedDG(_CurObjectResponse* r, unsigned, bool, void*) { return Ack(r, nullptr); }
-bool Systems(_CurObjectResponse* r, unsigned, void* systems, unsigned n, void* refs, unsigned m, void*)
+bool Systems(_CurObjectResponse* r, unsigned, _DG_REMOTE_SYSTEM_INFO_UTF8* systems, unsigned n,
+             _DG_REMOTE_SYSTEM_REFERENCE_INFO* refs, unsigned m, void*)
 {
-    Touch(static_cast<uint8_t*>(systems), systems ? 260u * n : 0);
-    Touch(static_cast<uint8_t*>(refs), refs ? 8u * m : 0);
+    Touch(systems, systems ? sizeof *systems * n : 0);
+    Touch(reinterpret_cast<uint8_t*>(refs), refs ? 8u * m : 0);
     return Ack(r, nullptr);
 }
 bool Bytes(_CurObjectResponse* r, unsigned char* data, unsigned size, void*)
@@ -167,24 +204,19 @@ bool Bytes(_CurObjectResponse* r, unsigned char* data, unsigned size, void*)
     Touch(data, data ? size : 0);
     return Ack(r, nullptr);
 }
-bool Full(_CurObjectResponse* r, void* p, void* abonents, unsigned n, unsigned char* data, unsigned m, void*)
+bool Full(_CurObjectResponse* r, _DG_PROPERTY_UTF8* p, _DG_QSIG_IN_ABONENT* abonents, unsigned n, unsigned char* data,
+          unsigned m, void*)
 {
-    Touch(static_cast<uint8_t*>(p), p ? 500 : 0);
-    Touch(static_cast<uint8_t*>(abonents), abonents ? 44u * n : 0);
+    Touch(p, p ? sizeof *p : 0);
+    Touch(abonents, abonents ? sizeof *abonents * n : 0);
     Touch(data, data ? m : 0);
     return Ack(r, nullptr);
 }
-bool Config(_CurObjectResponse* r, void* p, unsigned char* data, unsigned n, unsigned long, void*)
+bool Config(_CurObjectResponse* r, _DG_PROPERTY_UTF8* p, unsigned char* data, unsigned n, unsigned long, void*)
 {
-    Touch(static_cast<uint8_t*>(p), p ? 500 : 0);
+    Touch(p, p ? sizeof *p : 0);
     Touch(data, data ? n : 0);
     return Ack(r, nullptr);
-}
-
-template <typename F, typename G>
-F As(G g)
-{
-    return reinterpret_cast<F>(g);
 }
 
 struct Harness {
@@ -211,39 +243,38 @@ struct Harness {
         client.IniteCallbackCfgSet(&List, &List, &Params, &g_ud);
         client.IniteCallbackCfgDevicesList(&Devices, &g_ud);
         client.IniteCallbackGetAbonents(&Abonents, &g_ud);
-        client.SetCallbackServer(&Opened, As<ServerPropertyCallback>(&Record<492>), &Ack, &g_ud);
+        client.SetCallbackServer(&Opened, &Record<_CONTROL_PROPERTY_UTF8>, &Ack, &g_ud);
         client.SetCallbackCOC(&Opened, &CocProperty, &Legal, &Ack, &g_ud);
-        client.SetCallbackWS(&Opened, As<WSStateArrangeCallback>(&Records<1080>), nullptr, nullptr, nullptr, nullptr,
-                             As<PhoneControllersCallback>(&Records<672>), nullptr, nullptr,
-                             As<WSDefExCallback>(&Record<700>), As<WSSoundCallback>(&Sound), &Ack, &g_ud);
-        client.SetCallbackInterfaceWS(As<ConPagePaneCallback>(&Record<2328>), As<ConButtonPaneCallback>(&Record<64>),
-                                      As<PhonePagePaneCallback>(&Record<3232>), &g_ud);
-        client.SetCallbackRadioWS(As<WSStateArrangeCallback>(&Records<1080>), As<WSStateArrangeCallback>(&Records<1080>),
-                                  As<RadioConCallback>(&Records<488>), As<RadioListenPaneCallback>(&Record<64>),
-                                  As<RadioTXPaneCallback>(&Record<72>), &g_ud);
-        client.SetCallbackInterfaceWS(As<ArrangePhoneLinesCallback>(&Lines), As<StatePhoneLinesCallback>(&Record<28>),
-                                      &g_ud);
-        client.SetCallbackListSubWS(As<ListSubWSCallback>(&SubList), &g_ud);
-        client.SetCallbackSoundMessagesWS(As<SoundMessagesCallback>(&Messages), &g_ud);
-        client.SetCallbackNewDefExWS(As<NewDefExCallback>(&Record<7064>), &g_ud);
-        client.SetCallbackCtrl(&Opened, As<CtrlPropertyCallback>(&Record<2632>), As<CtrlTuneCallback>(&Record<7208>),
-                               &Value, &Signed, As<CtrlTelephonyCallback>(&Record<28>), &Value,
-                               As<CtrlInternalAbonentsCallback>(&Records<244>), &Assigned, &Ack, &g_ud);
-        client.SetCallbackCtrlRadioGroup(As<CtrlRadioGroupsCallback>(&Records<252>), &g_ud);
-        client.SetCallbackCtrlEndPoint(As<CtrlEndPointCallback>(&Record<244>), &g_ud);
-        client.SetCallbackCtrlRadioPropertyesEx(As<CtrlRadioPropertiesCallback>(&Record<16>), &g_ud);
-        client.SetCallbackFDirectory(&Opened, As<DirectoryListCallback>(&Five), &Ack, &g_ud);
-        client.SetCallbackPhoneLib(&Opened, As<PhoneLibDirectoryCallback>(&Four), &Stations, &Ack, &g_ud);
-        client.SetCallbackFGroup(&Opened, As<GroupListCallback>(&Five), &Ack, &g_ud);
-        client.SetCallbackGroup(&Opened, As<GroupPropertyCallback>(&Four), nullptr, nullptr, nullptr, &Ack, &g_ud);
-        client.SetCallbackDG(&OpenedDG, As<DGConfigCallback>(&Config), As<DGConfigCallback>(&Config), &Ack, &g_ud);
-        client.SetCallbackTCPDG(As<DGPropertyCallback>(&Record<500>), As<TCPRemoteSystemsCallback>(&Systems),
-                                As<TCPLocalInterfacesCallback>(&Records<20>), &Ack, &g_ud);
-        client.SetCallbackQSIGDG(As<DGPropertyCallback>(&Record<500>), &Bytes, As<QSIGAbonentsCallback>(&Records<44>),
-                                 As<QSIGFullConfigCallback>(&Full), &Ack, &g_ud);
-        client.SetCallbackSIPDG(As<DGPropertyCallback>(&Record<500>), &Ack, &g_ud);
-        client.SetCallbackIAX2DG(As<DGPropertyCallback>(&Record<500>), &Ack, &g_ud);
-        client.SetCallbackFDG(&Opened, As<RemoteSystemsCallback>(&Records<260>), &Ack, &g_ud);
+        client.SetCallbackWS(&Opened, &Records<_WS_STATE_ARRANGE_UTF8>, nullptr, nullptr, nullptr, nullptr,
+                             &Records<_PHONECONTROLLER_CON_UTF8>, nullptr, nullptr, &Record<_WS_DEFEX_UTF8>, &Sound,
+                             &Ack, &g_ud);
+        client.SetCallbackInterfaceWS(&Record<CS_CONPAGEPANESTATE_UTF8>, &Record<CONBUTTONPANESTATE>,
+                                      &Record<CS_PHONEPAGEPANESTATE_UTF8>, &g_ud);
+        client.SetCallbackRadioWS(&Records<_WS_STATE_ARRANGE_UTF8>, &Records<_WS_STATE_ARRANGE_UTF8>,
+                                  &Records<_RADIOABONENT_CON_UTF8>, &Record<RADIOLISTENPANESTATE>,
+                                  &Record<RADIOTXPANESTATE>, &g_ud);
+        client.SetCallbackInterfaceWS(&Lines, &Record<_WS_PROPERTY_PHONE_LINES>, &g_ud);
+        client.SetCallbackListSubWS(&SubList, &g_ud);
+        client.SetCallbackSoundMessagesWS(&Messages, &g_ud);
+        client.SetCallbackNewDefExWS(&Record<_WS_NDEFEX_UTF8>, &g_ud);
+        client.SetCallbackCtrl(&Opened, &Record<_CTRL_PROPERTY_UTF8>, &Record<_CTRL_TUNE_UTF8>, &Value, &Signed,
+                               &Record<_CTRL_MFC_R2_UTF8>, &Value, &Records<_CTRL_INTERNAL_ABONENT_ITEM_UTF8, 244>,
+                               &Assigned, &Ack, &g_ud);
+        client.SetCallbackCtrlRadioGroup(&Records<_CTRL_ARRAY_RADIO_GROUP_ITEM_UTF8>, &g_ud);
+        client.SetCallbackCtrlEndPoint(&Record<_CTRL_ENDPOINT>, &g_ud);
+        client.SetCallbackCtrlRadioPropertyesEx(&Record<_CTRL_PROPERTYESEX_RADIO>, &g_ud);
+        client.SetCallbackFDirectory(&Opened, &Directories, &Ack, &g_ud);
+        client.SetCallbackPhoneLib(&Opened, &Directory, &Stations, &Ack, &g_ud);
+        client.SetCallbackFGroup(&Opened, &Groups, &Ack, &g_ud);
+        client.SetCallbackGroup(&Opened, &Group, nullptr, nullptr, nullptr, &Ack, &g_ud);
+        client.SetCallbackDG(&OpenedDG, &Config, &Config, &Ack, &g_ud);
+        client.SetCallbackTCPDG(&Record<_DG_PROPERTY_UTF8>, &Systems, &Records<_DG_LOCAL_ADDRESS_INFO, 20>, &Ack,
+                                &g_ud);
+        client.SetCallbackQSIGDG(&Record<_DG_PROPERTY_UTF8>, &Bytes, &Records<_DG_QSIG_IN_ABONENT>, &Full, &Ack,
+                                 &g_ud);
+        client.SetCallbackSIPDG(&Record<_DG_PROPERTY_UTF8>, &Ack, &g_ud);
+        client.SetCallbackIAX2DG(&Record<_DG_PROPERTY_UTF8>, &Ack, &g_ud);
+        client.SetCallbackFDG(&Opened, &Records<_DG_REMOTE_SYSTEM_INFO_UTF8>, &Ack, &g_ud);
         session.SetCallbackCommon(&CESClient::ES_CommServConnetCallback, &CESClient::ES_CommServGetNavigCallback,
                                   &CESClient::ES_CommServGetConfigTreeCallback,
                                   &CESClient::ES_CommServGetConfigNSCallback, &CESClient::ES_CommServGetObjectCallback,

@@ -1,16 +1,27 @@
 #include "esfamilies.h"
 
 #include <cstring>
+#include <tuple>
 
 #include "esclient.h"
 
 namespace mirel {
 namespace editor {
 
+const char* const kShapeNames[static_cast<size_t>(Shape::Count)] = {
+#define MIREL_X(name) #name,
+    MIREL_EDITOR_ANSWER_SHAPES(MIREL_X)
+#undef MIREL_X
+};
+
 namespace {
 
 constexpr uint32_t kServer = 115, kWS = 121, kCOC = 112, kCtrl = 120;
 constexpr uint32_t kDG = 104, kDGFolder = 103;
+constexpr uint32_t kDirFolder = 99, kPhoneLib = 118, kGroupFolder = 108, kGroup = 122;
+constexpr uint64_t kAnswerHead = 24 + sizeof(ObjectAddress);  // header and echoed address
+constexpr uint32_t kWordAfterHead = kAnswerHead + 4;
+constexpr uint32_t kTwoWordsAfterHead = kAnswerHead + 8;
 // The internal-abonent list's layout is open; this system's servers send
 // 244 bytes a record.
 constexpr uint32_t kInternalAbonent = 244;
@@ -19,177 +30,439 @@ constexpr uint32_t kQsigAbonent = sizeof(_DG_QSIG_IN_ABONENT);
 // The layouts of these lists are open; this system's servers send 8 and 20
 // bytes a record.
 constexpr uint32_t kRemoteReference = 8, kLocalAddress = 20;
-constexpr uint32_t kDirFolder = 99, kPhoneLib = 118, kGroupFolder = 108, kGroup = 122;
 // Record sizes of the directory and group lists.
 constexpr uint32_t kDirectory = sizeof(_FD_PROPERTY_DIRECTORY_UTF8), kPhone = sizeof(_DIR_PHONE_ABONENT_UTF8);
 constexpr uint32_t kGroupRec = sizeof(_GROUP_PROPERTY_EX_UTF8), kGroupItem = sizeof(_GROUP_ITEM_CON_UTF8);
-constexpr uint64_t kAnswerHead = 24 + sizeof(ObjectAddress);   // header and echoed address
-constexpr uint64_t kSoundMessagesMin = 600;
-constexpr uint64_t kLegalTypesMin = 80;
-constexpr uint32_t kPhoneLinesHead = 28;
+constexpr uint32_t kSoundMessage = sizeof(_WS_HEADER_ARRANGE_SOUND_MESSAGE_UTF8);
+constexpr uint32_t kPhoneLinesHead = sizeof(_WS_PROPERTY_PHONE_LINES);
 constexpr uint32_t kWrongSize = 1003;
 
 using S = Shape;
 using G = Group;
+using F = Field;
+constexpr bool kOpen = false, kRecord = true;
+
+// The Lists layouts.
+constexpr Layout kDirectoryLists = {{{F::CountValue, 0}, {F::CountLast, 0}, {F::List, kDirectory}, {F::List, kPhone}}};
+constexpr Layout kGroupLists = {{{F::CountValue, 0}, {F::CountLast, 0}, {F::List, kGroupRec}, {F::List, kGroupItem}}};
+constexpr Layout kGroupMembers = {
+    {{F::FlagValue, 0}, {F::CountLast, 0}, {F::List, kGroupRec}, {F::PairedList, kGroupItem}}};
+// The ids (four bytes each) and the name bytes after them.
+constexpr Layout kAssigned = {{{F::CountValue, 0}, {F::CountLast, 0}, {F::List, 4}, {F::PairedList, 1}}};
+// In edit mode the echoed phone record comes first.
+constexpr Layout kChangedPhones = {
+    {{F::ByMode, kPhone}, {F::Count, 0}, {F::Count, 0}, {F::List, kDirectory}, {F::List, kPhone}}};
+constexpr Layout kRemoteSystems = {
+    {{F::Word, 0}, {F::Count, 0}, {F::List, kRemoteSystem}, {F::Count, 0}, {F::List, kRemoteReference}}};
+constexpr Layout kQsigFull = {
+    {{F::Record, kDGProperty}, {F::Count, 0}, {F::List, kQsigAbonent}, {F::Count, 0}, {F::List, 1}}};
+constexpr Layout kDGConfig = {{{F::Record, kDGProperty}, {F::Count, 0}, {F::List, 1}}};
+
+// A layout reads at most two words, one record and two lists, each list
+// after its count.
+constexpr bool LayoutValid(const Layout& l)
+{
+    int words = 0, records = 0, counts = 0, lists = 0;
+    for (const LayoutField& f : l.fields) {
+        switch (f.field) {
+        case F::End: break;
+        case F::Word: ++words; break;
+        case F::Record: ++records; break;
+        case F::Count:
+        case F::CountValue:
+        case F::CountLast:
+        case F::FlagValue: ++counts; break;
+        case F::ByMode: break;
+        case F::List:
+        case F::PairedList:
+            if (++lists > counts || f.size == 0)
+                return false;
+            break;
+        }
+    }
+    return words <= 2 && records <= 1 && counts <= 2 && lists == counts;
+}
+static_assert(LayoutValid(kDirectoryLists) && LayoutValid(kGroupLists) && LayoutValid(kGroupMembers) &&
+                  LayoutValid(kAssigned) && LayoutValid(kChangedPhones) && LayoutValid(kRemoteSystems) &&
+                  LayoutValid(kQsigFull) && LayoutValid(kDGConfig),
+              "layouts");
+
+// The forms a callback is called in: each maps the decoded answer onto its
+// signature's arguments, and calls through Fn, the exact type the callback
+// was registered with.
+template <typename Fn>
+struct Signature;
+template <typename... P>
+struct Signature<bool (*)(P...)> {
+    static constexpr size_t kParams = sizeof...(P);
+    template <size_t I>
+    using Param = typename std::tuple_element<I, std::tuple<P...>>::type;
+};
+template <typename Fn, size_t I>
+using Param = typename Signature<Fn>::template Param<I>;
+template <typename Fn, size_t I>
+Param<Fn, I> Ptr(uint8_t* p)
+{
+    return reinterpret_cast<Param<Fn, I>>(p);
+}
+template <typename Fn, size_t I>
+Param<Fn, I> Num(uint32_t v)
+{
+    return static_cast<Param<Fn, I>>(v);
+}
+template <typename Fn>
+Fn Typed(AnyCallback f)
+{
+    return reinterpret_cast<Fn>(f);
+}
+using D = DecodedAnswer;
+using Resp = _CurObjectResponse;
+
+// (response, edit)
+template <typename Fn>
+void OpenedForm(AnyCallback f, Resp* r, const D& d, void* ud) { Typed<Fn>(f)(r, d.edit, ud); }
+// (response, the open's extra word, edit)
+template <typename Fn>
+void OpenedExtraForm(AnyCallback f, Resp* r, const D& d, void* ud) { Typed<Fn>(f)(r, d.word[0], d.edit, ud); }
+// (response)
+template <typename Fn>
+void AckForm(AnyCallback f, Resp* r, const D&, void* ud) { Typed<Fn>(f)(r, ud); }
+// (response, record)
+template <typename Fn>
+void RecordForm(AnyCallback f, Resp* r, const D& d, void* ud) { Typed<Fn>(f)(r, Ptr<Fn, 1>(d.record), ud); }
+// (response, record, second record)
+template <typename Fn>
+void PairForm(AnyCallback f, Resp* r, const D& d, void* ud)
+{
+    Typed<Fn>(f)(r, Ptr<Fn, 1>(d.record), Ptr<Fn, 2>(d.second), ud);
+}
+// (response, list, count)
+template <typename Fn>
+void ListForm(AnyCallback f, Resp* r, const D& d, void* ud) { Typed<Fn>(f)(r, Ptr<Fn, 1>(d.list[0]), d.count[0], ud); }
+// (status, list, count)
+template <typename Fn>
+void StatusListForm(AnyCallback f, Resp*, const D& d, void* ud)
+{
+    Typed<Fn>(f)(Num<Fn, 0>(d.status), Ptr<Fn, 1>(d.list[0]), d.count[0], ud);
+}
+// (response, head record, list, count)
+template <typename Fn>
+void HeadListForm(AnyCallback f, Resp* r, const D& d, void* ud)
+{
+    Typed<Fn>(f)(r, Ptr<Fn, 1>(d.record), Ptr<Fn, 2>(d.list[0]), d.count[0], ud);
+}
+// (response, word 0, word 1, list)
+template <typename Fn>
+void WordsRecordForm(AnyCallback f, Resp* r, const D& d, void* ud)
+{
+    Typed<Fn>(f)(r, d.word[0], d.word[1], Ptr<Fn, 3>(d.list[0]), ud);
+}
+// (response, word 0, the echoed value word, word 1, list)
+template <typename Fn>
+void LegalTypesForm(AnyCallback f, Resp* r, const D& d, void* ud)
+{
+    Typed<Fn>(f)(r, d.word[0], d.selector, d.word[1], Ptr<Fn, 4>(d.list[0]), ud);
+}
+// (response, word 0 (as the signature's integer), list)
+template <typename Fn>
+void WordBytesForm(AnyCallback f, Resp* r, const D& d, void* ud)
+{
+    Typed<Fn>(f)(r, Num<Fn, 1>(d.word[0]), Ptr<Fn, 2>(d.list[0]), ud);
+}
+// (response, word 0, list, count)
+template <typename Fn>
+void WordListForm(AnyCallback f, Resp* r, const D& d, void* ud)
+{
+    Typed<Fn>(f)(r, d.word[0], Ptr<Fn, 2>(d.list[0]), d.count[0], ud);
+}
+// (response, list 0, count 0, list 1, count 1)
+template <typename Fn>
+void TwoListsForm(AnyCallback f, Resp* r, const D& d, void* ud)
+{
+    Typed<Fn>(f)(r, Ptr<Fn, 1>(d.list[0]), d.count[0], Ptr<Fn, 3>(d.list[1]), d.count[1], ud);
+}
+// (response, list 0, list 1, count 1)
+template <typename Fn>
+void ListAndListForm(AnyCallback f, Resp* r, const D& d, void* ud)
+{
+    Typed<Fn>(f)(r, Ptr<Fn, 1>(d.list[0]), Ptr<Fn, 2>(d.list[1]), d.count[1], ud);
+}
+// (response, count 0, list 0, count 1, list 1)
+template <typename Fn>
+void CountedPairForm(AnyCallback f, Resp* r, const D& d, void* ud)
+{
+    Typed<Fn>(f)(r, d.count[0], Ptr<Fn, 2>(d.list[0]), d.count[1], Ptr<Fn, 4>(d.list[1]), ud);
+}
+// (response, word 0, list 0, count 0, list 1, count 1)
+template <typename Fn>
+void WordTwoListsForm(AnyCallback f, Resp* r, const D& d, void* ud)
+{
+    Typed<Fn>(f)(r, d.word[0], Ptr<Fn, 2>(d.list[0]), d.count[0], Ptr<Fn, 4>(d.list[1]), d.count[1], ud);
+}
+// (response, record, list 0, count 0, list 1, count 1)
+template <typename Fn>
+void RecordTwoListsForm(AnyCallback f, Resp* r, const D& d, void* ud)
+{
+    Typed<Fn>(f)(r, Ptr<Fn, 1>(d.record), Ptr<Fn, 2>(d.list[0]), d.count[0], Ptr<Fn, 4>(d.list[1]), d.count[1], ud);
+}
+// (response, record, list 0, count 0, a request id of 0)
+template <typename Fn>
+void RecordListForm(AnyCallback f, Resp* r, const D& d, void* ud)
+{
+    Typed<Fn>(f)(r, Ptr<Fn, 1>(d.record), Ptr<Fn, 2>(d.list[0]), d.count[0], 0, ud);
+}
+
+// Row builder: the defaults of StepRow, changed one column at a time.
+struct B {
+    StepRow r;
+    constexpr B(uint32_t type, bool record, uint32_t step, Shape shape, Invoke invoke, Group group, uint8_t function)
+        : r()
+    {
+        r.objType = type;
+        r.record = record;
+        r.step = step;
+        r.shape = shape;
+        r.invoke = invoke;
+        r.group = group;
+        r.function = function;
+    }
+    constexpr B Resp(int32_t s) const { B b = *this; b.r.respStep = s; return b; }
+    constexpr B Next(int32_t n) const { B b = *this; b.r.next = n; return b; }
+    constexpr B Optional() const { B b = *this; b.r.optional = true; return b; }
+    constexpr B Split(uint32_t s) const { B b = *this; b.r.split = s; return b; }
+    constexpr B From(uint32_t f) const { B b = *this; b.r.from = f; return b; }
+    constexpr B CountAt(uint32_t c) const { B b = *this; b.r.countAt = c; return b; }
+    constexpr B Min(uint32_t m) const { B b = *this; b.r.min = m; return b; }
+    constexpr B Gated(Gate g) const { B b = *this; b.r.gate = g; return b; }
+    constexpr B Len(Length l) const { B b = *this; b.r.length = l; return b; }
+    constexpr B UserData(Group g) const { B b = *this; b.r.userData = g; return b; }
+    constexpr B Via(Invoke i) const { B b = *this; b.r.invoke = i; return b; }
+    constexpr B Exact() const { B b = *this; b.r.exact = true; return b; }
+    constexpr B Result() const { B b = *this; b.r.result = true; return b; }
+    constexpr operator StepRow() const { return r; }
+};
+
+constexpr B Opened(uint32_t type, bool record, uint32_t step, Group g, int32_t next)
+{
+    return B(type, record, step, S::Opened, &OpenedForm<ObjectOpenedCallback>, g, 0).Next(next).Optional();
+}
+constexpr B Accept(uint32_t type, bool record, uint32_t step, Group g, uint8_t fn)
+{
+    return B(type, record, step, S::Accept, nullptr, g, fn).Optional();
+}
+constexpr B Ack(uint32_t type, uint32_t step, Group g, uint8_t fn)
+{
+    return B(type, kRecord, step, S::Ack, &AckForm<ObjectAckCallback>, g, fn);
+}
+// The commit: exactly the echoed address, whose result word is the status.
+constexpr B Commit(uint32_t type, uint32_t step, Group g, uint8_t fn) { return Ack(type, step, g, fn).Exact().Result(); }
+// Fn takes one record, or two (with the split).
+template <typename Fn>
+constexpr Invoke FixedForm()
+{
+    if constexpr (Signature<Fn>::kParams == 4)
+        return &PairForm<Fn>;
+    else
+        return &RecordForm<Fn>;
+}
+template <typename Fn>
+constexpr B Fixed(uint32_t type, bool record, uint32_t step, Group g, uint8_t fn, uint32_t size)
+{
+    B b(type, record, step, S::Fixed, FixedForm<Fn>(), g, fn);
+    b.r.size = size;
+    return b;
+}
+constexpr B Records(uint32_t type, bool record, uint32_t step, Invoke invoke, Group g, uint8_t fn, uint32_t size)
+{
+    B b(type, record, step, S::Records, invoke, g, fn);
+    b.r.size = size;
+    b.r.from = kAnswerHead;
+    return b;
+}
+constexpr B Lists(uint32_t type, bool record, uint32_t step, Invoke invoke, Group g, uint8_t fn, const Layout& layout)
+{
+    B b(type, record, step, S::Lists, invoke, g, fn);
+    b.r.layout = &layout;
+    return b;
+}
 
 }  // namespace
 
 // clang-format off
 const StepRow kStepRows[] = {
     // server
-    {kServer, false, 0, S::Opened, 0, G::Server, 0, kCurrentStep, kSameStep, true, 0},
-    {kServer, false, 1, S::Opened, 0, G::Server, 0, kCurrentStep, kSameStep, true, 0},
-    {kServer, false, 2, S::Fixed, sizeof(_CONTROL_PROPERTY_UTF8), G::Server, 1, 3, kKeepStep, false, 0},
-    {kServer, true, 0, S::Opened, 0, G::Server, 0, kCurrentStep, 12, true, 0},
-    {kServer, true, 1, S::Opened, 0, G::Server, 0, kCurrentStep, 12, true, 0},
-    {kServer, true, 3, S::Ack, 0, G::Server, 2, kCurrentStep, kKeepStep, false, 0},
-    {kServer, true, 5, S::Ack, 0, G::Server, 2, kCurrentStep, kKeepStep, false, 0},
-    {kServer, true, 6, S::CommitAtLeast, 0, G::Server, 2, kCurrentStep, kKeepStep, false, 0},
+    Opened(kServer, kOpen, 0, G::Server, kSameStep),
+    Opened(kServer, kOpen, 1, G::Server, kSameStep),
+    Fixed<ServerPropertyCallback>(kServer, kOpen, 2, G::Server, 1, sizeof(_CONTROL_PROPERTY_UTF8)).Resp(3),
+    Opened(kServer, kRecord, 0, G::Server, 12),
+    Opened(kServer, kRecord, 1, G::Server, 12),
+    Ack(kServer, 3, G::Server, 2),
+    Ack(kServer, 5, G::Server, 2),
+    // the server's commit acknowledgement may carry more than the address
+    Ack(kServer, 6, G::Server, 2).Result(),
     // COC (the property answer with its texts is taken by the frame)
-    {kCOC, false, 0, S::Opened, 0, G::COC, 0, kCurrentStep, 1, true, 0},
-    {kCOC, false, 1, S::Opened, 0, G::COC, 0, kCurrentStep, 1, true, 0},
-    {kCOC, false, 4, S::LegalTypes, 0, G::COC, 2, kCurrentStep, 12, false, 0},
-    {kCOC, true, 0, S::Opened, 0, G::COC, 0, kCurrentStep, 12, true, 0},
-    {kCOC, true, 1, S::Opened, 0, G::COC, 0, kCurrentStep, 12, true, 0},
-    {kCOC, true, 3, S::Ack, 0, G::COC, 3, kCurrentStep, kKeepStep, false, 0},
-    {kCOC, true, 7, S::Commit, 0, G::COC, 3, kCurrentStep, kKeepStep, false, 0},
+    Opened(kCOC, kOpen, 0, G::COC, 1),
+    Opened(kCOC, kOpen, 1, G::COC, 1),
+    Records(kCOC, kOpen, 4, &LegalTypesForm<COCLegalTypesCallback>, G::COC, 2, 1).From(kTwoWordsAfterHead).Gated(Gate::Word1Counts).Next(12),
+    Opened(kCOC, kRecord, 0, G::COC, 12),
+    Opened(kCOC, kRecord, 1, G::COC, 12),
+    Ack(kCOC, 3, G::COC, 3),
+    Commit(kCOC, 7, G::COC, 3),
     // workstation: opening, the connection lists, the arrangements
-    {kWS, false, 0, S::Opened, 0, G::WS, 0, kCurrentStep, 12, true, 0},
-    {kWS, false, 1, S::Opened, 0, G::WS, 0, kCurrentStep, 12, true, 0},
-    {kWS, false, 2, S::Accept, 0, G::WS, 2, kCurrentStep, 3, true, 0},
-    {kWS, false, 3, S::Accept, 0, G::WS, 3, kCurrentStep, 4, true, 0},
-    {kWS, false, 4, S::Accept, 0, G::WS, 7, kCurrentStep, 5, true, 0},
-    {kWS, false, 5, S::Array, sizeof(_PHONECONTROLLER_CON_UTF8), G::WS, 6, kCurrentStep, 6, true, 0},
-    {kWS, false, 6, S::Accept, 0, G::WS, 5, kCurrentStep, 7, true, 0},
-    {kWS, false, 7, S::Array, sizeof(_RADIOABONENT_CON_UTF8), G::RadioWS, 2, kCurrentStep, 8, true, 0},
-    {kWS, false, 8, S::Accept, 0, G::WS, 8, kCurrentStep, 8, true, 0},
-    {kWS, false, 12, S::Array, sizeof(_WS_STATE_ARRANGE_UTF8), G::WS, 1, 12, 2, true, 0},
-    {kWS, false, 19, S::Array, sizeof(_WS_STATE_ARRANGE_UTF8), G::RadioWS, 0, 12, 2, true, 0},
-    {kWS, false, 20, S::Array, sizeof(_WS_STATE_ARRANGE_UTF8), G::RadioWS, 1, 12, 2, true, 0},
-    {kWS, false, 21, S::PhoneLines, sizeof(_WS_STATE_ARRANGE_PHONE_CON_UTF8), G::PhoneLinesWS, 0, kCurrentStep, 2, true, 0},
-    {kWS, false, 22, S::Fixed, sizeof(_WS_PROPERTY_PHONE_LINES), G::PhoneLinesWS, 1, kCurrentStep, 2, true, 0},
+    Opened(kWS, kOpen, 0, G::WS, 12),
+    Opened(kWS, kOpen, 1, G::WS, 12),
+    Accept(kWS, kOpen, 2, G::WS, 2).Next(3),
+    Accept(kWS, kOpen, 3, G::WS, 3).Next(4),
+    Accept(kWS, kOpen, 4, G::WS, 7).Next(5),
+    Records(kWS, kOpen, 5, &ListForm<PhoneControllersCallback>, G::WS, 6, sizeof(_PHONECONTROLLER_CON_UTF8)).Len(Length::Count).Optional().Next(6),
+    Accept(kWS, kOpen, 6, G::WS, 5).Next(7),
+    Records(kWS, kOpen, 7, &ListForm<RadioConCallback>, G::RadioWS, 2, sizeof(_RADIOABONENT_CON_UTF8)).Len(Length::Count).Optional().Next(8),
+    Accept(kWS, kOpen, 8, G::WS, 8).Next(8),
+    Records(kWS, kOpen, 12, &ListForm<WSStateArrangeCallback>, G::WS, 1, sizeof(_WS_STATE_ARRANGE_UTF8)).Len(Length::Count).Optional().Resp(12).Next(2),
+    Records(kWS, kOpen, 19, &ListForm<WSStateArrangeCallback>, G::RadioWS, 0, sizeof(_WS_STATE_ARRANGE_UTF8)).Len(Length::Count).Optional().Resp(12).Next(2),
+    Records(kWS, kOpen, 20, &ListForm<WSStateArrangeCallback>, G::RadioWS, 1, sizeof(_WS_STATE_ARRANGE_UTF8)).Len(Length::Count).Optional().Resp(12).Next(2),
+    // the phone lines' 28-byte record, then their arrangement
+    Records(kWS, kOpen, 21, &HeadListForm<ArrangePhoneLinesCallback>, G::PhoneLinesWS, 0, sizeof(_WS_STATE_ARRANGE_PHONE_CON_UTF8))
+        .From(kAnswerHead + kPhoneLinesHead).Len(Length::Count).Optional().Next(2),
+    Fixed<StatePhoneLinesCallback>(kWS, kOpen, 22, G::PhoneLinesWS, 1, sizeof(_WS_PROPERTY_PHONE_LINES)).Optional().Next(2),
     // workstation: the fixed parts
-    {kWS, false, 10, S::FixedPair, sizeof(_WS_SOUNDVOLUMESSTATE) + sizeof(_WS_SOUNDMESSAGESSTATE_UTF8), G::WS, 10, 11, kKeepStep, false, sizeof(_WS_SOUNDVOLUMESSTATE)},
-    {kWS, false, 11, S::Fixed, sizeof(_WS_DEFEX_UTF8), G::WS, 9, kCurrentStep, kKeepStep, false, 0},
-    {kWS, false, 14, S::Fixed, sizeof(CS_CONPAGEPANESTATE_UTF8), G::PanesWS, 0, kCurrentStep, kKeepStep, false, 0},
-    {kWS, false, 15, S::Fixed, sizeof(CONBUTTONPANESTATE), G::PanesWS, 1, kCurrentStep, kKeepStep, false, 0},
-    {kWS, false, 16, S::Fixed, sizeof(CS_PHONEPAGEPANESTATE_UTF8), G::PanesWS, 2, kCurrentStep, kKeepStep, false, 0},
-    {kWS, false, 17, S::Fixed, sizeof(RADIOLISTENPANESTATE), G::RadioWS, 3, kCurrentStep, kKeepStep, false, 0},
-    {kWS, false, 18, S::Fixed, sizeof(RADIOTXPANESTATE), G::RadioWS, 4, kCurrentStep, kKeepStep, false, 0},
-    {kWS, false, 29, S::Fixed, sizeof(_WS_NDEFEX_UTF8), G::NewDefExWS, 0, kCurrentStep, kKeepStep, false, 0},
-    {kWS, false, 26, S::SubList, sizeof(_WS_SUBWS_ITEM_UTF8), G::ListSubWS, 0, kCurrentStep, kKeepStep, false, 0},
-    {kWS, false, 27, S::SoundMessages, 0, G::SoundMessagesWS, 0, kCurrentStep, kKeepStep, false, 0},
-    {kWS, false, 28, S::SoundMessages, 0, G::SoundMessagesWS, 0, kCurrentStep, kKeepStep, false, 0},
+    Fixed<WSSoundCallback>(kWS, kOpen, 10, G::WS, 10, sizeof(_WS_SOUNDVOLUMESSTATE) + sizeof(_WS_SOUNDMESSAGESSTATE_UTF8))
+        .Split(sizeof(_WS_SOUNDVOLUMESSTATE)).Resp(11),
+    Fixed<WSDefExCallback>(kWS, kOpen, 11, G::WS, 9, sizeof(_WS_DEFEX_UTF8)),
+    Fixed<ConPagePaneCallback>(kWS, kOpen, 14, G::PanesWS, 0, sizeof(CS_CONPAGEPANESTATE_UTF8)),
+    Fixed<ConButtonPaneCallback>(kWS, kOpen, 15, G::PanesWS, 1, sizeof(CONBUTTONPANESTATE)),
+    Fixed<PhonePagePaneCallback>(kWS, kOpen, 16, G::PanesWS, 2, sizeof(CS_PHONEPAGEPANESTATE_UTF8)),
+    Fixed<RadioListenPaneCallback>(kWS, kOpen, 17, G::RadioWS, 3, sizeof(RADIOLISTENPANESTATE)),
+    Fixed<RadioTXPaneCallback>(kWS, kOpen, 18, G::RadioWS, 4, sizeof(RADIOTXPANESTATE)),
+    Fixed<NewDefExCallback>(kWS, kOpen, 29, G::NewDefExWS, 0, sizeof(_WS_NDEFEX_UTF8)),
+    Records(kWS, kOpen, 26, &StatusListForm<ListSubWSCallback>, G::ListSubWS, 0, sizeof(_WS_SUBWS_ITEM_UTF8)),
+    // two words, then at least one sound message
+    Records(kWS, kOpen, 27, &WordsRecordForm<SoundMessagesCallback>, G::SoundMessagesWS, 0, kSoundMessage)
+        .From(kTwoWordsAfterHead).Min(kTwoWordsAfterHead + kSoundMessage),
+    Records(kWS, kOpen, 28, &WordsRecordForm<SoundMessagesCallback>, G::SoundMessagesWS, 0, kSoundMessage)
+        .From(kTwoWordsAfterHead).Min(kTwoWordsAfterHead + kSoundMessage),
     // workstation: acknowledgements
-    {kWS, true, 0, S::Opened, 0, G::WS, 0, kCurrentStep, 12, true, 0},
-    {kWS, true, 1, S::Opened, 0, G::WS, 0, kCurrentStep, 12, true, 0},
-    {kWS, true, 2, S::Accept, 0, G::WS, 11, kCurrentStep, kKeepStep, true, 0},
-    {kWS, true, 3, S::Accept, 0, G::WS, 11, kCurrentStep, kKeepStep, true, 0},
-    {kWS, true, 4, S::Accept, 0, G::WS, 11, kCurrentStep, kKeepStep, true, 0},
-    {kWS, true, 6, S::Accept, 0, G::WS, 11, kCurrentStep, kKeepStep, true, 0},
-    {kWS, true, 7, S::Accept, 0, G::WS, 11, kCurrentStep, kKeepStep, true, 0},
-    {kWS, true, 5, S::Ack, 0, G::WS, 11, kCurrentStep, kKeepStep, false, 0},
-    {kWS, true, 10, S::Ack, 0, G::WS, 11, kCurrentStep, kKeepStep, false, 0},
-    {kWS, true, 11, S::Ack, 0, G::WS, 11, kCurrentStep, kKeepStep, false, 0},
-    {kWS, true, 12, S::Ack, 0, G::WS, 11, kCurrentStep, kKeepStep, true, 0},
-    {kWS, true, 14, S::Ack, 0, G::WS, 11, kCurrentStep, kKeepStep, false, 0},
-    {kWS, true, 15, S::Ack, 0, G::WS, 11, kCurrentStep, kKeepStep, false, 0},
-    {kWS, true, 16, S::Ack, 0, G::WS, 11, kCurrentStep, kKeepStep, false, 0},
-    {kWS, true, 17, S::Ack, 0, G::WS, 11, kCurrentStep, kKeepStep, false, 0},
-    {kWS, true, 18, S::Ack, 0, G::WS, 11, kCurrentStep, kKeepStep, false, 0},
-    {kWS, true, 19, S::Ack, 0, G::WS, 11, kCurrentStep, kKeepStep, false, 0},
-    {kWS, true, 20, S::Ack, 0, G::WS, 11, kCurrentStep, kKeepStep, false, 0},
-    {kWS, true, 21, S::Ack, 0, G::WS, 11, kCurrentStep, kKeepStep, false, 0},
-    {kWS, true, 22, S::Ack, 0, G::WS, 11, kCurrentStep, kKeepStep, false, 0},
-    {kWS, true, 27, S::Ack, 0, G::WS, 11, kCurrentStep, kKeepStep, false, 0},
-    {kWS, true, 28, S::Ack, 0, G::WS, 11, kCurrentStep, kKeepStep, false, 0},
-    {kWS, true, 29, S::Ack, 0, G::WS, 11, kCurrentStep, kKeepStep, false, 0},
-    {kWS, true, 25, S::Commit, 0, G::WS, 11, kCurrentStep, kKeepStep, false, 0},
-    // controller
-    {kCtrl, false, 0, S::Opened, 0, G::Ctrl, 0, kCurrentStep, kSameStep, true, 0},
-    {kCtrl, false, 1, S::Opened, 0, G::Ctrl, 0, kCurrentStep, kSameStep, true, 0},
-    {kCtrl, false, 2, S::Fixed, sizeof(_CTRL_PROPERTY_UTF8), G::Ctrl, 1, kCurrentStep, kKeepStep, false, 0},
-    {kCtrl, false, 4, S::Fixed, sizeof(_CTRL_TUNE_UTF8), G::Ctrl, 2, kCurrentStep, kKeepStep, false, 0},
-    {kCtrl, false, 6, S::ValueData, 0, G::Ctrl, 3, kCurrentStep, kKeepStep, false, 0},
-    {kCtrl, false, 9, S::From76, sizeof(_CTRL_ARRAY_RADIO_GROUP_ITEM_UTF8), G::CtrlRadioGroup, 0, kCurrentStep, kKeepStep, false, 0},
-    {kCtrl, false, 13, S::Fixed, sizeof(_CTRL_MFC_R2_UTF8), G::Ctrl, 5, kCurrentStep, kKeepStep, false, 0},
-    {kCtrl, false, 15, S::ValueData, 0, G::Ctrl, 6, kCurrentStep, kKeepStep, false, 0},
-    {kCtrl, false, 17, S::CountAt72, kInternalAbonent, G::Ctrl, 7, kCurrentStep, kKeepStep, false, 0},
-    {kCtrl, false, 18, S::Assigned, 0, G::Ctrl, 8, kCurrentStep, kKeepStep, false, 0},
-    {kCtrl, false, 23, S::Fixed, sizeof(_CTRL_ENDPOINT), G::CtrlEndPoint, 0, kCurrentStep, kKeepStep, false, 0},
-    {kCtrl, false, 25, S::Fixed, sizeof(_CTRL_PROPERTYESEX_RADIO), G::CtrlRadioPropertyesEx, 0, kCurrentStep, kKeepStep, false, 0},
-    {kCtrl, true, 0, S::Opened, 0, G::Ctrl, 0, kCurrentStep, 12, true, 0},
-    {kCtrl, true, 1, S::Opened, 0, G::Ctrl, 0, kCurrentStep, 12, true, 0},
-    {kCtrl, true, 3, S::Fixed, sizeof(_CTRL_PROPERTY_UTF8), G::Ctrl, 1, kCurrentStep, kKeepStep, false, 0},
-    {kCtrl, true, 5, S::Fixed, sizeof(_CTRL_TUNE_UTF8), G::Ctrl, 2, kCurrentStep, kKeepStep, false, 0},
-    {kCtrl, true, 10, S::RadioChange, 0, G::Ctrl, 4, kCurrentStep, kKeepStep, false, 0},
-    {kCtrl, true, 11, S::RadioChange, 0, G::Ctrl, 4, kCurrentStep, kKeepStep, false, 0},
-    {kCtrl, true, 12, S::RadioChange, 0, G::Ctrl, 4, kCurrentStep, kKeepStep, false, 0},
-    {kCtrl, true, 14, S::Fixed, sizeof(_CTRL_MFC_R2_UTF8), G::Ctrl, 5, kCurrentStep, kKeepStep, false, 0},
-    {kCtrl, true, 16, S::ValueData, 0, G::Ctrl, 6, kCurrentStep, kKeepStep, false, 0},
-    {kCtrl, true, 19, S::Assigned, 0, G::Ctrl, 8, kCurrentStep, kKeepStep, false, 0},
-    {kCtrl, true, 21, S::Accept, 0, G::Ctrl, 9, kCurrentStep, kKeepStep, true, 0},
-    {kCtrl, true, 22, S::Commit, 0, G::Ctrl, 9, kCurrentStep, kKeepStep, false, 0},
-    {kCtrl, true, 24, S::Fixed, sizeof(_CTRL_ENDPOINT), G::CtrlEndPoint, 0, kCurrentStep, kKeepStep, false, 0},
-    {kCtrl, true, 26, S::Fixed, sizeof(_CTRL_PROPERTYESEX_RADIO), G::CtrlRadioPropertyesEx, 0, kCurrentStep, kKeepStep, false, 0},
-    // directory folder, phone library, group folder, group
-    {kDirFolder, false, 0, S::Opened, 0, G::FDirectory, 0, kCurrentStep, kSameStep, true, 0},
-    {kDirFolder, false, 1, S::Opened, 0, G::FDirectory, 0, kCurrentStep, kSameStep, true, 0},
-    {kDirFolder, false, 2, S::TwoLists, kDirectory, G::FDirectory, 1, kCurrentStep, kKeepStep, false, kPhone},
-    {kPhoneLib, false, 0, S::Opened, 0, G::PhoneLib, 0, kCurrentStep, kSameStep, true, 0},
-    {kPhoneLib, false, 1, S::Opened, 0, G::PhoneLib, 0, kCurrentStep, kSameStep, true, 0},
-    {kPhoneLib, false, 4, S::FirstAndList, kDirectory, G::PhoneLib, 1, kCurrentStep, kKeepStep, false, kPhone},
-    {kPhoneLib, false, 5, S::Stations, 0, G::PhoneLib, 2, kCurrentStep, kKeepStep, false, 0},
-    {kPhoneLib, true, 2, S::Ack, 0, G::PhoneLib, 3, kCurrentStep, kKeepStep, false, 0},
-    {kPhoneLib, true, 3, S::Ack, 0, G::PhoneLib, 3, kCurrentStep, kKeepStep, false, 0},
-    {kPhoneLib, true, 4, S::Ack, 0, G::PhoneLib, 3, kCurrentStep, kKeepStep, false, 0},
-    {kPhoneLib, true, 5, S::Ack, 0, G::PhoneLib, 3, 4, kKeepStep, false, 0},
-    {kPhoneLib, true, 6, S::ChangedList, kDirectory, G::PhoneLib, 1, kCurrentStep, kKeepStep, false, kPhone},
-    {kPhoneLib, true, 7, S::ChangedList, kDirectory, G::PhoneLib, 1, kCurrentStep, kKeepStep, false, kPhone},
-    {kPhoneLib, true, 8, S::ChangedList, kDirectory, G::PhoneLib, 1, kCurrentStep, kKeepStep, false, kPhone},
-    {kPhoneLib, true, 9, S::ChangedList, kDirectory, G::PhoneLib, 1, kCurrentStep, kKeepStep, false, kPhone},
-    {kPhoneLib, true, 12, S::Commit, 0, G::PhoneLib, 3, kCurrentStep, kKeepStep, false, 0},
-    {kGroupFolder, false, 0, S::Opened, 0, G::FGroup, 0, kCurrentStep, kSameStep, true, 0},
-    {kGroupFolder, false, 1, S::Opened, 0, G::FGroup, 0, kCurrentStep, kSameStep, true, 0},
-    {kGroupFolder, false, 2, S::TwoLists, kGroupRec, G::FGroup, 1, kCurrentStep, kKeepStep, false, kGroupItem},
-    {kGroupFolder, true, 2, S::Ack, 0, G::FGroup, 2, kCurrentStep, kKeepStep, false, 0},
-    {kGroupFolder, true, 6, S::Commit, 0, G::FGroup, 2, kCurrentStep, kKeepStep, false, 0},
-    {kGroup, false, 0, S::Opened, 0, G::GroupAbonent, 0, kCurrentStep, kSameStep, true, 0},
-    {kGroup, false, 1, S::Opened, 0, G::GroupAbonent, 0, kCurrentStep, kSameStep, true, 0},
-    {kGroup, false, 2, S::Members, kGroupRec, G::GroupAbonent, 1, kCurrentStep, kKeepStep, false, kGroupItem},
-    {kGroup, false, 3, S::Members, kGroupRec, G::GroupAbonent, 1, kCurrentStep, kKeepStep, false, kGroupItem},
-    {kGroup, false, 4, S::Accept, 0, G::GroupAbonent, 2, kCurrentStep, kKeepStep, true, 0},
-    {kGroup, false, 5, S::Accept, 0, G::GroupAbonent, 3, kCurrentStep, kKeepStep, true, 0},
-    {kGroup, false, 6, S::Accept, 0, G::GroupAbonent, 4, kCurrentStep, kKeepStep, true, 0},
-    {kGroup, true, 2, S::Ack, 0, G::GroupAbonent, 5, kCurrentStep, kKeepStep, false, 0},
-    {kGroup, true, 3, S::Ack, 0, G::GroupAbonent, 5, kCurrentStep, kKeepStep, false, 0},
-    {kGroup, true, 9, S::Commit, 0, G::GroupAbonent, 5, kCurrentStep, kKeepStep, false, 0},
+    Opened(kWS, kRecord, 0, G::WS, 12),
+    Opened(kWS, kRecord, 1, G::WS, 12),
+    Accept(kWS, kRecord, 2, G::WS, 11),
+    Accept(kWS, kRecord, 3, G::WS, 11),
+    Accept(kWS, kRecord, 4, G::WS, 11),
+    Accept(kWS, kRecord, 6, G::WS, 11),
+    Accept(kWS, kRecord, 7, G::WS, 11),
+    Ack(kWS, 5, G::WS, 11),
+    Ack(kWS, 10, G::WS, 11),
+    Ack(kWS, 11, G::WS, 11),
+    Ack(kWS, 12, G::WS, 11).Optional(),
+    Ack(kWS, 14, G::WS, 11),
+    Ack(kWS, 15, G::WS, 11),
+    Ack(kWS, 16, G::WS, 11),
+    Ack(kWS, 17, G::WS, 11),
+    Ack(kWS, 18, G::WS, 11),
+    Ack(kWS, 19, G::WS, 11),
+    Ack(kWS, 20, G::WS, 11),
+    Ack(kWS, 21, G::WS, 11),
+    Ack(kWS, 22, G::WS, 11),
+    Ack(kWS, 27, G::WS, 11),
+    Ack(kWS, 28, G::WS, 11),
+    Ack(kWS, 29, G::WS, 11),
+    Commit(kWS, 25, G::WS, 11),
+    // controller: a save's acknowledgement carries the saved data back
+    Opened(kCtrl, kOpen, 0, G::Ctrl, kSameStep),
+    Opened(kCtrl, kOpen, 1, G::Ctrl, kSameStep),
+    Fixed<CtrlPropertyCallback>(kCtrl, kOpen, 2, G::Ctrl, 1, sizeof(_CTRL_PROPERTY_UTF8)),
+    Fixed<CtrlTuneCallback>(kCtrl, kOpen, 4, G::Ctrl, 2, sizeof(_CTRL_TUNE_UTF8)),
+    Records(kCtrl, kOpen, 6, &WordBytesForm<CtrlValueDataCallback>, G::Ctrl, 3, 1).From(kWordAfterHead).Len(Length::Tail),
+    Records(kCtrl, kOpen, 9, &ListForm<CtrlRadioGroupsCallback>, G::CtrlRadioGroup, 0, sizeof(_CTRL_ARRAY_RADIO_GROUP_ITEM_UTF8))
+        .From(kWordAfterHead).Len(Length::Tail),
+    Fixed<CtrlTelephonyCallback>(kCtrl, kOpen, 13, G::Ctrl, 5, sizeof(_CTRL_MFC_R2_UTF8)),
+    Records(kCtrl, kOpen, 15, &WordBytesForm<CtrlValueDataCallback>, G::Ctrl, 6, 1).From(kWordAfterHead).Len(Length::Tail),
+    Records(kCtrl, kOpen, 17, &ListForm<CtrlInternalAbonentsCallback>, G::Ctrl, 7, kInternalAbonent).From(kWordAfterHead).CountAt(kAnswerHead)
+        .Len(Length::Tail),
+    Lists(kCtrl, kOpen, 18, &CountedPairForm<CtrlAssignedCallback>, G::Ctrl, 8, kAssigned),
+    Fixed<CtrlEndPointCallback>(kCtrl, kOpen, 23, G::CtrlEndPoint, 0, sizeof(_CTRL_ENDPOINT)),
+    Fixed<CtrlRadioPropertiesCallback>(kCtrl, kOpen, 25, G::CtrlRadioPropertyesEx, 0, sizeof(_CTRL_PROPERTYESEX_RADIO)),
+    Opened(kCtrl, kRecord, 0, G::Ctrl, 12),
+    Opened(kCtrl, kRecord, 1, G::Ctrl, 12),
+    Fixed<CtrlPropertyCallback>(kCtrl, kRecord, 3, G::Ctrl, 1, sizeof(_CTRL_PROPERTY_UTF8)),
+    Fixed<CtrlTuneCallback>(kCtrl, kRecord, 5, G::Ctrl, 2, sizeof(_CTRL_TUNE_UTF8)),
+    // the radio-group change is one of the controller's functions but goes
+    // with the radio group's user data
+    Records(kCtrl, kRecord, 10, &WordBytesForm<CtrlRadioGroupChangeCallback>, G::Ctrl, 4, 1).From(kWordAfterHead).Gated(Gate::Word0NotNegative)
+        .UserData(G::CtrlRadioGroup),
+    Records(kCtrl, kRecord, 11, &WordBytesForm<CtrlRadioGroupChangeCallback>, G::Ctrl, 4, 1).From(kWordAfterHead).Gated(Gate::Word0NotNegative)
+        .UserData(G::CtrlRadioGroup),
+    Records(kCtrl, kRecord, 12, &WordBytesForm<CtrlRadioGroupChangeCallback>, G::Ctrl, 4, 1).From(kWordAfterHead).Gated(Gate::Word0NotNegative)
+        .UserData(G::CtrlRadioGroup),
+    Fixed<CtrlTelephonyCallback>(kCtrl, kRecord, 14, G::Ctrl, 5, sizeof(_CTRL_MFC_R2_UTF8)),
+    Records(kCtrl, kRecord, 16, &WordBytesForm<CtrlValueDataCallback>, G::Ctrl, 6, 1).From(kWordAfterHead).Len(Length::Tail),
+    Lists(kCtrl, kRecord, 19, &CountedPairForm<CtrlAssignedCallback>, G::Ctrl, 8, kAssigned),
+    Accept(kCtrl, kRecord, 21, G::Ctrl, 9),
+    Commit(kCtrl, 22, G::Ctrl, 9),
+    Fixed<CtrlEndPointCallback>(kCtrl, kRecord, 24, G::CtrlEndPoint, 0, sizeof(_CTRL_ENDPOINT)),
+    Fixed<CtrlRadioPropertiesCallback>(kCtrl, kRecord, 26, G::CtrlRadioPropertyesEx, 0, sizeof(_CTRL_PROPERTYESEX_RADIO)),
+    // directory folder, phone library, group folder, group: the list counts
+    // travel in the echoed address (value word first list, last word second)
+    Opened(kDirFolder, kOpen, 0, G::FDirectory, kSameStep),
+    Opened(kDirFolder, kOpen, 1, G::FDirectory, kSameStep),
+    Lists(kDirFolder, kOpen, 2, &TwoListsForm<DirectoryListCallback>, G::FDirectory, 1, kDirectoryLists).Len(Length::Tail),
+    Opened(kPhoneLib, kOpen, 0, G::PhoneLib, kSameStep),
+    Opened(kPhoneLib, kOpen, 1, G::PhoneLib, kSameStep),
+    Lists(kPhoneLib, kOpen, 4, &ListAndListForm<PhoneLibDirectoryCallback>, G::PhoneLib, 1, kDirectoryLists).Len(Length::Tail),
+    // a u32 count of stations whose bytes run to the end
+    Records(kPhoneLib, kOpen, 5, &WordListForm<PhoneLibStationsCallback>, G::PhoneLib, 2, 1).From(kWordAfterHead).Gated(Gate::Word0NotZero)
+        .Len(Length::Tail),
+    Ack(kPhoneLib, 2, G::PhoneLib, 3),
+    Ack(kPhoneLib, 3, G::PhoneLib, 3),
+    Ack(kPhoneLib, 4, G::PhoneLib, 3),
+    Ack(kPhoneLib, 5, G::PhoneLib, 3).Resp(4),
+    Lists(kPhoneLib, kRecord, 6, &ListAndListForm<PhoneLibDirectoryCallback>, G::PhoneLib, 1, kChangedPhones).Len(Length::Tail),
+    Lists(kPhoneLib, kRecord, 7, &ListAndListForm<PhoneLibDirectoryCallback>, G::PhoneLib, 1, kChangedPhones).Len(Length::Tail),
+    Lists(kPhoneLib, kRecord, 8, &ListAndListForm<PhoneLibDirectoryCallback>, G::PhoneLib, 1, kChangedPhones).Len(Length::Tail),
+    Lists(kPhoneLib, kRecord, 9, &ListAndListForm<PhoneLibDirectoryCallback>, G::PhoneLib, 1, kChangedPhones).Len(Length::Tail),
+    Commit(kPhoneLib, 12, G::PhoneLib, 3),
+    Opened(kGroupFolder, kOpen, 0, G::FGroup, kSameStep),
+    Opened(kGroupFolder, kOpen, 1, G::FGroup, kSameStep),
+    Lists(kGroupFolder, kOpen, 2, &TwoListsForm<GroupListCallback>, G::FGroup, 1, kGroupLists).Len(Length::Tail),
+    Ack(kGroupFolder, 2, G::FGroup, 2),
+    Commit(kGroupFolder, 6, G::FGroup, 2),
+    Opened(kGroup, kOpen, 0, G::GroupAbonent, kSameStep),
+    Opened(kGroup, kOpen, 1, G::GroupAbonent, kSameStep),
+    Lists(kGroup, kOpen, 2, &ListAndListForm<GroupPropertyCallback>, G::GroupAbonent, 1, kGroupMembers).Len(Length::Tail),
+    Lists(kGroup, kOpen, 3, &ListAndListForm<GroupPropertyCallback>, G::GroupAbonent, 1, kGroupMembers).Len(Length::Tail),
+    Accept(kGroup, kOpen, 4, G::GroupAbonent, 2),
+    Accept(kGroup, kOpen, 5, G::GroupAbonent, 3),
+    Accept(kGroup, kOpen, 6, G::GroupAbonent, 4),
+    Ack(kGroup, 2, G::GroupAbonent, 5),
+    Ack(kGroup, 3, G::GroupAbonent, 5),
+    Commit(kGroup, 9, G::GroupAbonent, 5),
     // digital gateway: the parts of its protocols, acknowledged by the group of the step's protocol
-    {kDG, false, 0, S::OpenedDG, 0, G::DG, 0, kCurrentStep, kSameStep, true, 0},
-    {kDG, false, 1, S::OpenedDG, 0, G::DG, 0, kCurrentStep, kSameStep, true, 0},
-    {kDG, false, 2, S::Fixed, kDGProperty, G::TCPDG, 0, kCurrentStep, kKeepStep, false, 0},
-    {kDG, false, 3, S::RemoteSystems, kRemoteSystem, G::TCPDG, 1, kCurrentStep, kKeepStep, false, kRemoteReference},
-    {kDG, false, 7, S::CountAt72, kLocalAddress, G::TCPDG, 2, kCurrentStep, kKeepStep, false, 76},
-    {kDG, false, 8, S::Fixed, kDGProperty, G::QSIGDG, 0, kCurrentStep, kKeepStep, false, 0},
-    {kDG, false, 9, S::CountAt72, kQsigAbonent, G::QSIGDG, 2, kCurrentStep, kKeepStep, false, 76},
-    {kDG, false, 10, S::Bytes, 0, G::QSIGDG, 1, kCurrentStep, kKeepStep, false, 0},
-    {kDG, false, 11, S::QsigFull, kDGProperty, G::QSIGDG, 3, kCurrentStep, kKeepStep, false, kQsigAbonent},
-    {kDG, false, 15, S::Fixed, kDGProperty, G::SIPDG, 0, kCurrentStep, kKeepStep, false, 0},
-    {kDG, false, 16, S::Fixed, kDGProperty, G::IAX2DG, 0, kCurrentStep, kKeepStep, false, 0},
-    {kDG, false, 17, S::DGConfig, kDGProperty, G::DG, 1, kCurrentStep, kKeepStep, false, 0},
-    {kDG, false, 19, S::DGConfig, kDGProperty, G::DG, 2, kCurrentStep, kKeepStep, false, 0},
-    {kDG, true, 2, S::Ack, 0, G::TCPDG, 3, kCurrentStep, kKeepStep, false, 0},
-    {kDG, true, 8, S::Ack, 0, G::QSIGDG, 4, kCurrentStep, kKeepStep, false, 0},
-    {kDG, true, 10, S::Ack, 0, G::QSIGDG, 4, kCurrentStep, kKeepStep, false, 0},
-    {kDG, true, 15, S::Ack, 0, G::SIPDG, 1, kCurrentStep, kKeepStep, false, 0},
-    {kDG, true, 16, S::Ack, 0, G::IAX2DG, 1, kCurrentStep, kKeepStep, false, 0},
-    {kDG, true, 14, S::Commit, 0, G::DG, 3, kCurrentStep, kKeepStep, false, 0},
-    {kDG, true, 18, S::Ack, 0, G::DG, 3, kCurrentStep, kKeepStep, false, 0},
-    {kDG, true, 20, S::Ack, 0, G::DG, 3, kCurrentStep, kKeepStep, false, 0},
-    // the gateway folder: its remote systems from offset 80
-    {kDGFolder, false, 0, S::Opened, 0, G::FDG, 0, kCurrentStep, kSameStep, true, 0},
-    {kDGFolder, false, 1, S::Opened, 0, G::FDG, 0, kCurrentStep, kSameStep, true, 0},
-    {kDGFolder, false, 2, S::CountAt72, kRemoteSystem, G::FDG, 1, kCurrentStep, kKeepStep, false, 80},
+    Opened(kDG, kOpen, 0, G::DG, kSameStep).Via(&OpenedExtraForm<DGOpenedCallback>),
+    Opened(kDG, kOpen, 1, G::DG, kSameStep).Via(&OpenedExtraForm<DGOpenedCallback>),
+    Fixed<DGPropertyCallback>(kDG, kOpen, 2, G::TCPDG, 0, kDGProperty),
+    Lists(kDG, kOpen, 3, &WordTwoListsForm<TCPRemoteSystemsCallback>, G::TCPDG, 1, kRemoteSystems),
+    Records(kDG, kOpen, 7, &ListForm<TCPLocalInterfacesCallback>, G::TCPDG, 2, kLocalAddress).From(kWordAfterHead).CountAt(kAnswerHead)
+        .Len(Length::Tail),
+    Fixed<DGPropertyCallback>(kDG, kOpen, 8, G::QSIGDG, 0, kDGProperty),
+    Records(kDG, kOpen, 9, &ListForm<QSIGAbonentsCallback>, G::QSIGDG, 2, kQsigAbonent).From(kWordAfterHead).CountAt(kAnswerHead),
+    Records(kDG, kOpen, 10, &ListForm<DGBytesCallback>, G::QSIGDG, 1, 1),
+    Lists(kDG, kOpen, 11, &RecordTwoListsForm<QSIGFullConfigCallback>, G::QSIGDG, 3, kQsigFull),
+    Fixed<DGPropertyCallback>(kDG, kOpen, 15, G::SIPDG, 0, kDGProperty),
+    Fixed<DGPropertyCallback>(kDG, kOpen, 16, G::IAX2DG, 0, kDGProperty),
+    Lists(kDG, kOpen, 17, &RecordListForm<DGConfigCallback>, G::DG, 1, kDGConfig),
+    Lists(kDG, kOpen, 19, &RecordListForm<DGConfigCallback>, G::DG, 2, kDGConfig),
+    Ack(kDG, 2, G::TCPDG, 3),
+    Ack(kDG, 8, G::QSIGDG, 4),
+    Ack(kDG, 10, G::QSIGDG, 4),
+    Ack(kDG, 15, G::SIPDG, 1),
+    Ack(kDG, 16, G::IAX2DG, 1),
+    Commit(kDG, 14, G::DG, 3),
+    Ack(kDG, 18, G::DG, 3),
+    Ack(kDG, 20, G::DG, 3),
+    // the gateway folder: the count, a spare word, the systems from offset 80
+    Opened(kDGFolder, kOpen, 0, G::FDG, kSameStep),
+    Opened(kDGFolder, kOpen, 1, G::FDG, kSameStep),
+    Records(kDGFolder, kOpen, 2, &ListForm<RemoteSystemsCallback>, G::FDG, 1, kRemoteSystem).From(kTwoWordsAfterHead).CountAt(kAnswerHead)
+        .Len(Length::Tail),
 };
 // clang-format on
 const size_t kStepRowCount = sizeof kStepRows / sizeof kStepRows[0];
@@ -204,65 +477,164 @@ const StepRow* FindStepRow(uint32_t objType, bool record, uint32_t step)
 
 namespace {
 
-using Opened = bool (*)(_CurObjectResponse*, bool, void*);
-using Record = bool (*)(_CurObjectResponse*, void*, void*);
-using Pair = bool (*)(_CurObjectResponse*, void*, void*, void*);
-using Array = bool (*)(_CurObjectResponse*, void*, unsigned, void*);
-using Ack = bool (*)(_CurObjectResponse*, void*);
-using Lines = bool (*)(_CurObjectResponse*, void*, void*, unsigned, void*);
-using SubListFn = bool (*)(int, void*, unsigned, void*);
-using Sound = bool (*)(_CurObjectResponse*, unsigned, unsigned, void*, void*);
-using Legal = bool (*)(_CurObjectResponse*, unsigned, unsigned, unsigned, unsigned char*, void*);
-using ValueBytes = bool (*)(_CurObjectResponse*, unsigned, unsigned char*, void*);
-using SignedBytes = bool (*)(_CurObjectResponse*, int, unsigned char*, void*);
-using AssignedFn = bool (*)(_CurObjectResponse*, unsigned, unsigned*, unsigned, unsigned char*, void*);
-constexpr uint64_t kValueHead = 76;   // header, address, one u32
-using FiveFn = bool (*)(_CurObjectResponse*, void*, unsigned, void*, unsigned, void*);
-using FourFn = bool (*)(_CurObjectResponse*, void*, void*, unsigned, void*);
-using StationsFn = bool (*)(_CurObjectResponse*, unsigned, const unsigned char*, unsigned, void*);
+uint32_t Length32(uint64_t n) { return n > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(n); }
 
-// Two counted lists from `from`: n records of a, then m of b, all inside
-// the message (64-bit sums); false when they do not fit.
-bool ListsFit(uint64_t size, uint64_t from, uint64_t n, uint64_t a, uint64_t m, uint64_t b)
+// The message as it arrived, read by message offsets (the header first);
+// every read is bounded by the bytes that arrived.
+struct Message {
+    const ReplyReader& r;
+    uint64_t size;
+    bool Has(uint64_t at, uint64_t n) const { return at >= 24 && at <= size && n <= size - at && r.Has(at - 24, n); }
+    uint32_t U32(uint64_t at) const { return Has(at, 4) ? r.U32(at - 24) : 0; }
+    uint8_t* At(uint64_t at) const { return r.At<uint8_t>(at - 24); }
+};
+
+DecodedAnswer WrongSize()
 {
-    return from <= size && n * a + m * b <= size - from;
+    DecodedAnswer d;
+    d.status = kWrongSize;
+    return d;
 }
 
-uint32_t U32(const ReplyReader& r, uint64_t messageOffset)
+DecodedAnswer DecodeAck(const StepRow& row, const Message& m, const CurrentObject& cur)
 {
-    return r.U32(messageOffset - 24);
+    DecodedAnswer d;
+    const bool fits = row.exact ? m.size == kAnswerHead : m.size >= kAnswerHead;
+    d.status = !fits ? kWrongSize : row.result ? cur.lastAddress.result : 0;
+    d.length = Length32(m.size);
+    return d;
 }
 
-uint8_t* At(const ReplyReader& r, uint64_t messageOffset)
+DecodedAnswer DecodeFixed(const StepRow& row, const Message& m)
 {
-    return r.At<uint8_t>(messageOffset - 24);
+    if (m.size != kAnswerHead + row.size || !m.Has(kAnswerHead, row.size))
+        return WrongSize();
+    DecodedAnswer d;
+    d.record = m.At(kAnswerHead);
+    d.second = row.split ? d.record + row.split : nullptr;
+    d.length = Length32(m.size - kAnswerHead);
+    return d;
+}
+
+DecodedAnswer DecodeRecords(const StepRow& row, const Message& m)
+{
+    const uint64_t from = row.from ? row.from : kAnswerHead;
+    const uint64_t min = row.min > from ? row.min : from;
+    if (m.size < min || !m.Has(kAnswerHead, from - kAnswerHead))
+        return WrongSize();
+    DecodedAnswer d;
+    for (uint64_t i = 0; i < 2 && kAnswerHead + 4 * (i + 1) <= from; ++i)
+        d.word[i] = m.U32(kAnswerHead + 4 * i);
+    d.record = from > kAnswerHead ? m.At(kAnswerHead) : nullptr;
+    const uint64_t present = (m.size - from) / row.size;
+    uint64_t n = present;
+    if (row.countAt) {
+        // A count that claims more records than arrived is a wrong size.
+        n = m.U32(row.countAt);
+        if (n > present)
+            return WrongSize();
+    }
+    bool open = true;
+    switch (row.gate) {
+    case Gate::Always: break;
+    case Gate::Word0NotZero: open = d.word[0] != 0; break;
+    case Gate::Word0NotNegative: open = static_cast<int32_t>(d.word[0]) >= 0; break;
+    case Gate::Word1Counts:
+        if (d.word[1] > m.size - from)
+            return WrongSize();
+        open = d.word[1] != 0;
+        break;
+    }
+    if (!open)
+        n = 0;
+    d.count[0] = Length32(n);
+    d.list[0] = n ? m.At(from) : nullptr;
+    switch (row.length) {
+    case Length::Data: d.length = Length32(m.size - kAnswerHead); break;
+    case Length::Tail: d.length = Length32(m.size - from); break;
+    case Length::Count: d.length = d.count[0]; break;
+    }
+    return d;
+}
+
+DecodedAnswer DecodeLists(const StepRow& row, const Message& m, const CurrentObject& cur)
+{
+    if (m.size < kAnswerHead || !row.layout)
+        return WrongSize();
+    DecodedAnswer d;
+    uint64_t at = kAnswerHead, listsFrom = 0;
+    uint64_t counts[2] = {0, 0};
+    size_t words = 0, nCounts = 0, lists = 0;
+    for (const LayoutField& f : row.layout->fields) {
+        switch (f.field) {
+        case F::End: break;
+        case F::Word:
+            if (!m.Has(at, 4))
+                return WrongSize();
+            d.word[words++] = m.U32(at);
+            at += 4;
+            break;
+        case F::Record:
+            if (!m.Has(at, f.size))
+                return WrongSize();
+            d.record = m.At(at);
+            at += f.size;
+            break;
+        case F::Count:
+            if (!m.Has(at, 4))
+                return WrongSize();
+            counts[nCounts++] = m.U32(at);
+            at += 4;
+            break;
+        case F::CountValue: counts[nCounts++] = cur.lastAddress.value; break;
+        case F::CountLast: counts[nCounts++] = cur.lastAddress.result; break;
+        case F::FlagValue: counts[nCounts++] = cur.lastAddress.value != 0 ? 1 : 0; break;
+        case F::ByMode: {
+            // Only view (0) and edit (1) exist: another echoed mode says
+            // nothing about where the data starts.
+            const uint32_t mode = cur.openEcho.mode;
+            if (mode > 1 || !m.Has(at, uint64_t{f.size} * mode))
+                return WrongSize();
+            at += uint64_t{f.size} * mode;
+            break;
+        }
+        case F::List:
+        case F::PairedList: {
+            const uint64_t n = counts[lists];
+            if (!listsFrom)
+                listsFrom = at;
+            if (!m.Has(at, n * f.size))   // a u32 count times a u32 size fits in 64 bits
+                return WrongSize();
+            d.count[lists] = static_cast<uint32_t>(n);
+            const bool paired = f.field == F::PairedList && d.count[0] == 0;
+            d.list[lists] = n && !paired ? m.At(at) : nullptr;
+            at += n * f.size;
+            ++lists;
+            break;
+        }
+        }
+    }
+    switch (row.length) {
+    case Length::Data: d.length = Length32(m.size - kAnswerHead); break;
+    case Length::Tail: d.length = Length32(m.size - (listsFrom ? listsFrom : at)); break;
+    case Length::Count: d.length = d.count[0]; break;
+    }
+    return d;
 }
 
 bool Run(CESClient& client, const ReplyReader& r, uint64_t size, const StepRow& row, const CurrentObject& cur)
 {
     const CallbackGroup g = client.Callbacks(row.group);
-    void* const ud = g.userData;
-    const uint32_t step = row.respStep == kCurrentStep ? cur.currentStep : static_cast<uint32_t>(row.respStep);
-    const uint64_t data = size >= kAnswerHead ? size - kAnswerHead : 0;
-    auto length32 = [](uint64_t n) { return n > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(n); };
     switch (row.shape) {
     case S::Opened: {
-        const auto f = g.Callable<Opened>(row.function);
-        if (f) {
-            _CurObjectResponse resp{cur.openEcho.configGuid, cur.objectGuid, cur.openStatus, cur.openEcho.mode, 0,
-                                    cur.openEcho.objId};
-            f(&resp, cur.openEcho.mode == 1, ud);
-        }
-        return f || row.optional;
-    }
-    case S::OpenedDG: {
-        using OpenedExtra = bool (*)(_CurObjectResponse*, unsigned, bool, void*);
-        const auto f = g.Callable<OpenedExtra>(row.function);
-        if (f) {
-            _CurObjectResponse resp{cur.openEcho.configGuid, cur.objectGuid, cur.openStatus, cur.openEcho.mode, 0,
-                                    cur.openEcho.objId};
-            f(&resp, cur.openEcho.extra, cur.openEcho.mode == 1, ud);
-        }
+        if (!g.userData || !g.functions[row.function])
+            return row.optional;
+        _CurObjectResponse resp{cur.openEcho.configGuid, cur.objectGuid, cur.openStatus, cur.openEcho.mode, 0,
+                                cur.openEcho.objId};
+        DecodedAnswer d;
+        d.word[0] = cur.openEcho.extra;
+        d.edit = cur.openEcho.mode == 1;
+        row.invoke(g.functions[row.function], &resp, d, g.userData);
         return true;
     }
     case S::Accept:
@@ -270,199 +642,24 @@ bool Run(CESClient& client, const ReplyReader& r, uint64_t size, const StepRow& 
     default:
         break;
     }
-    // The radio-group change is one of the controller's functions but goes
-    // with the radio group's user data.
-    void* const ud2 = row.shape == S::RadioChange ? client.Callbacks(G::CtrlRadioGroup).userData : ud;
-    void* const fn = reinterpret_cast<void*>(g.functions[row.function]);
-    if (!fn || !ud2)
+    void* const ud = row.userData == kOwnGroup ? g.userData : client.Callbacks(row.userData).userData;
+    const AnyCallback f = g.functions[row.function];
+    if (!f || !ud)
         return row.optional;
+    const Message m{r, size};
+    DecodedAnswer d;
     switch (row.shape) {
-    case S::Fixed:
-    case S::FixedPair: {
-        const bool fits = size == kAnswerHead + row.size;
-        _CurObjectResponse resp = client.PartResponse(fits ? 0 : kWrongSize, step, fits ? length32(data) : 0);
-        uint8_t* rec = fits ? At(r, kAnswerHead) : nullptr;
-        if (row.shape == S::Fixed)
-            g.At<Record>(row.function)(&resp, rec, ud);
-        else
-            g.At<Pair>(row.function)(&resp, rec, rec ? rec + row.split : nullptr, ud);
-        return true;
+    case S::Ack: d = DecodeAck(row, m, cur); break;
+    case S::Fixed: d = DecodeFixed(row, m); break;
+    case S::Records: d = DecodeRecords(row, m); break;
+    case S::Lists: d = DecodeLists(row, m, cur); break;
+    default: return false;
     }
-    case S::Array: {
-        const uint64_t n = data / row.size;
-        _CurObjectResponse resp = client.PartResponse(0, step, length32(n));
-        g.At<Array>(row.function)(&resp, n ? At(r, kAnswerHead) : nullptr, length32(n), ud);
-        return true;
-    }
-    case S::PhoneLines: {
-        const bool fits = data >= kPhoneLinesHead;
-        const uint64_t n = fits ? (data - kPhoneLinesHead) / row.size : 0;
-        _CurObjectResponse resp = client.PartResponse(fits ? 0 : kWrongSize, step, length32(n));
-        g.At<Lines>(row.function)(&resp, fits ? At(r, kAnswerHead) : nullptr,
-                                  n ? At(r, kAnswerHead + kPhoneLinesHead) : nullptr, length32(n), ud);
-        return true;
-    }
-    case S::SubList: {
-        const uint64_t n = data / row.size;
-        g.At<SubListFn>(row.function)(size >= kAnswerHead ? 0 : static_cast<int>(kWrongSize),
-                                      n ? At(r, kAnswerHead) : nullptr, length32(n), ud);
-        return true;
-    }
-    case S::SoundMessages: {
-        const bool fits = size >= kSoundMessagesMin;
-        _CurObjectResponse resp = client.PartResponse(fits ? 0 : kWrongSize, step, fits ? length32(data) : 0);
-        g.At<Sound>(row.function)(&resp, fits ? U32(r, 72) : 0, fits ? U32(r, 76) : 0, fits ? At(r, 80) : nullptr,
-                                  ud);
-        return true;
-    }
-    case S::LegalTypes: {
-        const uint32_t selector = cur.lastAddress.value;
-        const bool fits = size >= kLegalTypesMin;
-        const uint32_t count = fits ? U32(r, 76) : 0;
-        _CurObjectResponse resp = client.PartResponse(fits ? 0 : kWrongSize, step, fits ? length32(data) : 0);
-        g.At<Legal>(row.function)(&resp, fits ? U32(r, 72) : 0, selector, count,
-                                  fits && count ? At(r, 80) : nullptr, ud);
-        return true;
-    }
-    case S::ValueData: {
-        const bool fits = size >= kValueHead;
-        _CurObjectResponse resp = client.PartResponse(fits ? 0 : kWrongSize, step, fits ? length32(size - kValueHead) : 0);
-        g.At<ValueBytes>(row.function)(&resp, fits ? U32(r, 72) : 0, size > kValueHead ? At(r, kValueHead) : nullptr, ud);
-        return true;
-    }
-    case S::From76:
-    case S::CountAt72: {
-        const uint64_t from = row.shape == S::CountAt72 && row.split ? row.split : kValueHead;
-        bool fits = size >= from;
-        const uint64_t present = fits ? (size - from) / row.size : 0;
-        uint64_t n = present;
-        if (row.shape == S::CountAt72 && fits) {
-            // A count that claims more records than arrived is a wrong size.
-            n = U32(r, 72);
-            fits = n <= present;
-            n = fits ? n : 0;
-        }
-        _CurObjectResponse resp = client.PartResponse(fits ? 0 : kWrongSize, step, fits ? length32(size - from) : 0);
-        g.At<Array>(row.function)(&resp, n ? At(r, from) : nullptr, length32(n), ud);
-        return true;
-    }
-    case S::RemoteSystems: {
-        using Systems = bool (*)(_CurObjectResponse*, unsigned, void*, unsigned, void*, unsigned, void*);
-        constexpr uint64_t kMin = 84;
-        bool fits = size >= kMin;
-        const uint64_t n = fits ? U32(r, 76) : 0;
-        const uint64_t mAt = 80 + n * row.size;
-        fits = fits && ListsFit(size, 80, n, row.size, 1, 4);
-        const uint64_t m = fits ? U32(r, mAt) : 0;
-        fits = fits && ListsFit(size, mAt + 4, m, row.split, 0, 0);
-        _CurObjectResponse resp = client.PartResponse(fits ? 0 : kWrongSize, step, fits ? length32(data) : 0);
-        g.At<Systems>(row.function)(&resp, fits ? U32(r, 72) : 0, fits && n ? At(r, 80) : nullptr,
-                                    fits ? length32(n) : 0, fits && m ? At(r, mAt + 4) : nullptr,
-                                    fits ? length32(m) : 0, ud);
-        return true;
-    }
-    case S::Bytes: {
-        using BytesFn = bool (*)(_CurObjectResponse*, unsigned char*, unsigned, void*);
-        _CurObjectResponse resp = client.PartResponse(0, step, length32(data));
-        g.At<BytesFn>(row.function)(&resp, data ? At(r, kAnswerHead) : nullptr, length32(data), ud);
-        return true;
-    }
-    case S::QsigFull: {
-        using Full = bool (*)(_CurObjectResponse*, void*, void*, unsigned, unsigned char*, unsigned, void*);
-        const uint64_t nAt = kAnswerHead + row.size;
-        bool fits = size >= nAt + 8;
-        const uint64_t n = fits ? U32(r, nAt) : 0;
-        fits = fits && ListsFit(size, nAt + 4, n, row.split, 1, 4);
-        const uint64_t mAt = nAt + 4 + n * row.split;
-        const uint64_t m = fits ? U32(r, mAt) : 0;
-        fits = fits && ListsFit(size, mAt + 4, m, 1, 0, 0);
-        _CurObjectResponse resp = client.PartResponse(fits ? 0 : kWrongSize, step, fits ? length32(data) : 0);
-        g.At<Full>(row.function)(&resp, fits ? At(r, kAnswerHead) : nullptr, fits && n ? At(r, nAt + 4) : nullptr,
-                                 fits ? length32(n) : 0, fits && m ? At(r, mAt + 4) : nullptr,
-                                 fits ? length32(m) : 0, ud);
-        return true;
-    }
-    case S::DGConfig: {
-        using Config = bool (*)(_CurObjectResponse*, void*, unsigned char*, unsigned, unsigned long, void*);
-        const uint64_t nAt = kAnswerHead + row.size;
-        bool fits = size >= nAt + 4;
-        const uint64_t n = fits ? U32(r, nAt) : 0;
-        fits = fits && ListsFit(size, nAt + 4, n, 1, 0, 0);
-        _CurObjectResponse resp = client.PartResponse(fits ? 0 : kWrongSize, step, fits ? length32(data) : 0);
-        g.At<Config>(row.function)(&resp, fits ? At(r, kAnswerHead) : nullptr, fits && n ? At(r, nAt + 4) : nullptr,
-                                   fits ? length32(n) : 0, 0, ud);
-        return true;
-    }
-    case S::RadioChange: {
-        const bool fits = size >= kValueHead;
-        int32_t value = 0;
-        if (fits)
-            std::memcpy(&value, At(r, 72), sizeof value);
-        _CurObjectResponse resp = client.PartResponse(fits ? 0 : kWrongSize, step, fits ? length32(data) : 0);
-        g.At<SignedBytes>(row.function)(&resp, value, fits && value >= 0 && size > kValueHead ? At(r, kValueHead) : nullptr,
-                                        ud2);
-        return true;
-    }
-    case S::Assigned: {
-        const uint64_t ids = cur.lastAddress.value, texts = cur.lastAddress.result;
-        const bool fits = size >= kAnswerHead && kAnswerHead + 4 * ids + texts <= size;
-        _CurObjectResponse resp = client.PartResponse(fits ? 0 : kWrongSize, step, fits ? length32(data) : 0);
-        const bool any = fits && ids > 0;
-        g.At<AssignedFn>(row.function)(&resp, fits ? length32(ids) : 0,
-                                       any ? reinterpret_cast<unsigned*>(At(r, kAnswerHead)) : nullptr,
-                                       fits ? length32(texts) : 0, any ? At(r, kAnswerHead + 4 * ids) : nullptr, ud);
-        return true;
-    }
-    case S::TwoLists:
-    case S::FirstAndList:
-    case S::Members:
-    case S::ChangedList: {
-        uint64_t from = kAnswerHead, n = cur.lastAddress.value, m = cur.lastAddress.result;
-        if (row.shape == S::Members)
-            n = n != 0 ? 1 : 0;
-        bool fits = size >= kAnswerHead;
-        if (row.shape == S::ChangedList) {
-            // The echoed phone comes first in edit mode; the mode is 0 or 1.
-            from = kAnswerHead + uint64_t{kPhone} * (cur.openEcho.mode == 1 ? 1 : 0);
-            fits = ListsFit(size, from, 2, 4, 0, 0);
-            n = fits ? U32(r, from) : 0;
-            m = fits ? U32(r, from + 4) : 0;
-            from += 8;
-        }
-        fits = fits && ListsFit(size, from, n, row.size, m, row.split);
-        const uint32_t status = fits ? 0 : kWrongSize;
-        uint8_t* first = fits && n ? At(r, from) : nullptr;
-        uint8_t* second = fits && m ? At(r, from + n * row.size) : nullptr;
-        _CurObjectResponse resp = client.PartResponse(status, step, fits ? length32(size - from) : 0);
-        if (row.shape == S::TwoLists)
-            g.At<FiveFn>(row.function)(&resp, first, fits ? length32(n) : 0, second, fits ? length32(m) : 0, ud);
-        else
-            g.At<FourFn>(row.function)(&resp, first, second, fits ? length32(m) : 0, ud);
-        return true;
-    }
-    case S::Stations: {
-        const bool fits = size >= kValueHead;
-        const uint32_t count = fits ? U32(r, 72) : 0;
-        _CurObjectResponse resp = client.PartResponse(fits ? 0 : kWrongSize, step, fits ? length32(size - kValueHead) : 0);
-        g.At<StationsFn>(row.function)(&resp, count, fits && count && size > kValueHead ? At(r, kValueHead) : nullptr,
-                                       fits && count ? length32(size - kValueHead) : 0, ud);
-        return true;
-    }
-    case S::Ack:
-    case S::Commit:
-    case S::CommitAtLeast: {
-        uint32_t status = size >= kAnswerHead ? 0 : kWrongSize;
-        if (row.shape == S::Commit)
-            status = size == kAnswerHead ? cur.lastAddress.result : kWrongSize;
-        else if (row.shape == S::CommitAtLeast && status == 0)
-            status = cur.lastAddress.result;
-        _CurObjectResponse resp = client.PartResponse(status, step, length32(size));
-        g.At<Ack>(row.function)(&resp, ud);
-        return true;
-    }
-    default:
-        return false;
-    }
+    const uint32_t step = row.respStep == kCurrentStep ? cur.currentStep : static_cast<uint32_t>(row.respStep);
+    d.selector = cur.lastAddress.value;
+    _CurObjectResponse resp = client.PartResponse(d.status, step, d.length);
+    row.invoke(f, &resp, d, ud);
+    return true;
 }
 
 bool RunStep(CESClient& client, const ReplyReader& r, uint64_t size, bool record)
@@ -480,6 +677,24 @@ bool RunStep(CESClient& client, const ReplyReader& r, uint64_t size, bool record
 }
 
 }  // namespace
+
+uint64_t MinimumMessage(const StepRow& row)
+{
+    switch (row.shape) {
+    case S::Fixed: return kAnswerHead + row.size;
+    case S::Records: {
+        const uint64_t from = row.from ? row.from : kAnswerHead;
+        return row.min > from ? row.min : from;
+    }
+    case S::Lists: {
+        uint64_t n = kAnswerHead;
+        for (const LayoutField& f : row.layout->fields)
+            n += f.field == F::Word || f.field == F::Count ? 4 : f.field == F::Record ? f.size : 0;
+        return n;
+    }
+    default: return kAnswerHead;
+    }
+}
 
 bool RunOpenStep(CESClient& client, const ReplyReader& answer, uint64_t messageSize)
 {

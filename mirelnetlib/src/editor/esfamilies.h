@@ -1,9 +1,12 @@
 // The object families as data: every answer of an opened object is a row
-// keyed by (object type, open or record answer, step) that names its decoder
-// shape, the record size the shape frames, the callback (group and position)
-// it reaches, the step it reports and the step it leaves for the next
-// answer. A handful of shapes serve every row; their bounds are checked once,
-// inside the shape, against the bytes that arrived.
+// keyed by (object type, open or record answer, step). The row names its
+// decoder shape and the shape's parameters, the callback it reaches (group,
+// position, the signature it is called through, whose user data goes with
+// it), the step the response reports and the step it leaves for the next
+// answer. Six shapes serve every row. Each shape checks its bounds in one
+// place, against the bytes that arrived and in 64-bit arithmetic, before any
+// pointer is handed on; a callback then receives what the shape decoded, in
+// the order of its signature.
 #pragma once
 
 #include <cstddef>
@@ -17,59 +20,122 @@ class CESClient;
 namespace mirel {
 namespace editor {
 
+#define MIREL_EDITOR_ANSWER_SHAPES(X)                                                              \
+    X(Opened)  /* the family's opened callback; nothing of the answer is read */                \
+    X(Accept)  /* taken without a callback */                                                   \
+    X(Ack)     /* at least 72 bytes (exactly, with `exact`); status 0, or the echoed result */   \
+    X(Fixed)   /* exactly 72 + size bytes: one record, or two when `split` is not 0 */            \
+    X(Records) /* u32 words (or a head record) from 72, then records of `size` from `from`, */   \
+               /* counted by the bytes or by the u32 at `countAt` */                             \
+    X(Lists)   /* a layout: words, a record and up to two counted lists */
+
 enum class Shape : uint8_t {
-    Opened,         // the family's opened callback (response, edit)
-    Fixed,          // exactly 72 + size bytes: (response, record)
-    FixedPair,      // exactly 72 + size bytes: (response, record, record + split)
-    Array,          // (size - 72) / record records: (response, first or null, count); length = count
-    Accept,         // taken without a callback
-    Ack,            // at least 72 bytes: (response); length = message size
-    Commit,         // exactly 72 bytes, status = the echoed result: (response)
-    CommitAtLeast,  // at least 72 bytes, status = the echoed result: (response)
-    PhoneLines,     // a 28-byte record, then 1084-byte records: (response, head, first or null, count)
-    SubList,        // (status, first record or null, count) of a status callback
-    SoundMessages,  // at least 600 bytes: (response, u32 at 72, u32 at 76, record at 80)
-    LegalTypes,     // at least 80 bytes: (response, u32 at 72, selector, u32 count at 76, bytes at 80 or null)
-    ValueData,      // at least 76 bytes: (response, u32 at 72, bytes at 76); length = size - 76
-    From76,         // at least 76 bytes: (response, records at 76 or null, (size - 76) / record)
-    CountAt72,      // u32 count at 72, records from 76 (or split): (response, records or null, count bounded by the bytes)
-    RadioChange,    // at least 76 bytes: (response, i32 at 72, bytes at 76 or null), the radio group's user data
-    Assigned,       // ids (the address's value word) and names (its last word) after the address
-    TwoLists,       // value records of size, then last-word records of size2: (response, first, value, second, last)
-    FirstAndList,   // as TwoLists, to (response, the first record or null, second, last)
-    Members,        // value != 0: a record of size at 72 and last-word records of size2 after it
-    Stations,       // at least 76 bytes: (response, u32 count at 72, bytes at 76 or null, size - 76)
-    ChangedList,    // after the echoed phone (edit mode): u32 n, u32 m, n records of size, m of size2
-    OpenedDG,       // the gateway's opened callback (response, the open's extra word, edit)
-    RemoteSystems,  // u32 value, u32 n, n records of size, u32 m, m references of size2
-    Bytes,          // (response, the bytes after the address or null, their count)
-    QsigFull,       // a property of size, u32 n, n abonents of size2, u32 m, m bytes
-    DGConfig,       // a property of size, u32 n, n bytes: (response, property, bytes or null, n, 0)
+#define MIREL_X(name) name,
+    MIREL_EDITOR_ANSWER_SHAPES(MIREL_X)
+#undef MIREL_X
+    Count
+};
+extern const char* const kShapeNames[static_cast<size_t>(Shape::Count)];
+
+// What a shape found. Pointers point into the message and live as long as
+// it does; with status 1003 (a wrong size) every pointer is null and every
+// count and word 0.
+struct DecodedAnswer {
+    uint32_t status = 0;
+    uint32_t length = 0;
+    uint32_t word[2] = {0, 0};     // u32 words of the answer (the open's extra word)
+    uint8_t* record = nullptr;     // a fixed or head record
+    uint8_t* second = nullptr;     // the second of two fixed records
+    uint8_t* list[2] = {nullptr, nullptr};
+    uint32_t count[2] = {0, 0};
+    uint32_t selector = 0;         // the echoed address's value word
+    bool edit = false;             // the object was opened to edit
+};
+
+// Hands a decoded answer to a row's callback f, called through the exact
+// type it was registered with (Fn of the row's form; see esfamilies.cpp),
+// its arguments in that type's order, the row's user data last.
+using Invoke = void (*)(AnyCallback f, _CurObjectResponse* response, const DecodedAnswer& d, void* userData);
+
+// Records: the list is empty (null, count 0) unless the gate holds.
+enum class Gate : uint8_t {
+    Always,
+    Word0NotZero,
+    Word0NotNegative,
+    // word 1 counts entries of at least one byte each: none when it is 0,
+    // and a wrong size when it claims more than the bytes that arrived
+    Word1Counts,
+};
+
+// The response's length.
+enum class Length : uint8_t {
+    Data,   // message size - 72
+    Tail,   // message size - where the records (Records) or the first list (Lists) start
+    Count,  // the records' count
+};
+
+// One field of a Lists layout, read at a cursor that starts at offset 72.
+enum class Field : uint8_t {
+    End,
+    Word,        // a u32: the next word
+    Record,      // `size` bytes: the record
+    Count,       // a u32: the next list's count
+    CountValue,  // the echoed address's value word counts the next list
+    CountLast,   // the echoed address's last word counts the next list
+    FlagValue,   // the next list holds one record when the value word is not 0, else none
+    ByMode,      // `size` bytes in edit mode, none in view mode; another mode is a wrong size
+    List,        // the next count's records of `size` bytes each
+    PairedList,  // as List, its pointer null when the first list is empty
+};
+struct LayoutField {
+    Field field;
+    uint32_t size;
+};
+constexpr size_t kLayoutFields = 6;
+struct Layout {
+    LayoutField fields[kLayoutFields];
 };
 
 // next: the step left for the next answer.
-constexpr int32_t kKeepStep = -1;      // unchanged
-constexpr int32_t kSameStep = -2;      // the step just handled
+constexpr int32_t kKeepStep = -1;  // unchanged
+constexpr int32_t kSameStep = -2;  // the step just handled
 // respStep: the step the response reports.
 constexpr int32_t kCurrentStep = -1;
+// userData: the row's own group.
+constexpr Group kOwnGroup = Group::Count;
 
 struct StepRow {
-    uint32_t objType;
-    bool record;          // a save or commit answer (else an open or get answer)
-    uint32_t step;        // the mode of an open answer, else the answer's part
-    Shape shape;
-    uint32_t size;        // the record size the shape frames (Fixed, Array, PhoneLines: per record)
-    Group group;
-    uint8_t function;     // position of the callback in its group
-    int32_t respStep;
-    int32_t next;
-    bool optional;        // accepted (true) when the callback is not set
-    uint32_t split;       // FixedPair: where the second record starts; list shapes: the second size
+    uint32_t objType = 0;
+    bool record = false;  // a save or commit answer (else an open or get answer)
+    uint32_t step = 0;    // the mode of an open answer, else the answer's part
+    Shape shape = Shape::Accept;
+    Invoke invoke = nullptr;
+    Group group = Group::Count;
+    uint8_t function = 0;           // position of the callback in its group
+    Group userData = kOwnGroup;     // whose user data goes with the call
+    int32_t respStep = kCurrentStep;
+    int32_t next = kKeepStep;
+    bool optional = false;          // accepted (true) when the callback is not set
+    // Shape parameters; the ones a shape does not use stay 0.
+    uint32_t size = 0;        // Fixed: the record; Records: one record (1: bytes)
+    uint32_t split = 0;       // Fixed: where the second record starts
+    uint32_t from = 0;        // Records: message offset of the records (72 when 0)
+    uint32_t countAt = 0;     // Records: message offset of their u32 count (0: the bytes count them)
+    uint32_t min = 0;         // Records: least message size (from when 0)
+    Gate gate = Gate::Always;
+    Length length = Length::Data;
+    bool exact = false;       // Ack: exactly 72 bytes
+    bool result = false;      // Ack: the status is the echoed result word
+    const Layout* layout = nullptr;  // Lists
 };
 
 extern const StepRow kStepRows[];
 extern const size_t kStepRowCount;
 const StepRow* FindStepRow(uint32_t objType, bool record, uint32_t step);
+
+// The least message a row's shape accepts without status 1003 (72 for the
+// shapes that read nothing past the echoed address).
+uint64_t MinimumMessage(const StepRow& row);
 
 // Runs the row of the opened object's type for an answer: false when no row
 // exists or the row's callback is required but not set (a protocol error).
