@@ -216,35 +216,51 @@ bool OnConfig(_CurObjectResponse* r, void* property, unsigned char*, unsigned n,
     return true;
 }
 
+// The handlers above take void pointers for the records; each is registered
+// through an adapter of the callback's own type, so the session calls a
+// function of exactly the type it was given.
+template <class Sig>
+struct Adapt;
+template <class R, class... A>
+struct Adapt<R (*)(A...)> {
+    template <auto F>
+    static R Call(A... a)
+    {
+        return F(a...);
+    }
+};
+template <class Sig, auto F>
+constexpr Sig As = &Adapt<Sig>::template Call<F>;
+
 void RegisterFamilies(CESClient& c, Seen& s)
 {
-    c.SetCallbackDG(&OnOpenedDG, reinterpret_cast<DGConfigCallback>(&OnConfig),
-                    reinterpret_cast<DGConfigCallback>(&OnConfig), &OnAck, &s);
-    c.SetCallbackTCPDG(reinterpret_cast<DGPropertyCallback>(&OnRecord), reinterpret_cast<TCPRemoteSystemsCallback>(&OnSystems),
-                       reinterpret_cast<TCPLocalInterfacesCallback>(&OnArray), &OnAck, &s);
-    c.SetCallbackQSIGDG(reinterpret_cast<DGPropertyCallback>(&OnRecord), &OnBytes,
-                        reinterpret_cast<QSIGAbonentsCallback>(&OnArray), reinterpret_cast<QSIGFullConfigCallback>(&OnFull),
+    c.SetCallbackDG(&OnOpenedDG, As<DGConfigCallback, &OnConfig>,
+                    As<DGConfigCallback, &OnConfig>, &OnAck, &s);
+    c.SetCallbackTCPDG(As<DGPropertyCallback, &OnRecord>, As<TCPRemoteSystemsCallback, &OnSystems>,
+                       As<TCPLocalInterfacesCallback, &OnArray>, &OnAck, &s);
+    c.SetCallbackQSIGDG(As<DGPropertyCallback, &OnRecord>, &OnBytes,
+                        As<QSIGAbonentsCallback, &OnArray>, As<QSIGFullConfigCallback, &OnFull>,
                         &OnAck, &s);
-    c.SetCallbackSIPDG(reinterpret_cast<DGPropertyCallback>(&OnRecord), &OnAck, &s);
-    c.SetCallbackIAX2DG(reinterpret_cast<DGPropertyCallback>(&OnRecord), &OnAck, &s);
-    c.SetCallbackFDG(&OnOpened, reinterpret_cast<RemoteSystemsCallback>(&OnArray), &OnAck, &s);
-    c.SetCallbackFDirectory(&OnOpened, reinterpret_cast<DirectoryListCallback>(&OnFive), &OnAck, &s);
-    c.SetCallbackPhoneLib(&OnOpened, reinterpret_cast<PhoneLibDirectoryCallback>(&OnFour), &OnStations, &OnAck, &s);
-    c.SetCallbackFGroup(&OnOpened, reinterpret_cast<GroupListCallback>(&OnFive), &OnAck, &s);
-    c.SetCallbackGroup(&OnOpened, reinterpret_cast<GroupPropertyCallback>(&OnFour), nullptr, nullptr, nullptr, &OnAck,
+    c.SetCallbackSIPDG(As<DGPropertyCallback, &OnRecord>, &OnAck, &s);
+    c.SetCallbackIAX2DG(As<DGPropertyCallback, &OnRecord>, &OnAck, &s);
+    c.SetCallbackFDG(&OnOpened, As<RemoteSystemsCallback, &OnArray>, &OnAck, &s);
+    c.SetCallbackFDirectory(&OnOpened, As<DirectoryListCallback, &OnFive>, &OnAck, &s);
+    c.SetCallbackPhoneLib(&OnOpened, As<PhoneLibDirectoryCallback, &OnFour>, &OnStations, &OnAck, &s);
+    c.SetCallbackFGroup(&OnOpened, As<GroupListCallback, &OnFive>, &OnAck, &s);
+    c.SetCallbackGroup(&OnOpened, As<GroupPropertyCallback, &OnFour>, nullptr, nullptr, nullptr, &OnAck,
                        &s);
-    c.SetCallbackCtrl(&OnOpened, reinterpret_cast<CtrlPropertyCallback>(&OnRecord),
-                      reinterpret_cast<CtrlTuneCallback>(&OnRecord), &OnValue, &OnSigned,
-                      reinterpret_cast<CtrlTelephonyCallback>(&OnRecord), &OnValue,
-                      reinterpret_cast<CtrlInternalAbonentsCallback>(&OnArray), &OnAssigned, &OnAck, &s);
-    c.SetCallbackCtrlRadioGroup(reinterpret_cast<CtrlRadioGroupsCallback>(&OnArray), &s);
-    c.SetCallbackCtrlEndPoint(reinterpret_cast<CtrlEndPointCallback>(&OnRecord), &s);
-    c.SetCallbackCtrlRadioPropertyesEx(reinterpret_cast<CtrlRadioPropertiesCallback>(&OnRecord), &s);
-    c.SetCallbackServer(&OnOpened, reinterpret_cast<ServerPropertyCallback>(&OnRecord), &OnAck, &s);
+    c.SetCallbackCtrl(&OnOpened, As<CtrlPropertyCallback, &OnRecord>,
+                      As<CtrlTuneCallback, &OnRecord>, &OnValue, &OnSigned,
+                      As<CtrlTelephonyCallback, &OnRecord>, &OnValue,
+                      As<CtrlInternalAbonentsCallback, &OnArray>, &OnAssigned, &OnAck, &s);
+    c.SetCallbackCtrlRadioGroup(As<CtrlRadioGroupsCallback, &OnArray>, &s);
+    c.SetCallbackCtrlEndPoint(As<CtrlEndPointCallback, &OnRecord>, &s);
+    c.SetCallbackCtrlRadioPropertyesEx(As<CtrlRadioPropertiesCallback, &OnRecord>, &s);
+    c.SetCallbackServer(&OnOpened, As<ServerPropertyCallback, &OnRecord>, &OnAck, &s);
     c.SetCallbackCOC(&OnOpened, &OnCocProperty, &OnLegal, &OnAck, &s);
-    c.SetCallbackWS(&OnOpened, reinterpret_cast<WSStateArrangeCallback>(&OnArray), nullptr, nullptr, nullptr, nullptr,
-                    reinterpret_cast<PhoneControllersCallback>(&OnArray), nullptr, nullptr,
-                    reinterpret_cast<WSDefExCallback>(&OnRecord), reinterpret_cast<WSSoundCallback>(&OnSound), &OnAck,
+    c.SetCallbackWS(&OnOpened, As<WSStateArrangeCallback, &OnArray>, nullptr, nullptr, nullptr, nullptr,
+                    As<PhoneControllersCallback, &OnArray>, nullptr, nullptr,
+                    As<WSDefExCallback, &OnRecord>, As<WSSoundCallback, &OnSound>, &OnAck,
                     &s);
 }
 
