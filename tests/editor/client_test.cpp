@@ -548,6 +548,33 @@ TEST(EditorClient, AnUploadCutByThePeerFailsAndEndsTheConnection)
     EXPECT_TRUE(peer.WaitFinished(mirel_test::Millis(5000))) << peer.Error();
 }
 
+TEST(EditorClient, ASendThatFailsInItsMiddleEndsTheConnection)
+{
+    // The peer reads nothing: the message goes out only in part.
+    PacketHeader established;
+    established.magic = kMagicEditorServer;
+    established.setGroupCommand(3, 2);
+    mirel_test::Bytes hello(kPacketHeaderSize);
+    established.encode(hello.data());
+    mirel_test::ScriptedPeer peer("127.0.12.11", 62002);
+    peer.SetReceiveBufferSize(4096);
+    peer.Send(hello).Stall();
+    ASSERT_TRUE(peer.Start()) << peer.Error();
+    Events ev;
+    CESClient c;
+    c.SetCallbackConnect(&OnConnect, &ev);
+    ASSERT_TRUE(c.Connect2("127.0.12.11", 3000, nullptr));
+    ASSERT_TRUE(ev.Wait([&] { return c.IsConnected(); }));
+    std::vector<char> big(32 * 1024 * 1024);
+    established.setGroupCommand(3, 4);
+    established.encode(reinterpret_cast<uint8_t*>(big.data()));
+    int err = 0;
+    EXPECT_FALSE(c.SendCommandEx(big.data(), static_cast<int>(big.size()), &err));
+    EXPECT_EQ(err, 34);
+    EXPECT_TRUE(ev.Wait([&] { return ev.HasCode(8001); }));
+    EXPECT_TRUE(ev.Wait([&] { return c.IsDisconnected(); })) << "the stream is out of step: the connection ends";
+}
+
 TEST(EditorFunctions, WithoutAClientNothingHappensAndCloseJoinsTheThread)
 {
     ECloseEditorClient();
