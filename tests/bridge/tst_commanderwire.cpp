@@ -3,14 +3,12 @@
 // edit-mode cycle, and what a refused edit mode leaves out.
 #include <QtTest>
 
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QProcess>
-#include <QTemporaryDir>
+#include <QDeadlineTimer>
 
 #include <atomic>
 
 #include "commander.h"
+#include "mireltestserver.h"
 #include "psclientextern.h"
 #include "pultconsolelink.h"
 
@@ -38,42 +36,24 @@ bool OnLogin(int code, unsigned result, _ACS_USER_PERMISSION_UTF8*, unsigned lon
 // console data changed by `scenario` (JSON keys).
 class ConsoleServer {
 public:
-    ConsoleServer(const QString& host, const QByteArray& scenario)
+    ConsoleServer(const QString& host, const QByteArray& scenario) : m_server(host)
     {
-        const QString scenarioPath = m_dir.filePath(QStringLiteral("scenario.json"));
-        QFile f(scenarioPath);
-        if (!f.open(QIODevice::WriteOnly) || f.write(scenario) != scenario.size()) return;
-        f.close();
-        m_record = m_dir.filePath(QStringLiteral("record.jsonl"));
-        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_process.start(QStringLiteral(TARVIK_PYTHON3_EXECUTABLE),
-                        {QStringLiteral(TARVIK_TEST_SERVER_SCRIPT), QStringLiteral("--role"), QStringLiteral("console"),
-                         QStringLiteral("--host"), host, QStringLiteral("--scenario"), scenarioPath,
-                         QStringLiteral("--record"), m_record, QStringLiteral("--exit-with-parent")});
-        QDeadlineTimer deadline(10000);
-        while (!m_ready && !deadline.hasExpired() && m_process.waitForReadyRead(int(deadline.remainingTime())))
-            m_ready = m_process.readAll().contains("READY");
-    }
-    ~ConsoleServer()
-    {
-        m_process.terminate();
-        if (!m_process.waitForFinished(3000)) m_process.kill();
+        m_server.setPort(62003);
+        m_server.setExtraArguments({QStringLiteral("--role"), QStringLiteral("console")});
+        m_server.setScenarioJson(scenario);
+        m_ready = m_server.start();
+        if (!m_ready) qWarning("%s", qPrintable(m_server.errorString()));
     }
     bool Ready() const { return m_ready; }
 
     // The (group, command) of every request recorded so far, as "g/c".
-    QStringList Requests(QList<QJsonObject>* records = nullptr) const
+    QStringList Requests(QList<tarvik_test::RecordedRequest>* records = nullptr) const
     {
         QStringList out;
-        QFile f(m_record);
-        if (!f.open(QIODevice::ReadOnly)) return out;
-        for (const QByteArray& line : f.readAll().split('\n')) {
-            const QJsonObject o = QJsonDocument::fromJson(line).object();
-            // Lines without a group note connections, not requests.
-            if (!o.contains("group")) continue;
-            out << QStringLiteral("%1/%2").arg(o.value("group").toInt()).arg(o.value("command").toInt());
-            if (records) records->append(o);
-        }
+        const QList<tarvik_test::RecordedRequest> all = m_server.requests();
+        for (const tarvik_test::RecordedRequest& r : all)
+            out << QStringLiteral("%1/%2").arg(r.group).arg(r.command);
+        if (records) *records = all;
         return out;
     }
     bool WaitFor(const QString& request, int ms = 5000) const
@@ -87,9 +67,7 @@ public:
     }
 
 private:
-    QTemporaryDir m_dir;
-    QString m_record;
-    QProcess m_process;
+    tarvik_test::MirelTestServer m_server;
     bool m_ready = false;
 };
 
@@ -161,17 +139,17 @@ void CommanderWireTest::cycle()
     PClosePultClient();
     QVERIFY(server.WaitFor(QStringLiteral("3/1")));
 
-    QList<QJsonObject> records;
+    QList<tarvik_test::RecordedRequest> records;
     QCOMPARE(server.Requests(&records), requests);
     QCOMPARE(refused.load(), refusals);
     if (!refusals) {
-        const QJsonObject state = records.at(2).value("fields").toObject();
+        const QVariantMap state = records.at(2).fields;
         QCOMPARE(state.value("unit_type").toInt(), 2);
         QCOMPARE(state.value("number").toInt(), 2);
         QCOMPARE(state.value("value1").toInt(), 1);   // on
-        QCOMPARE(records.at(3).value("fields").toObject().value("guid").toString(),
+        QCOMPARE(records.at(3).fields.value("guid").toString(),
                  QStringLiteral("{40000000-0000-4000-8000-000000000002}"));
-        const QJsonObject tune = records.at(4).value("fields").toObject();
+        const QVariantMap tune = records.at(4).fields;
         QCOMPARE(tune.value("unit_type").toInt(), 3);
         QCOMPARE(tune.value("value1").toInt(), 0x12);   // the base
     }

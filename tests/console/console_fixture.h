@@ -1,14 +1,7 @@
 // Shared pieces of the console tests: the test console server started as a
-// child process on its own loopback address, a reader of its record file,
-// and a recorder that every console callback writes into.
+// process of its own on its own loopback address, a reader of its record
+// file, and a recorder that every console callback writes into.
 #pragma once
-
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -20,9 +13,8 @@
 #include <vector>
 
 #include "psclient.h"
+#include "test_server_process.h"
 #include "wire_bytes.h"
-
-extern char** environ;
 
 namespace consoletest {
 
@@ -78,61 +70,16 @@ inline std::string Hex(const Bytes& b)
 class ConsoleServer {
 public:
     explicit ConsoleServer(const std::string& host, const std::string& scenario = "console_default")
-        : m_record("console_record_" + host + "_" + std::to_string(::getpid()) + ".jsonl")
+        : m_server("console", {"--host", host, "--scenario", scenario})
     {
-        std::remove(m_record.c_str());
-        int out[2];
-        if (::pipe(out) != 0)
-            return;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-        posix_spawn_file_actions_addclose(&actions, out[0]);
-        const std::string python = TARVIK_PYTHON3_EXECUTABLE, script = TARVIK_TEST_SERVER_SCRIPT;
-        std::vector<std::string> args = {python, script, "--role", "console", "--host", host, "--scenario",
-                                         scenario, "--record", m_record, "--exit-with-parent"};
-        std::vector<char*> argv;
-        for (std::string& a : args)
-            argv.push_back(&a[0]);
-        argv.push_back(nullptr);
-        if (posix_spawn(&m_pid, python.c_str(), &actions, nullptr, argv.data(), environ) != 0)
-            m_pid = -1;
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(out[1]);
-        // Ready when it prints its READY line (or gone when the pipe ends).
-        std::string line;
-        const auto end = std::chrono::steady_clock::now() + Millis(10000);
-        while (m_pid > 0 && line.find('\n') == std::string::npos && std::chrono::steady_clock::now() < end) {
-            pollfd p{out[0], POLLIN, 0};
-            if (::poll(&p, 1, 100) <= 0)
-                continue;
-            char c[256];
-            const ssize_t n = ::read(out[0], c, sizeof c);
-            if (n <= 0)
-                break;
-            line.append(c, static_cast<size_t>(n));
-        }
-        ::close(out[0]);
-        m_ready = line.rfind("READY ", 0) == 0;
     }
-    ~ConsoleServer()
-    {
-        if (m_pid > 0) {
-            ::kill(m_pid, SIGTERM);
-            int status;
-            ::waitpid(m_pid, &status, 0);
-        }
-        std::remove(m_record.c_str());
-    }
-    ConsoleServer(const ConsoleServer&) = delete;
-    ConsoleServer& operator=(const ConsoleServer&) = delete;
 
-    bool Ready() const { return m_ready; }
+    bool Ready() const { return m_server.Ready(); }
 
     std::vector<Recorded> Records() const
     {
         std::vector<Recorded> out;
-        std::ifstream in(m_record);
+        std::ifstream in(m_server.RecordFile());
         std::string line;
         while (std::getline(in, line)) {
             Recorded r;
@@ -171,9 +118,7 @@ public:
     }
 
 private:
-    std::string m_record;
-    pid_t m_pid = -1;
-    bool m_ready = false;
+    mirel_test::TestServerProcess m_server;
 };
 
 // One callback as it arrived: which, its integers in argument order and the

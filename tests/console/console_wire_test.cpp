@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "console_fixture.h"
+#include "mirelplatform.h"
 #include "psclientextern.h"
 
 namespace consoletest {
@@ -56,7 +57,7 @@ public:
 
 std::string TempPath(const std::string& name)
 {
-    return "console_test_" + std::to_string(::getpid()) + "_" + name;
+    return "console_test_" + std::to_string(Process_id()) + "_" + name;
 }
 
 Bytes WriteFile(const std::string& path, size_t size, uint8_t seed = 3)

@@ -13,13 +13,13 @@
 #include <thread>
 #include <vector>
 
-#include <unistd.h>
 
 #include "dirnavigatornodes.h"
 #include "editor_server.h"
 #include "esclient.h"
 #include "esclientextern.h"
 #include "scripted_peer.h"
+#include "temp_dir.h"
 
 using mirel_test::EditorServer;
 using mirel_test::RecordPayload;
@@ -445,9 +445,9 @@ TEST(EditorClient, FileUploadBodiesAndThePropertyBodyKeepTheStreamInStep)
     ASSERT_TRUE(s.Select());
     CESClient& c = s.client;
     Events& ev = s.ev;
-    char dir[] = "/tmp/mirel_ec_XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    const std::string file = std::string(dir) + "/config.bin";
+    mirel_test::TempDir dir("mirel_ec");
+    ASSERT_FALSE(dir.Path().empty());
+    const std::string file = dir.File("config.bin");
     std::vector<uint8_t> data(2 * 65535 + 8930);
     for (size_t i = 0; i < data.size(); ++i)
         data[i] = static_cast<uint8_t>(i * 7);
@@ -455,7 +455,7 @@ TEST(EditorClient, FileUploadBodiesAndThePropertyBodyKeepTheStreamInStep)
     ASSERT_NE(f, nullptr);
     std::fwrite(data.data(), 1, data.size(), f);
     std::fclose(f);
-    ASSERT_TRUE(c.SetFolderPathForTx(dir));
+    ASSERT_TRUE(c.SetFolderPathForTx(dir.Path().c_str()));
     ASSERT_TRUE(c.OpenObject(121, 0x12, 1, 0));
     ASSERT_TRUE(ev.Wait([&] { return c.Current().openEcho.objType == 121; }));
     const _GUID ws = c.Current().objectGuid;
@@ -495,8 +495,6 @@ TEST(EditorClient, FileUploadBodiesAndThePropertyBodyKeepTheStreamInStep)
     ASSERT_TRUE(c.GetOpenedObjectsStates());
     ASSERT_TRUE(ev.Wait([&] { return ev.states == 1; }));
     EXPECT_TRUE(c.IsConnected());
-    std::remove(file.c_str());
-    rmdir(dir);
 }
 
 TEST(EditorClient, AConnectionCutInsideAnAnswerEndsAndConnectsAgain)
@@ -527,9 +525,9 @@ TEST(EditorClient, AnUploadCutByThePeerFailsAndEndsTheConnection)
     mirel_test::ScriptedPeer peer("127.0.12.10", 62002);
     peer.Send(hello).Read(kPacketHeaderSize + 48).Read(256 * 1024).Close();
     ASSERT_TRUE(peer.Start()) << peer.Error();
-    char dir[] = "/tmp/mirel_ec_XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    const std::string file = std::string(dir) + "/config.bin";
+    mirel_test::TempDir dir("mirel_ec");
+    ASSERT_FALSE(dir.Path().empty());
+    const std::string file = dir.File("config.bin");
     FILE* f = std::fopen(file.c_str(), "wb");
     ASSERT_NE(f, nullptr);
     std::fseek(f, 64L * 1024 * 1024 - 1, SEEK_SET);
@@ -540,7 +538,7 @@ TEST(EditorClient, AnUploadCutByThePeerFailsAndEndsTheConnection)
     c.SetCallbackConnect(&OnConnect, &ev);
     ASSERT_TRUE(c.Connect2("127.0.12.10", 3000, nullptr));
     ASSERT_TRUE(ev.Wait([&] { return c.IsConnected(); }));
-    ASSERT_TRUE(c.SetFolderPathForTx(dir));
+    ASSERT_TRUE(c.SetFolderPathForTx(dir.Path().c_str()));
     EXPECT_FALSE(c.SendObjectFile(121, _GUID{}, 24, ".bin"));
     std::string last;
     ASSERT_TRUE(c.GetLasMsg(last));
@@ -548,8 +546,33 @@ TEST(EditorClient, AnUploadCutByThePeerFailsAndEndsTheConnection)
         << last;
     EXPECT_TRUE(ev.Wait([&] { return c.IsDisconnected(); })) << "the stream is out of step: the connection ends";
     EXPECT_TRUE(peer.WaitFinished(mirel_test::Millis(5000))) << peer.Error();
-    std::remove(file.c_str());
-    rmdir(dir);
+}
+
+TEST(EditorClient, ASendThatFailsInItsMiddleEndsTheConnection)
+{
+    // The peer reads nothing: the message goes out only in part.
+    PacketHeader established;
+    established.magic = kMagicEditorServer;
+    established.setGroupCommand(3, 2);
+    mirel_test::Bytes hello(kPacketHeaderSize);
+    established.encode(hello.data());
+    mirel_test::ScriptedPeer peer("127.0.12.11", 62002);
+    peer.SetReceiveBufferSize(4096);
+    peer.Send(hello).Stall();
+    ASSERT_TRUE(peer.Start()) << peer.Error();
+    Events ev;
+    CESClient c;
+    c.SetCallbackConnect(&OnConnect, &ev);
+    ASSERT_TRUE(c.Connect2("127.0.12.11", 3000, nullptr));
+    ASSERT_TRUE(ev.Wait([&] { return c.IsConnected(); }));
+    std::vector<char> big(32 * 1024 * 1024);
+    established.setGroupCommand(3, 4);
+    established.encode(reinterpret_cast<uint8_t*>(big.data()));
+    int err = 0;
+    EXPECT_FALSE(c.SendCommandEx(big.data(), static_cast<int>(big.size()), &err));
+    EXPECT_EQ(err, 34);
+    EXPECT_TRUE(ev.Wait([&] { return ev.HasCode(8001); }));
+    EXPECT_TRUE(ev.Wait([&] { return c.IsDisconnected(); })) << "the stream is out of step: the connection ends";
 }
 
 TEST(EditorFunctions, WithoutAClientNothingHappensAndCloseJoinsTheThread)

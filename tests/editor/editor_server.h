@@ -1,10 +1,13 @@
-// The test editor server (tools/mirel_test_server, editor role) as a child
-// process for one test: started on its own loopback address, stopped by the
+// The test editor server (tools/mirel_test_server, editor role) as a process
+// for one test: started on its own loopback address, stopped by the
 // destructor; it also ends by itself when the test process dies.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
+
+#include "test_server_process.h"
 
 namespace mirel_test {
 
@@ -16,7 +19,7 @@ public:
     EditorServer(const EditorServer&) = delete;
     EditorServer& operator=(const EditorServer&) = delete;
 
-    bool ok() const { return m_ok; }
+    bool ok() const { return m_server.Ready() && m_server.Where() == m_host + ":62002"; }
     const std::string& host() const { return m_host; }
     // The requests recorded so far, one JSON line each (notes left out).
     std::vector<std::string> Records() const;
@@ -25,9 +28,7 @@ public:
 
 private:
     std::string m_host;
-    std::string m_record;
-    int m_pid = -1;
-    bool m_ok = false;
+    TestServerProcess m_server;
 };
 
 // The value of a key in a record line ("command": 5 -> "5"); empty if absent.

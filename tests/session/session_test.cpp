@@ -280,6 +280,30 @@ TEST(AdminSession, AccessRepliesNeedBothLogInSlots)
     EXPECT_EQ(seen.access.load(), 0);
 }
 
+TEST(AdminSession, AFailedSendEndsTheConnection)
+{
+    // A peer that stops reading: the message goes out only in part, and the
+    // server would take whatever follows as its rest. The connection ends
+    // with the failed send, not at some later read.
+    const std::string address = Address(150);
+    ScriptedPeer peer(address, 62001);
+    peer.SetReceiveBufferSize(4096);
+    peer.Send(Established()).Stall();
+    ASSERT_TRUE(peer.Start()) << peer.Error();
+    Attempt run;
+    ASSERT_TRUE(run.Start(address));
+    ASSERT_TRUE(run.recorder.WaitCode(0));
+    const Bytes big = Message(3, 4, Pattern(32 * 1024 * 1024));
+    EXPECT_FALSE(run.session->SendCommand(reinterpret_cast<const char*>(big.data()), static_cast<int>(big.size())));
+    EXPECT_FALSE(run.session->IsListening());
+    const Bytes keepAlive = Message(3, 4);
+    EXPECT_FALSE(run.session->SendCommand(reinterpret_cast<const char*>(keepAlive.data()), 24));
+    EXPECT_FALSE(run.session->SendShutdown());
+    ASSERT_TRUE(run.recorder.WaitCode(-1));
+    // 8001 tells the owner; the loop then ends without a report of its own.
+    EXPECT_EQ(run.recorder.Codes(), (std::vector<int>{0, mirel::kCodeWriteFailed, -1}));
+}
+
 TEST(AdminSession, MessageThatStopsInItsMiddleEndsTheConnection)
 {
     // A peer that goes silent inside a message: without a stall limit the

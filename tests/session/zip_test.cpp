@@ -8,6 +8,7 @@
 #include <functional>
 #include <iterator>
 #include <mutex>
+#include <regex>
 #include <string>
 #if !defined(_WIN32)
 #include <dirent.h>
@@ -227,7 +228,15 @@ TEST(ZipImport, WriteFailureMidUploadEndsTheConnection)
     EXPECT_FALSE(conn.client.SendImportConfigByZip(&rec, reinterpret_cast<const uint8_t*>(path.c_str()), path.size(), 0));
     std::string last;
     conn.client.GetLasMsg(last);
+#if defined(_WIN32)
+    // The Windows program names the Winsock error: "ERR_SOCKET_WRITE 10054".
+    ASSERT_FALSE(last.empty());
+    EXPECT_EQ(last.back(), '\0');
+    EXPECT_LE(last.size(), 31u);
+    EXPECT_TRUE(std::regex_match(last.c_str(), std::regex("ERR_SOCKET_WRITE [1-9][0-9]*"))) << last;
+#else
     EXPECT_EQ(last, std::string("ERR_SOCKET_WRITE", 17));
+#endif
     // The server would read the next request as file bytes: the connection ends.
     EXPECT_FALSE(conn.client.Session()->IsListening());
     EXPECT_TRUE(WaitUntil([&] { return conn.client.IsDisconnected(); }));

@@ -16,6 +16,7 @@ class WindowRulesTest : public QObject {
 
 private slots:
     void init();
+    void cleanup();
     void errorText_data();
     void errorText();
     void settingsDefaultsAndRoundTrip();
@@ -33,6 +34,7 @@ private slots:
     void zipPath();
 
 private:
+    QString m_home = QDir::currentPath();
     std::unique_ptr<QTemporaryDir> m_dir;
 };
 
@@ -41,6 +43,13 @@ void WindowRulesTest::init()
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
     QVERIFY(QDir::setCurrent(m_dir->path()));
+}
+
+void WindowRulesTest::cleanup()
+{
+    // Windows removes no folder that is a working directory.
+    QDir::setCurrent(m_home);
+    m_dir.reset();
 }
 
 void WindowRulesTest::errorText_data()

@@ -14,6 +14,7 @@
 #include "clientsession.h"
 #include "FileLogger.h"
 #include "RWLock.h"
+#include "scripted_peer.h"
 
 #include <gtest/gtest.h>
 
@@ -161,15 +162,25 @@ TEST(WindowsSocket, EveryRecordCleansUpOnlyTheWinsockItStarted)
         ASSERT_TRUE(winsock.ok());
         Listener listener("127.0.9.3");
         ASSERT_TRUE(listener.ok());
-        // Connected, refused, never connected and connected twice: each record
-        // balances its own start.
+        mirel_test::FullBacklogListener silent("127.0.9.5", kPort);
+        ASSERT_TRUE(silent.Start()) << silent.Error();
+        // Connected, refused, never connected, connected twice and timed out:
+        // each record balances its own start.
         struct Case {
             const char* address;
             int connects;
-        } cases[] = {{"127.0.9.3", 1}, {"127.0.9.4", 1}, {nullptr, 0}, {"127.0.9.3", 2}};
+            int result;
+        } cases[] = {{"127.0.9.3", 1, 0},
+                     {"127.0.9.4", 1, kSocketConnectRefused},
+                     {nullptr, 0, 0},
+                     {"127.0.9.3", 2, 0},
+                     {"127.0.9.5", 1, kSocketConnectTimeout}};
         for (const Case& c : cases) {
+            SCOPED_TRACE(c.address ? c.address : "none");
             SocketPtr s(Socket_create());
-            for (int i = 0; i < c.connects; ++i) Socket_connect(s.get(), nullptr, Ip(c.address), kPort, 2000);
+            for (int i = 0; i < c.connects; ++i)
+                EXPECT_EQ(c.result, Socket_connect(s.get(), nullptr, Ip(c.address), kPort, 500));
+            if (c.result != 0) EXPECT_EQ(-1, s->fd);
         }
         EXPECT_TRUE(WinsockStarted());
     }

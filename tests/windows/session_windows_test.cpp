@@ -13,15 +13,21 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
+#include <functional>
+#include <memory>
+#include <mutex>
 #include <fstream>
 #include <regex>
 #include <string>
 #include <vector>
 
 #include "FileLogger.h"
+#include "eclientsession.h"
 #include "guidtext.h"
 #include "mirelplatform.h"
+#include "psclientsession.h"
 #include "session_fixture.h"
 #include "temp_dir.h"
 
@@ -52,6 +58,87 @@ TEST(WindowsSession, StalledPayloadIsTheReceiveTimeOut)
     EXPECT_EQ(recorder.Codes(), (std::vector<int>{0, 60060, -1}));
     EXPECT_GE(waited, 900);
     EXPECT_LT(waited, 2500);   // long before the peer's four seconds
+}
+
+// The connection codes of a session, as its first slot reports them.
+class Codes {
+public:
+    static bool Report(int code, void* self)
+    {
+        auto* codes = static_cast<Codes*>(self);
+        {
+            std::lock_guard<std::mutex> lock(codes->m_mutex);
+            codes->m_codes.push_back(code);
+        }
+        codes->m_changed.notify_all();
+        return true;
+    }
+    bool Wait(int code, std::chrono::milliseconds timeout)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        return m_changed.wait_for(lock, timeout, [&] {
+            for (int c : m_codes)
+                if (c == code) return true;
+            return false;
+        });
+    }
+    std::vector<int> All()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_codes;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::vector<int> m_codes;
+};
+
+TEST(WindowsSession, EditorAndConsoleStalledPayloadIsTheReceiveTimeOut)
+{
+    struct Case {
+        const char* role;
+        const char* address;
+        uint16_t port;
+        uint16_t magic;
+        unsigned establishedGroup;   // group of the "connection established" message (command 2)
+        std::function<std::unique_ptr<mirel::CMirelSession>(Codes*)> make;
+    } cases[] = {
+        {"editor", "127.0.9.21", 62002, kMagicEditorServer, 3,
+         [](Codes* codes) {
+             auto s = std::make_unique<CESClientSession>();
+             s->SetCallbackCommon(&Codes::Report, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, codes);
+             return std::unique_ptr<mirel::CMirelSession>(std::move(s));
+         }},
+        {"console", "127.0.9.22", 62003, kMagicConsoleServer, 4,
+         [](Codes* codes) {
+             auto s = std::make_unique<CPSClientSession>();
+             s->SetCallbackCommon(&Codes::Report, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                  codes);
+             return std::unique_ptr<mirel::CMirelSession>(std::move(s));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.role);
+        ScriptedPeer peer(c.address, c.port);
+        // A header that announces 100 bytes, ten of them, then silence.
+        peer.Send(mirel_test::Header(c.establishedGroup, 2, 0, 0, 0, c.magic))
+            .Send(Concat({mirel_test::Header(1, 0, 100, 0, 0, c.magic), Pattern(10)}))
+            .Stall(std::chrono::seconds(4));
+        ASSERT_TRUE(peer.Start()) << peer.Error();
+        Codes codes;
+        std::unique_ptr<mirel::CMirelSession> session = c.make(&codes);
+        session->IniteIP(Ip(c.address), 3000);
+        ASSERT_TRUE(session->Run(nullptr));
+        ASSERT_TRUE(codes.Wait(0, std::chrono::seconds(5)));
+        const auto connected = Clock::now();
+        ASSERT_TRUE(codes.Wait(-1, std::chrono::seconds(3)));
+        const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - connected).count();
+        EXPECT_EQ(codes.All(), (std::vector<int>{0, 60060, -1}));
+        EXPECT_GE(waited, 900);
+        EXPECT_LT(waited, 2500);   // long before the peer's four seconds
+        session.reset();
+    }
 }
 
 // The Windows-1251 bytes of a text given as UTF-8.

@@ -262,6 +262,14 @@ bool CASClientSession::SetFolderPathForTx(const char* path)
     return true;
 }
 
+// The Windows program's zip import names the Winsock error of a failed
+// block write in its text; the Linux program's text is the bare one.
+#if defined(_WIN32)
+constexpr bool kZipWriteErrorNamesCode = true;
+#else
+constexpr bool kZipWriteErrorNamesCode = false;
+#endif
+
 bool CASClientSession::SendImportCfgZipProc(CMIRELBuffer* request, const uint8_t* path, uint32_t pathLen,
                                             uint32_t recordSize)
 {
@@ -284,6 +292,6 @@ bool CASClientSession::SendImportCfgZipProc(CMIRELBuffer* request, const uint8_t
     }();
     if (r == mirel::UploadResult::Sent)
         return true;
-    SetUploadResultText(r);
+    SetUploadResultText(r, kZipWriteErrorNamesCode);
     return false;
 }

@@ -103,10 +103,14 @@ bool CESClientSession::SendCommandEx(const char* data, int len, int* err)
         reason = kErrNoData;
     else if (len < 1)
         reason = kErrNoLength;
-    else if (!IsListening())
-        reason = kErrNotListening;
-    else if (!SendCommand(data, len))
-        reason = IsListening() ? kErrWriteFailed : kErrNotListening;
+    else {
+        switch (Send(data, len)) {
+        case SendOutcome::Sent: break;
+        case SendOutcome::NoData: reason = kErrNoData; break;
+        case SendOutcome::NotListening: reason = kErrNotListening; break;
+        case SendOutcome::WriteFailed: reason = kErrWriteFailed; break;
+        }
+    }
     if (reason != 0 && err != nullptr)
         *err = reason;
     return reason == 0;

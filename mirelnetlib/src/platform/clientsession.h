@@ -149,8 +149,13 @@ private:
 // Socket_destroy; whoever created it owns it. One thread reads it; writes
 // must not overlap (the sessions serialise them).
 
-// A writer gives up when the peer accepts no byte for this long.
+// A writer gives up when the peer accepts no byte for this long. The
+// Windows program's sockets have always had a one-second send time-out.
+#if defined(_WIN32)
+constexpr int kSocketWriteStallMs = 1000;
+#else
 constexpr int kSocketWriteStallMs = 5000;
+#endif
 
 struct sSocket {
     int fd = -1;                              // -1 while no socket is open

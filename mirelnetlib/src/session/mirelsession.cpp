@@ -217,6 +217,10 @@ void CMirelSession::ReceiveLoop()
             return;
         }
 
+        // A sender that ended the connection (its message went out in part)
+        // has told the owner already; the end it made is not read as a loss.
+        if (!m_listening.load() && !m_shutdownSent.load())
+            return;
         const int got = Socket_read(sock, chunk.data(), static_cast<int>(chunk.size()));
         if (got == kSocketWouldBlock)
             continue;
@@ -316,20 +320,35 @@ bool CMirelSession::WriteLocked(const uint8_t* data, size_t n)
     return true;
 }
 
+void CMirelSession::EndConnectionLocked()
+{
+    m_listening.store(false);
+    if (m_socket)
+        Socket_shutdown(m_socket);
+    Wake();
+}
+
 bool CMirelSession::SendCommand(const char* data, int len)
 {
+    return Send(data, len) == SendOutcome::Sent;
+}
+
+CMirelSession::SendOutcome CMirelSession::Send(const char* data, int len)
+{
     if (len < 1 || !data)
-        return false;
-    bool written;
+        return SendOutcome::NoData;
     {
         std::lock_guard<std::mutex> lock(m_txMutex);
         if (!m_listening.load())
-            return false;
-        written = WriteLocked(reinterpret_cast<const uint8_t*>(data), static_cast<size_t>(len));
+            return SendOutcome::NotListening;
+        if (WriteLocked(reinterpret_cast<const uint8_t*>(data), static_cast<size_t>(len)))
+            return SendOutcome::Sent;
+        // Part of the message may be on its way: the server would read the
+        // next message from its middle.
+        EndConnectionLocked();
     }
-    if (!written)
-        Report(kCodeWriteFailed);
-    return written;
+    Report(kCodeWriteFailed);
+    return SendOutcome::WriteFailed;
 }
 
 bool CMirelSession::SendShutdown(uint64_t param)
@@ -350,6 +369,8 @@ bool CMirelSession::SendShutdown(uint64_t param)
             // Nothing may follow the shutdown message on the wire.
             m_shutdownSent.store(true);
             m_listening.store(false);
+        } else {
+            EndConnectionLocked();
         }
     }
     if (!written)
@@ -444,10 +465,11 @@ UploadResult CMirelSession::StreamUpload(const uint8_t* head, size_t headLen, co
 
     // Once the head is on its way the server reads the following bytes as
     // the upload's parts: any failure from here on must end the connection.
+    m_uploadWriteError.store(0);
     auto endConnection = [this](UploadResult result) {
-        m_listening.store(false);
-        Socket_shutdown(m_socket);
-        Wake();
+        if (result == UploadResult::WriteFailed || result == UploadResult::HeadFailed)
+            m_uploadWriteError.store(Socket_lastError(m_socket));
+        EndConnectionLocked();
         return result;
     };
     if (!WriteLocked(head, headLen))
@@ -479,8 +501,13 @@ UploadResult CMirelSession::StreamUpload(const uint8_t* head, size_t headLen, co
     return UploadResult::Sent;
 }
 
-void CMirelSession::SetUploadResultText(UploadResult result)
+void CMirelSession::SetUploadResultText(UploadResult result, bool withWriteError)
 {
+    if (withWriteError && result == UploadResult::WriteFailed) {
+        const std::string text = UploadWriteErrorText(m_uploadWriteError.load());
+        SetLasMsgBytes(text.c_str(), text.size() + 1);
+        return;
+    }
     const UploadErrorText text = UploadErrorTextOf(result);
     SetLasMsgBytes(text.text, std::strlen(text.text) + (text.withNul ? 1 : 0));
 }

@@ -96,10 +96,15 @@ public:
     bool StartTransmit();
 
     // Writes len bytes whole; false when len < 1, data is null or the session
-    // is not listening. A failed write reports 8001 (after the lock is gone).
+    // is not listening. A failed or partial write leaves the stream out of
+    // step, so it ends the connection, and reports 8001 (after the lock is
+    // gone).
     bool SendCommand(const char* data, int len);
+    enum class SendOutcome { Sent, NoData, NotListening, WriteFailed };
+    // SendCommand, telling why it failed.
+    SendOutcome Send(const char* data, int len);
     // The bare shutdown header (param in its param field); false when not
-    // listening.
+    // listening. A failed write ends the connection as above.
     bool SendShutdown(uint64_t param = 0);
     // Ends the session: sends the shutdown message when listening, stops the
     // receive loop and, unless called on the receive thread, waits for it.
@@ -138,7 +143,9 @@ public:
         return StreamUpload(head, headLen, &part, 1);
     }
     // Leaves the text of an upload's result in the last-message buffer.
-    void SetUploadResultText(UploadResult result);
+    // withWriteError: a failed write of the file names the system's error
+    // code in its text, as the Windows program's zip import always has.
+    void SetUploadResultText(UploadResult result, bool withWriteError = false);
 
     // Runs received bytes through the decoder and the role's dispatch: what
     // the receive thread does with every read, callable without a socket
@@ -191,6 +198,9 @@ private:
     // and destroyed after the lock is gone, since destroying pauses.
     void DropSocket();
     bool WriteLocked(const uint8_t* data, size_t n);
+    // Under m_txMutex: ends listening and shuts the socket down, so the
+    // receive loop sees the end; for a stream left out of step.
+    void EndConnectionLocked();
     void Wake();
     bool Stopping() const;
     // Reports the end of a connection unless it was asked for.
@@ -216,6 +226,7 @@ private:
     std::atomic<int> m_stallMs{kMessageStallMs};
     void* m_owner = nullptr;
 
+    std::atomic<int> m_uploadWriteError{0};   // system error of the last failed upload write
     std::mutex m_lastMsgMutex;
     CMIRELBuffer m_lastMsg;
 

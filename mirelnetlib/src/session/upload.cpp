@@ -23,6 +23,14 @@ UploadErrorText UploadErrorTextOf(UploadResult result)
     return {"", false};
 }
 
+std::string UploadWriteErrorText(int error)
+{
+    std::string text = std::string(UploadErrorTextOf(UploadResult::WriteFailed).text) + " " + std::to_string(error);
+    if (text.size() > 30)
+        text.resize(30);
+    return text;
+}
+
 UploadFile::~UploadFile()
 {
     if (m_file)

@@ -34,6 +34,9 @@ struct UploadErrorText {
     bool withNul;
 };
 UploadErrorText UploadErrorTextOf(UploadResult result);
+// The text of a failed file write that names the system's error code:
+// "ERR_SOCKET_WRITE 10054" (at most 30 characters).
+std::string UploadWriteErrorText(int error);
 
 // Where the file size goes in the request.
 enum class SizeRule {
