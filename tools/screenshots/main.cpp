@@ -56,6 +56,7 @@ int main(int argc, char** argv)
         return 1;
     }
 
+    const QString startDir = QDir::currentPath();
     QTemporaryDir work;
     if (!work.isValid() || !QDir::setCurrent(work.path())) {
         std::fprintf(stderr, "cannot enter a temporary working directory\n");
@@ -84,5 +85,7 @@ int main(int argc, char** argv)
         }
         out.flush();
     }
+    // Windows removes no folder that is a working directory.
+    QDir::setCurrent(startDir);
     return failures == 0 ? 0 : 1;
 }
