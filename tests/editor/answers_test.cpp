@@ -14,6 +14,7 @@
 
 #include "esclient.h"
 #include "esfamilies.h"
+#include "wire_bytes.h"
 
 using mirel::editor::kStepRowCount;
 using mirel::editor::kStepRows;
@@ -223,16 +224,10 @@ struct Harness {
     }
 };
 
+// An object answer (group 1) of the editor server.
 std::vector<uint8_t> Message(unsigned command, const std::vector<uint8_t>& payload)
 {
-    PacketHeader h;
-    h.magic = kMagicEditorServer;
-    h.setGroupCommand(1, command);
-    h.length = static_cast<int32_t>(payload.size());
-    std::vector<uint8_t> m(kPacketHeaderSize);
-    h.encode(m.data());
-    m.insert(m.end(), payload.begin(), payload.end());
-    return m;
+    return mirel_test::Message(1, command, payload, 0, 0, kMagicEditorServer);
 }
 
 void Put(std::vector<uint8_t>& m, size_t at, uint32_t v) { std::memcpy(m.data() + at, &v, 4); }

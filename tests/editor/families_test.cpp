@@ -14,6 +14,7 @@
 #include "eclientsession.h"
 #include "editor_server.h"
 #include "esclient.h"
+#include "wire_bytes.h"
 
 using mirel_test::EditorServer;
 
@@ -264,16 +265,10 @@ void RegisterFamilies(CESClient& c, Seen& s)
                     &s);
 }
 
+// An object answer (group 1) of the editor server.
 std::vector<uint8_t> Message(unsigned command, const std::vector<uint8_t>& payload)
 {
-    PacketHeader h;
-    h.magic = kMagicEditorServer;
-    h.setGroupCommand(1, command);
-    h.length = static_cast<int32_t>(payload.size());
-    std::vector<uint8_t> m(kPacketHeaderSize);
-    h.encode(m.data());
-    m.insert(m.end(), payload.begin(), payload.end());
-    return m;
+    return mirel_test::Message(1, command, payload, 0, 0, kMagicEditorServer);
 }
 
 std::vector<uint8_t> OpenAnswer(uint32_t type, uint32_t mode)

@@ -28,9 +28,9 @@ inline Bytes Header(unsigned group, unsigned command, int32_t length, uint32_t s
 }
 
 inline Bytes Message(unsigned group, unsigned command, const Bytes& payload = {}, uint32_t status = 0,
-                     uint64_t param = 0)
+                     uint64_t param = 0, uint16_t magic = kMagicAdminServer)
 {
-    Bytes out = Header(group, command, static_cast<int32_t>(payload.size()), status, param);
+    Bytes out = Header(group, command, static_cast<int32_t>(payload.size()), status, param, magic);
     out.insert(out.end(), payload.begin(), payload.end());
     return out;
 }
