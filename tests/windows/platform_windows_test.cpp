@@ -180,7 +180,9 @@ TEST(WindowsSocket, EveryRecordCleansUpOnlyTheWinsockItStarted)
             SocketPtr s(Socket_create());
             for (int i = 0; i < c.connects; ++i)
                 EXPECT_EQ(c.result, Socket_connect(s.get(), nullptr, Ip(c.address), kPort, 500));
-            if (c.result != 0) EXPECT_EQ(-1, s->fd);
+            if (c.result != 0) {
+                EXPECT_EQ(-1, s->fd);
+            }
         }
         EXPECT_TRUE(WinsockStarted());
     }

@@ -70,7 +70,6 @@ private:
 
     std::mutex m_exportSlotMutex;
     SessionExportCallback m_exportDone = nullptr;
-    void* m_exportContext = nullptr;
 
     std::mutex m_pathMutex;
     std::string m_exportPath;
