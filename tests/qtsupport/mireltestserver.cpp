@@ -236,8 +236,8 @@ bool MirelTestServer::startDetached(const QStringList& serverArgs, int timeoutMs
     QFile::remove(stopFile);
     QStringList args = serverArgs;
     args << QStringLiteral("--ready-file") << serverPath(ready) << QStringLiteral("--stop-file") << serverPath(stopFile);
-    // The test process as the system under wine knows it: the server ends
-    // with it even when the test dies.
+    // The process behind /proc/self, which under wine is wine's server: the
+    // server ends with it should the test die.
     QFile self(QStringLiteral("Z:/proc/self/stat"));
     if (self.open(QIODevice::ReadOnly)) {
         const QByteArray pid = self.readAll().split(' ').value(0);

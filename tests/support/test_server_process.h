@@ -6,8 +6,9 @@
 //
 // The Linux build spawns the server as a child that ends with its parent.
 // The Windows build runs under wine, where the server is a Unix process the
-// test can neither wait for nor signal: it is told the test's process id to
-// watch and a stop file to end on, and is given Unix paths.
+// test can neither wait for nor signal: it is given a stop file to end on
+// and Unix paths, and should the test die it ends with wine's server, which
+// is the process a program under wine finds behind /proc/self.
 #pragma once
 
 #include <string>

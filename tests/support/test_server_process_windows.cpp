@@ -1,8 +1,8 @@
 // Windows part of TestServerProcess, for the tests run under wine: the
 // server is the build machine's python, a Unix process this program can
-// neither wait for nor signal. It watches this process's Unix id, ends on a
-// stop file, and reports its end as EXIT in the ready file; every path it is
-// given is the Unix name of the file (wine's kernel32 tells it).
+// neither wait for nor signal. It ends on a stop file, or with wine's server
+// should the test die, and reports its end as EXIT in the ready file; every
+// path it is given is the Unix name of the file (wine's kernel32 tells it).
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
 #endif
@@ -54,8 +54,10 @@ std::wstring Quoted(const std::wstring& arg)
     return out + L"\"";
 }
 
-// This process as the Unix system under wine knows it.
-std::string UnixProcessId()
+// The process behind /proc/self: for a program under wine that is wine's
+// server, which opens the file, and it ends soon after the prefix's last
+// program.
+std::string ProcessBehindProcSelf()
 {
     std::ifstream stat("Z:\\proc\\self\\stat");
     std::string pid;
@@ -86,7 +88,7 @@ bool TestServerProcess::StartPlatform(const std::vector<std::string>& arguments)
 {
     using ToDos = WCHAR*(CDECL*)(const char*);
     static const auto toDos = WineFunction<ToDos>("wine_get_dos_file_name");
-    const std::string pid = UnixProcessId();
+    const std::string pid = ProcessBehindProcSelf();
     if (!toDos || pid.empty()) {
         m_error = "the test server runs only under wine";
         return false;
