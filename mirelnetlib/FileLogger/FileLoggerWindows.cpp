@@ -1,12 +1,6 @@
 // Windows platform part of the file logger: process id and a clock that is
 // the local time at start-up advanced by the performance counter, so a stamp
 // never runs backwards when the system clock or daylight saving changes.
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
 #include <windows.h>
 
 #include "FileLogger.h"

@@ -2,12 +2,6 @@
 // Readers pass through the section, a writer keeps it: readers that arrive
 // while a writer waits for the last reader to leave queue behind it, so a
 // writer is never starved.
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
 #include <windows.h>
 
 #include "RWLock.h"

@@ -1,11 +1,5 @@
 // Windows form of StdStringToGuid: the system's UUID parser, which takes the
 // 36-character form only (no braces).
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
 #include <windows.h>
 #include <rpc.h>
 

@@ -3,12 +3,6 @@
 // neither wait for nor signal. It ends on a stop file, or with wine's server
 // should the test die, and reports its end as EXIT in the ready file; every
 // path it is given is the Unix name of the file (wine's kernel32 tells it).
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
 #include <windows.h>
 
 #include "test_server_process.h"

@@ -1,12 +1,6 @@
 // What only the Windows build does: Winsock start and clean-up per socket
 // record, the connect outcomes through select, 10035 as "nothing yet", the
 // logger clock and the reader/writer lock over a critical section.
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
 #include <winsock2.h>
 #include <ws2tcpip.h>
 #include <windows.h>

@@ -2,12 +2,6 @@
 // session's one-second receive time-out inside a message, paths converted
 // to the ANSI code page (Windows-1251 here) without best-fit look-alikes,
 // and GUID texts read by the system's parser.
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
 #include <windows.h>
 
 #include <gtest/gtest.h>

@@ -5,12 +5,6 @@
 // gives out kernel handles whose upper 32 bits carry nothing (they are shared
 // with 32-bit processes that way), so a handle survives the trip through an
 // int and back by sign extension; INVALID_SOCKET becomes -1.
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
 #include <winsock2.h>
 #include <ws2tcpip.h>
 #include <mstcpip.h>

@@ -4,12 +4,6 @@
 // select waits on sockets only, so the wake must be one to sit beside the
 // connection in the same wait. Its handle travels in an int as the sockets'
 // do (see clientsession_windows.cpp).
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
 #include <winsock2.h>
 #include <ws2tcpip.h>
 #include <windows.h>
