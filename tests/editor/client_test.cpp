@@ -20,6 +20,7 @@
 #include "esclientextern.h"
 #include "scripted_peer.h"
 #include "temp_dir.h"
+#include "wire_bytes.h"
 
 using mirel_test::EditorServer;
 using mirel_test::RecordPayload;
@@ -517,11 +518,7 @@ TEST(EditorClient, AConnectionCutInsideAnAnswerEndsAndConnectsAgain)
 TEST(EditorClient, AnUploadCutByThePeerFailsAndEndsTheConnection)
 {
     // The peer takes the request and part of the file, then closes.
-    PacketHeader established;
-    established.magic = kMagicEditorServer;
-    established.setGroupCommand(3, 2);
-    mirel_test::Bytes hello(kPacketHeaderSize);
-    established.encode(hello.data());
+    const mirel_test::Bytes hello = mirel_test::Message(3, 2, {}, 0, 0, kMagicEditorServer);
     mirel_test::ScriptedPeer peer("127.0.12.10", 62002);
     peer.Send(hello).Read(kPacketHeaderSize + 48).Read(256 * 1024).Close();
     ASSERT_TRUE(peer.Start()) << peer.Error();
@@ -551,11 +548,7 @@ TEST(EditorClient, AnUploadCutByThePeerFailsAndEndsTheConnection)
 TEST(EditorClient, ASendThatFailsInItsMiddleEndsTheConnection)
 {
     // The peer reads nothing: the message goes out only in part.
-    PacketHeader established;
-    established.magic = kMagicEditorServer;
-    established.setGroupCommand(3, 2);
-    mirel_test::Bytes hello(kPacketHeaderSize);
-    established.encode(hello.data());
+    const mirel_test::Bytes hello = mirel_test::Message(3, 2, {}, 0, 0, kMagicEditorServer);
     mirel_test::ScriptedPeer peer("127.0.12.11", 62002);
     peer.SetReceiveBufferSize(4096);
     peer.Send(hello).Stall();
@@ -566,8 +559,8 @@ TEST(EditorClient, ASendThatFailsInItsMiddleEndsTheConnection)
     ASSERT_TRUE(c.Connect2("127.0.12.11", 3000, nullptr));
     ASSERT_TRUE(ev.Wait([&] { return c.IsConnected(); }));
     std::vector<char> big(32 * 1024 * 1024);
-    established.setGroupCommand(3, 4);
-    established.encode(reinterpret_cast<uint8_t*>(big.data()));
+    const mirel_test::Bytes header = mirel_test::Header(3, 4, 0, 0, 0, kMagicEditorServer);
+    std::memcpy(big.data(), header.data(), header.size());
     int err = 0;
     EXPECT_FALSE(c.SendCommandEx(big.data(), static_cast<int>(big.size()), &err));
     EXPECT_EQ(err, 34);
