@@ -363,6 +363,12 @@ MainWindow::DialogEnd MainWindow::RunModal(QDialog *dialog)
     m_runningDialogs.remove(dialog);
     if (m_closedByWindow.remove(dialog) || !guard || result < 0)
         return DialogEnd::NotByUser;
+    // A dialog still showing was not answered: its loop was ended from outside
+    // (the application quitting), and its default result is no "Выход".
+    if (dialog->isVisible()) {
+        dialog->hide();
+        return DialogEnd::NotByUser;
+    }
     return result == QDialog::Accepted ? DialogEnd::Accepted : DialogEnd::Rejected;
 }
 

@@ -106,6 +106,7 @@ private slots:
     void serverErrorShowsItsMessage();
     void lostConnectionEmptiesViewsAndTriesOtherServer();
     void loginDialogClosedByLostConnectionSendsNothing();
+    void quittingWhileTheLoginIsAskedIsNoUserAnswer();
     void silentServerTimesOutToNextServer();
     void stopThenFailureOpensSettings();
     void logoutButtonAndServerLogout();
@@ -618,6 +619,22 @@ void WindowTest::loginDialogClosedByLostConnectionSendsNothing()
     QVERIFY(!enabledWhileOut);
     QCOMPARE(first.requests(5, 0).size(), 0);
     QCOMPARE(second.requests(5, 0).size(), 1);
+}
+
+void WindowTest::quittingWhileTheLoginIsAskedIsNoUserAnswer()
+{
+    // The application's loop ends while the log-in dialog is up: the dialog
+    // comes back with its default result, which is not the user's "Выход",
+    // so the window may not quit on top of it with code 0.
+    MirelTestServer server("127.0.5.39");
+    QVERIFY2(server.start(), qPrintable(server.errorString()));
+    WriteIni("127.0.5.39", "");
+    m_bot->On("LoginForm", [](QDialog *) { QTimer::singleShot(200, qApp, [] { QCoreApplication::exit(99); }); }, 1);
+    Start();
+    QCOMPARE(QCoreApplication::exec(), 99);
+    QCOMPARE(m_bot->Count("LoginForm"), 1);
+    QVERIFY(!W<QDialog>("LoginForm")->isVisible());
+    QCOMPARE(server.requests(5, 0).size(), 0);
 }
 
 void WindowTest::silentServerTimesOutToNextServer()
