@@ -9,14 +9,12 @@ namespace editor {
 namespace {
 constexpr uint64_t kNavigEcho = 28;          // _NavigIdGUID
 constexpr uint64_t kNavigatorTextOffset = 20;
-constexpr uint64_t kLoginFixed = 12;         // u32 value, u32 user length, u32 password length
 constexpr uint64_t kPermissionSize = sizeof(_ACS_USER_PERMISSION_UTF8);
 constexpr uint64_t kOpenEcho = sizeof(ObjectOpenRequest);
 constexpr uint64_t kOpenStatusEnd = kOpenEcho + 4;
 constexpr uint64_t kStateSize = sizeof(_OBJECTSTATE_UTF8);
 constexpr uint64_t kDevicesHead = kNavigEcho + kTextFieldSize;   // the echo, then the configuration's name
 constexpr uint64_t kAbonentsHead = sizeof(AbonentsRequest);
-constexpr uint32_t kPtcNoState = 7;
 
 static_assert(kPermissionSize == 732 && kDevicesHead == 268, "answer layouts");
 }  // namespace
@@ -24,18 +22,6 @@ static_assert(kPermissionSize == 732 && kDevicesHead == 268, "answer layouts");
 namespace {
 bool Whole(const Payload& p) { return p.header.payloadLength() == p.size; }
 }  // namespace
-
-bool ReadLoginAnswer(const Payload& p, LoginAnswer& out)
-{
-    if (!p.Has(0, kLoginFixed))
-        return false;
-    const uint64_t resultAt = kLoginFixed + uint64_t{p.U32(4)} + p.U32(8);
-    if (!p.Has(resultAt, 4 + kPermissionSize))
-        return false;
-    out.result = p.U32(resultAt);
-    out.permission = reinterpret_cast<const _ACS_USER_PERMISSION_UTF8*>(p.At<uint8_t>(resultAt + 4));
-    return true;
-}
 
 bool ReadNavigatorText(const Payload& p, TextAnswer& out)
 {
@@ -164,16 +150,6 @@ bool ReadStates(const Payload& p, const _OBJECTSTATE_UTF8** first, unsigned* cou
     *first = n > 0 ? reinterpret_cast<const _OBJECTSTATE_UTF8*>(p.payload) : nullptr;
     *count = n > UINT32_MAX ? UINT32_MAX : static_cast<unsigned>(n);
     return true;
-}
-
-void ReadPtcState(const Payload& p, _PTC_MODE_STATE& out)
-{
-    out = _PTC_MODE_STATE{};
-    if (Whole(p) && p.size == sizeof out) {
-        std::memcpy(&out, p.payload, sizeof out);
-        return;
-    }
-    out.code = kPtcNoState;
 }
 
 bool ReadAddressList(const Payload& p, AddressListAnswer& out)
