@@ -174,10 +174,10 @@ TEST(EditorAnswers, OpenAnswerNeedsItsStatusWordAndAKnownMode)
 {
     const std::string guid = "{c0000000-0000-4000-8000-000000000002}";
     auto open = [&](uint32_t mode, size_t cut, bool nul) {
-        std::vector<uint8_t> p(44);
+        std::vector<uint8_t> p(44 + guid.size());
         PutU32(p, 32, mode);
         PutU32(p, 40, 3);
-        p.insert(p.end(), guid.begin(), guid.end());
+        std::memcpy(p.data() + 44, guid.data(), guid.size());
         if (nul)
             p.push_back(0);
         p.resize(cut == 0 ? p.size() : cut);

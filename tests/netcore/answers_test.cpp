@@ -2,6 +2,7 @@
 // fed byte literals: no socket.
 #include "connectioncodes.h"
 #include "sharedanswers.h"
+#include "wire_bytes.h"
 
 #include <gtest/gtest.h>
 
@@ -12,19 +13,17 @@
 
 namespace {
 
-std::vector<uint8_t> Message(const std::vector<uint8_t>& payload, int64_t lengthDelta = 0)
+using mirel_test::Bytes;
+
+// A log-in answer's header (the readers look at no group) whose length
+// field is the payload's plus lengthDelta.
+Bytes Message(const Bytes& payload, int64_t lengthDelta = 0)
 {
-    PacketHeader h;
-    h.magic = kMagicConsoleServer;
-    h.setGroupCommand(5, 0);
-    h.length = static_cast<int32_t>(static_cast<int64_t>(payload.size()) + lengthDelta);
-    std::vector<uint8_t> m(kPacketHeaderSize);
-    h.encode(m.data());
-    m.insert(m.end(), payload.begin(), payload.end());
-    return m;
+    return mirel_test::Concat(
+        {mirel_test::Header(5, 0, static_cast<int32_t>(static_cast<int64_t>(payload.size()) + lengthDelta)), payload});
 }
 
-void PutU32(std::vector<uint8_t>& v, size_t off, uint32_t x)
+void PutU32(Bytes& v, size_t off, uint32_t x)
 {
     if (v.size() < off + 4)
         v.resize(off + 4);

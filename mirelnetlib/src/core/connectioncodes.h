@@ -19,7 +19,8 @@ constexpr int kMessageStalledNumber = 60002;
 #endif
 
 // X(name, number, text); a null text: the code has no text of its own and is
-// shown as "Rupture of connection. Code = <number>".
+// shown as "Rupture of connection. Code = <number>". A failing wait for a
+// connection reports the system's error number, which has no row.
 #define MIREL_CONNECTION_CODES(X)                                                                              \
     X(kCodeThreadEnded, -1, nullptr)                                                                           \
     X(kCodeConnected, 0, "Were connected to the server.")                                                     \
@@ -33,6 +34,22 @@ constexpr int kMessageStalledNumber = 60002;
     X(kCodeNoPermission, 8, "Do not permission. The server has broken off connection")                        \
     X(kCodeNoSocketHandle, 7000, nullptr)                                                                      \
     X(kCodeWaitFailed, 7001, nullptr)                                                                          \
+    /* the socket set-up steps of a connect; 7003, 7007 to 7013 and 7015 to 7018 on Windows only */           \
+    X(kWinsockStartFailed, 7003, nullptr)                                                                      \
+    X(kSocketHostNotFound, 7004, nullptr)                                                                      \
+    X(kSocketNotCreated, 7005, nullptr)                                                                        \
+    X(kSocketReuseAddrRefused, 7006, nullptr)                                                                  \
+    X(kNonBlockingRefused, 7007, nullptr)                                                                      \
+    X(kReceiveBufferUnreadable, 7008, nullptr)                                                                 \
+    X(kSendBufferRefused, 7009, nullptr)                                                                       \
+    X(kReceiveBufferRefused, 7010, nullptr)                                                                    \
+    X(kReceiveBufferUnreadableAgain, 7011, nullptr)                                                            \
+    X(kReceiveTimeoutRefused, 7012, nullptr)                                                                   \
+    X(kSendTimeoutRefused, 7013, nullptr)                                                                      \
+    X(kSocketConnectRefused, 7014, nullptr)                                                                    \
+    X(kConnectWaitFailed, 7015, nullptr)                                                                       \
+    X(kKeepAliveValuesRefused, 7017, nullptr)                                                                  \
+    X(kKeepAliveRefused, 7018, nullptr)                                                                        \
     X(kCodeWriteFailed, 8001, nullptr)                                                                         \
     X(kCodeReadFailedBase, 50000, nullptr) /* + the system's error number */                                  \
     X(kCodeWrongMagic, 60001, nullptr)                                                                         \

@@ -148,17 +148,17 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // Every buffer and time-out option the connect sets, and what refuses it.
-constexpr int kWinsockStartFailed = 7003;
-constexpr int kNonBlockingRefused = 7007;
-constexpr int kReceiveBufferUnreadable = 7008;
-constexpr int kSendBufferRefused = 7009;
-constexpr int kReceiveBufferRefused = 7010;
-constexpr int kReceiveBufferUnreadableAgain = 7011;
-constexpr int kReceiveTimeoutRefused = 7012;
-constexpr int kSendTimeoutRefused = 7013;
-constexpr int kConnectWaitFailed = 7015;
-constexpr int kKeepAliveValuesRefused = 7017;
-constexpr int kKeepAliveRefused = 7018;
+using mirel::kConnectWaitFailed;
+using mirel::kKeepAliveRefused;
+using mirel::kKeepAliveValuesRefused;
+using mirel::kNonBlockingRefused;
+using mirel::kReceiveBufferRefused;
+using mirel::kReceiveBufferUnreadable;
+using mirel::kReceiveBufferUnreadableAgain;
+using mirel::kReceiveTimeoutRefused;
+using mirel::kSendBufferRefused;
+using mirel::kSendTimeoutRefused;
+using mirel::kWinsockStartFailed;
 
 // The socket buffers are made this many times the system's default.
 constexpr int kBufferFactor = 64;
@@ -324,7 +324,7 @@ int ConnectIPv4(sSocket* sock, const sockaddr_in& address, uint32_t timeoutMs, i
             if (wake != INVALID_SOCKET) FD_SET(wake, &woken);
             timeval tv = Timeval(MsUntil(deadline));
             const int r = select(0, wake != INVALID_SOCKET ? &woken : nullptr, &writable, &failed, &tv);
-            if (r == 0) return Fail(sock, WSAETIMEDOUT, kSocketConnectTimeout);
+            if (r == 0) return Fail(sock, WSAETIMEDOUT, kCodeConnectTimeout);
             if (r == SOCKET_ERROR) return FailLast(sock, kConnectWaitFailed);
             if (wake != INVALID_SOCKET && FD_ISSET(wake, &woken)) {
                 DrainWake(wake);
