@@ -119,6 +119,23 @@ TEST(SharedAnswers, UnitBlockAndItsSwitch)
     EXPECT_FALSE(mirel::ReadUnitBlock(Read(Message(p)), b));
 }
 
+TEST(SharedAnswers, RecordsAfterAHeadAreTheWholeOnesThatArrived)
+{
+    struct Case {
+        size_t size;
+        uint64_t head, record, count;
+    } cases[] = {
+        {0, 0, 12, 0}, {11, 0, 12, 0}, {12, 0, 12, 1}, {36, 0, 12, 3},
+        {267, 268, 664, 0}, {268, 268, 664, 0}, {931, 268, 664, 0}, {932, 268, 664, 1}, {268 + 2 * 664 + 663, 268, 664, 2},
+    };
+    for (const Case& c : cases) {
+        const mirel::ReplyReader r = Read(Message(Bytes(c.size)));
+        const mirel::RecordRun run = mirel::RecordsAfter(r, c.head, c.record);
+        EXPECT_EQ(run.count, c.count) << c.size << " after " << c.head;
+        EXPECT_EQ(run.first, c.count ? r.payload + c.head : nullptr) << c.size << " after " << c.head;
+    }
+}
+
 TEST(SharedAnswers, WholeRecordsOrNone)
 {
     EXPECT_EQ(mirel::WholeRecords(0, 24), 0);

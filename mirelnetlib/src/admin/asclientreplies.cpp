@@ -75,7 +75,6 @@ void* EchoField(_NavigHeaderASbyUTF8& s, Echo echo, size_t& size)
 constexpr uint32_t kAccessRecordSize = sizeof(_CurAccessRequest);
 constexpr uint32_t kNamePayloadMin = 28;        // _NavigIdGUID
 constexpr uint32_t kNamePayloadWithName = 268;  // + 240-byte name
-constexpr uint32_t kNamePayloadWithNodes = 932; // + one node
 constexpr uint32_t kAddressTextOffset = 28;
 constexpr uint32_t kAddressTextMinLength = 32;
 constexpr uint32_t kExportMinPayload = 36;
@@ -291,9 +290,10 @@ void CASClient::ASRunGetConfigTree(int status, void* message)
     int count = 0;
     if (p >= kNamePayloadWithName)
         name = r.At<unsigned char>(kNamePayloadMin);
-    if (p >= kNamePayloadWithNodes) {
-        nodes = r.At<_NS_CONFIG_NODE_UTF8>(kNamePayloadWithName);
-        count = static_cast<int>((p - kNamePayloadWithName) / sizeof(_NS_CONFIG_NODE_UTF8));
+    if (p >= kNamePayloadWithName) {
+        const mirel::RecordRun run = mirel::RecordsAfter(r, kNamePayloadWithName, sizeof(_NS_CONFIG_NODE_UTF8));
+        nodes = reinterpret_cast<_NS_CONFIG_NODE_UTF8*>(run.first);
+        count = mirel::ClampCount(run.count);
     }
     reg.function(static_cast<int>(r.header.status), r.At<_NavigIdGUID>(0), name, nodes, count, reg.userData);
 }

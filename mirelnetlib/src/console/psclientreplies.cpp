@@ -15,7 +15,6 @@ namespace {
 using Reply = mirel::ReplyReader;
 
 constexpr uint32_t kConfigListSize = sizeof(_CONFIG_LIST_UTF8);
-constexpr uint32_t kNodeSize = sizeof(_NS_CONFIG_NODE_UTF8);
 constexpr uint32_t kSoundHeadSize = sizeof(HEADERPSOUND);
 constexpr unsigned kLastUnitCommand = 17;
 constexpr unsigned kFirstTunePart = 12;
@@ -146,10 +145,10 @@ void CPSClient::MSRunGetConfigTree(int status, void* message)
             return;
         unsigned char name[kConfigNameSize];
         std::memcpy(name, r.payload + kNameSpaceWordsSize, sizeof name);
-        const uint64_t count = (r.size - kNameSpaceNodesOffset) / kNodeSize;
+        const mirel::RecordRun nodes = mirel::RecordsAfter(r, kNameSpaceNodesOffset, sizeof(_NS_CONFIG_NODE_UTF8));
         LogCallback("Call m_ConfigTreeFunc with result %d", status);
-        reg.function(status, name, count ? r.At<_NS_CONFIG_NODE_UTF8>(kNameSpaceNodesOffset) : nullptr,
-                     ClampCount(count), requestId, reg.userData);
+        reg.function(status, name, reinterpret_cast<_NS_CONFIG_NODE_UTF8*>(nodes.first), ClampCount(nodes.count),
+                     requestId, reg.userData);
         return;
     }
     case 4: {

@@ -46,6 +46,17 @@ UnitSwitch UnitSwitchOf(const _CurUnitRequest& block)
     return s;
 }
 
+RecordRun RecordsAfter(const ReplyReader& r, uint64_t offset, uint64_t recordSize)
+{
+    RecordRun run;
+    if (!r.Has(offset, 0))
+        return run;
+    run.count = (r.size - offset) / recordSize;
+    if (run.count > 0)
+        run.first = r.payload + offset;
+    return run;
+}
+
 int64_t WholeRecords(uint64_t bytes, uint64_t recordSize)
 {
     return bytes % recordSize == 0 ? static_cast<int64_t>(bytes / recordSize) : -1;

@@ -47,6 +47,15 @@ struct UnitSwitch {
 };
 UnitSwitch UnitSwitchOf(const _CurUnitRequest& block);
 
+// The records of recordSize bytes that follow a head of offset bytes, as many
+// as arrived whole; none (null, 0) when the head did not arrive or no whole
+// record follows it.
+struct RecordRun {
+    uint8_t* first = nullptr;
+    uint64_t count = 0;
+};
+RecordRun RecordsAfter(const ReplyReader& r, uint64_t offset, uint64_t recordSize);
+
 // Records of recordSize bytes that fill bytes exactly: their count, or -1 when
 // the bytes are no whole number of records.
 int64_t WholeRecords(uint64_t bytes, uint64_t recordSize);

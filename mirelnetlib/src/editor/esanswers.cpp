@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "sharedanswers.h"
 
 namespace mirel {
 namespace editor {
@@ -76,11 +77,9 @@ void ReadNameSpace(const Payload& p, NameSpaceAnswer& out)
         return;
     out.echo = reinterpret_cast<const _NavigIdGUID*>(p.payload);
     out.name = p.At<uint8_t>(kNavigEcho);
-    const uint64_t n = (p.size - kHead) / kNode;
-    if (n > 0) {
-        out.nodes = reinterpret_cast<const _NS_CONFIG_NODE_EX_UTF8*>(p.At<uint8_t>(kHead));
-        out.count = n > INT32_MAX ? INT32_MAX : static_cast<int>(n);
-    }
+    const RecordRun nodes = RecordsAfter(p, kHead, kNode);
+    out.nodes = reinterpret_cast<const _NS_CONFIG_NODE_EX_UTF8*>(nodes.first);
+    out.count = ClampCount(nodes.count);
 }
 
 bool ReadOpenAnswer(const Payload& p, OpenAnswer& out)
@@ -185,11 +184,9 @@ bool ReadDevices(const Payload& p, DevicesAnswer& out)
     if (!p.Has(0, kDevicesHead))
         return true;
     out.name = reinterpret_cast<const _ConfigNameCSUTF8*>(p.At<uint8_t>(kNavigEcho));
-    const uint64_t n = (p.size - kDevicesHead) / sizeof(_NS_DEVICE_NODE_UTF8);
-    if (n > 0) {
-        out.nodes = reinterpret_cast<const _NS_DEVICE_NODE_UTF8*>(p.At<uint8_t>(kDevicesHead));
-        out.count = n > INT32_MAX ? INT32_MAX : static_cast<int>(n);
-    }
+    const RecordRun nodes = RecordsAfter(p, kDevicesHead, sizeof(_NS_DEVICE_NODE_UTF8));
+    out.nodes = reinterpret_cast<const _NS_DEVICE_NODE_UTF8*>(nodes.first);
+    out.count = ClampCount(nodes.count);
     return true;
 }
 
@@ -200,11 +197,10 @@ bool ReadAbonents(const Payload& p, AbonentsAnswer& out)
         return false;
     out.result = p.U32(0);
     out.selector = p.U32(offsetof(AbonentsRequest, selector));
-    const uint64_t present = (p.size - kAbonentsHead) / sizeof(_ABONENT_INFO_UTF8);
+    const RecordRun present = RecordsAfter(p, kAbonentsHead, sizeof(_ABONENT_INFO_UTF8));
     const uint64_t claimed = p.U32(offsetof(AbonentsRequest, count));
-    out.count = static_cast<unsigned>(claimed < present ? claimed : present);
-    if (present > 0)
-        out.records = reinterpret_cast<const _ABONENT_INFO_UTF8*>(p.At<uint8_t>(kAbonentsHead));
+    out.count = static_cast<unsigned>(claimed < present.count ? claimed : present.count);
+    out.records = reinterpret_cast<const _ABONENT_INFO_UTF8*>(present.first);
     return true;
 }
 
