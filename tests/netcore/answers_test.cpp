@@ -109,14 +109,14 @@ TEST(SharedAnswers, UnitBlockAndItsSwitch)
     PutU32(p, 24, 3);     // value1: bit 0 is "on"
     PutU32(p, 28, 0x19);  // value2: the base
     _CurUnitRequest b;
-    ASSERT_TRUE(mirel::ReadUnitBlock(Read(Message(p)), b));
+    ASSERT_TRUE(Read(Message(p)).Copy(0, b));
     const mirel::UnitSwitch u = mirel::UnitSwitchOf(b);
     EXPECT_EQ(u.unitType, 7u);
     EXPECT_EQ(u.unitNumber, 12u);
     EXPECT_EQ(u.base, 0x19u);
     EXPECT_TRUE(u.on);
     p.resize(43);
-    EXPECT_FALSE(mirel::ReadUnitBlock(Read(Message(p)), b));
+    EXPECT_FALSE(Read(Message(p)).Copy(0, b));
 }
 
 TEST(SharedAnswers, RecordsAfterAHeadAreTheWholeOnesThatArrived)

@@ -324,7 +324,7 @@ void CASClient::ASRunDeviceFuncs(int status, void* message)
         if (!set.function)
             return;
         _CurUnitRequest block;
-        if (r.size == kUnitBlockSize && mirel::ReadUnitBlock(r, block)) {
+        if (r.size == kUnitBlockSize && r.Copy(0, block)) {
             const mirel::UnitSwitch u = mirel::UnitSwitchOf(block);
             set.function(static_cast<int>(r.header.status), u.unitType, u.unitNumber, u.base, u.on, param,
                          set.userData);

@@ -51,7 +51,6 @@ const AdminRequestSpec& AdminRequestSpecOf(AdminRequest id)
 
 namespace {
 
-
 // Kinds of access-management records.
 constexpr uint32_t kAccessView = 0;
 constexpr uint32_t kAccessEdit = 1;

@@ -504,7 +504,7 @@ void CPSClient::MSRunDeviceFuncs(int status, void* message)
     a.data = r.payload;
     a.size = r.size;
     if (row->block) {
-        if (!mirel::ReadUnitBlock(r, a.block)) {
+        if (!r.Copy(0, a.block)) {
             MSRunCommServConnect(mirel::kCodeProtocolError);
             return;
         }

@@ -28,14 +28,6 @@ _PTC_MODE_STATE ReadPtcState(const ReplyReader& r, uint64_t echoSize)
     return state;
 }
 
-bool ReadUnitBlock(const ReplyReader& r, _CurUnitRequest& out)
-{
-    if (!r.Has(0, sizeof out))
-        return false;
-    std::memcpy(&out, r.payload, sizeof out);
-    return true;
-}
-
 UnitSwitch UnitSwitchOf(const _CurUnitRequest& block)
 {
     UnitSwitch s;

@@ -36,9 +36,8 @@ LoginRead ReadLoginAnswer(const ReplyReader& r, uint64_t tailSize, LoginAnswer& 
 // edit mode 0.
 _PTC_MODE_STATE ReadPtcState(const ReplyReader& r, uint64_t echoSize);
 
-// The unit block at the start of the payload; false when fewer bytes arrived.
-bool ReadUnitBlock(const ReplyReader& r, _CurUnitRequest& out);
-// A unit switched on or off, as the unit block of its answer tells it.
+// A unit switched on or off, as the unit block of its answer (at the start
+// of the payload) tells it.
 struct UnitSwitch {
     uint32_t unitType = 0;
     uint32_t unitNumber = 0;

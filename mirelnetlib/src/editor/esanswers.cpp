@@ -101,13 +101,7 @@ bool ReadOpenAnswer(const Payload& p, OpenAnswer& out)
     return true;
 }
 
-bool ReadAddressAnswer(const Payload& p, ObjectAddress& out)
-{
-    if (!p.Has(0, sizeof out))
-        return false;
-    std::memcpy(&out, p.payload, sizeof out);
-    return true;
-}
+bool ReadAddressAnswer(const Payload& p, ObjectAddress& out) { return p.Copy(0, out); }
 
 bool ObjectAnswerLengthFits(unsigned command, uint64_t length)
 {
