@@ -1,7 +1,5 @@
 #include "esrequests.h"
 
-#include <cstring>
-
 namespace mirel {
 namespace editor {
 
@@ -43,33 +41,6 @@ bool BuildFixedRequest(const ClientCore& core, CMIRELBuffer& out, EditorRequest 
                              s.paramIsRequestId ? param : 0, out);
 }
 
-ObjectOpenRequest MakeOpenRequest(const SelectedConfig& sel, uint32_t objType, uint32_t objId, uint32_t mode,
-                                  uint32_t extra)
-{
-    ObjectOpenRequest r{};
-    r.projectId = sel.projectId;
-    r.setId = sel.setId;
-    r.configGuid = sel.guid;
-    r.objType = objType;
-    r.objId = objId;
-    r.mode = mode;
-    r.extra = extra;
-    return r;
-}
-
-ObjectAddress MakeAddress(const SelectedConfig& sel, const _GUID& objectGuid, uint32_t objType, uint32_t part,
-                          uint32_t value, uint32_t last)
-{
-    ObjectAddress a{};
-    a.configGuid = sel.guid;
-    a.objectGuid = objectGuid;
-    a.objType = objType;
-    a.part = part;
-    a.value = value;
-    a.result = last;
-    return a;
-}
-
 ObjectReleaseRequest MakeReleaseRequest(const SelectedConfig& sel)
 {
     ObjectReleaseRequest r{};
@@ -77,23 +48,6 @@ ObjectReleaseRequest MakeReleaseRequest(const SelectedConfig& sel)
     r.setId = sel.setId;
     r.configGuid = sel.guid;
     return r;
-}
-
-bool PlaceExtension(ObjectAddress& address, const char* extension)
-{
-    constexpr size_t kRoom = 8;
-    if (extension == nullptr || extension[0] != '.')
-        return false;
-    const size_t n = strnlen(extension, kRoom);
-    if (n >= kRoom)
-        return false;
-    for (size_t i = 1; i < n; ++i)
-        if (extension[i] == '/' || extension[i] == '\\' || (extension[i] == '.' && extension[i - 1] == '.'))
-            return false;
-    uint8_t* last = reinterpret_cast<uint8_t*>(&address.value);
-    std::memset(last, 0, kRoom);
-    std::memcpy(last, extension, n);
-    return true;
 }
 
 namespace {
