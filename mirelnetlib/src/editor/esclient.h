@@ -464,6 +464,9 @@ private:
     bool SendParts(unsigned group, unsigned command, const void* const* parts, const uint64_t* sizes, size_t n,
                    uint64_t param = 0);
     bool SendFixed(mirel::editor::EditorRequest id, const void* record, uint64_t param = 0);
+    // Stores id as the selected configuration (null keeps the stored one) and
+    // sends the selected configuration with result 0 as request's record.
+    bool SendSelectedConfig(mirel::editor::EditorRequest request, _NavigIdGUID* id);
     bool SendAdd(unsigned command, const _OBJECTADDED_UTF8& rec, const void* tail, uint64_t tailSize);
     bool AddTyped(uint32_t t, uint32_t kind, uint32_t number, uint32_t parent, uint32_t subKind, uint32_t value,
                   const std::string& name, const std::string& description, unsigned command = 14);

@@ -46,24 +46,25 @@ uint32_t UnitNumberField(uint32_t identificator)
 
 }  // namespace
 
-// --- the object protocol ---------------------------------------------------
+// --- the selected configuration and the open object -----------------------
 
-bool CESClient::RequestOpenSelectConfig(_NavigIdGUID* id)
+bool CESClient::SendSelectedConfig(EditorRequest request, _NavigIdGUID* id)
 {
     if (id)
         SetSelectConfigIdGUID(id);
     _NavigIdGUID sel = SelectedConfig();
     sel.result = 0;
-    return SendFixed(EditorRequest::RequestOpenSelectConfig, &sel);
+    return SendFixed(request, &sel);
+}
+
+bool CESClient::RequestOpenSelectConfig(_NavigIdGUID* id)
+{
+    return SendSelectedConfig(EditorRequest::RequestOpenSelectConfig, id);
 }
 
 bool CESClient::RequestOpenConfigNameSpace(_NavigIdGUID* id)
 {
-    if (id)
-        SetSelectConfigIdGUID(id);
-    _NavigIdGUID sel = SelectedConfig();
-    sel.result = 0;
-    return SendFixed(EditorRequest::RequestOpenConfigNameSpace, &sel);
+    return SendSelectedConfig(EditorRequest::RequestOpenConfigNameSpace, id);
 }
 
 bool CESClient::ReleaseObject()
@@ -401,11 +402,7 @@ bool CESClient::GetCfgDevicesList(_NavigIdGUID* id)
 
 bool CESClient::GetAbonents(uint32_t selector, uint64_t requestId)
 {
-    const mirel::editor::SelectedConfig sel = Selected();
-    AbonentsRequest rec{};
-    rec.projectId = sel.projectId;
-    rec.setId = sel.setId;
-    rec.configGuid = sel.guid;
+    AbonentsRequest rec = mirel::editor::RecordOfSelected<AbonentsRequest>(Selected());
     rec.selector = selector;
     const void* parts[] = {&rec};
     const uint64_t sizes[] = {sizeof rec};

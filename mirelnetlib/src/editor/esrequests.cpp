@@ -43,11 +43,7 @@ bool BuildFixedRequest(const ClientCore& core, CMIRELBuffer& out, EditorRequest 
 
 ObjectReleaseRequest MakeReleaseRequest(const SelectedConfig& sel)
 {
-    ObjectReleaseRequest r{};
-    r.projectId = sel.projectId;
-    r.setId = sel.setId;
-    r.configGuid = sel.guid;
-    return r;
+    return RecordOfSelected<ObjectReleaseRequest>(sel);
 }
 
 namespace {
@@ -60,10 +56,7 @@ bool MakeAddRecord(_OBJECTADDED_UTF8& rec, const SelectedConfig& sel, uint32_t o
 {
     if (!FitsField(name) || !FitsField(description))
         return false;
-    rec = _OBJECTADDED_UTF8{};
-    rec.projectId = sel.projectId;
-    rec.setId = sel.setId;
-    rec.configGuid = sel.guid;
+    rec = RecordOfSelected<_OBJECTADDED_UTF8>(sel);
     rec.objType = objType;
     rec.kind = kind;
     rec.number = number;
@@ -80,10 +73,7 @@ bool MakeDeleteRecord(_OBJECTDELETED_UTF8& rec, const SelectedConfig& sel, uint3
 {
     if (!FitsField(name))
         return false;
-    rec = _OBJECTDELETED_UTF8{};
-    rec.projectId = sel.projectId;
-    rec.setId = sel.setId;
-    rec.configGuid = sel.guid;
+    rec = RecordOfSelected<_OBJECTDELETED_UTF8>(sel);
     rec.objType = objType;
     rec.number = number;
     rec.parent = parent;

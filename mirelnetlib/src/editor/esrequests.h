@@ -59,6 +59,18 @@ struct SelectedConfig {
     _GUID guid;
 };
 
+// A record that names the selected configuration: its ids and GUID filled
+// in, every other field zero.
+template <typename R>
+R RecordOfSelected(const SelectedConfig& sel)
+{
+    R r{};
+    r.projectId = sel.projectId;
+    r.setId = sel.setId;
+    r.configGuid = sel.guid;
+    return r;
+}
+
 ObjectReleaseRequest MakeReleaseRequest(const SelectedConfig& sel);
 
 // Fills an add or delete record; false when a text has 240 bytes or more
