@@ -191,12 +191,14 @@ public:
     // name list that does not end with a NUL or holds another number of
     // names, a file-name extension that does not start with '.', is over 7
     // characters or names a path, a message over the header's i32 length.
-    // The general saves of controllers, gateways and groups, and the name
-    // lists, send the request without the data when the data pointer is null
-    // (the counts still go). WSGetInterfase sends nothing and succeeds. The
+    // The general saves of controllers, gateways and groups (and
+    // SaveObjectProperty above) and the controller name lists send the
+    // request without the data when the data pointer is null (the counts
+    // still go). WSGetInterfase sends nothing and succeeds. The
     // COC saves send the property's texts (or the two given) as bodies after
     // the message; the form with two texts pads the property with 68 zero
     // bytes.
+
     // server
     bool ServerOpenToView(uint32_t number);
     bool ServerOpenToEdit(uint32_t number);
