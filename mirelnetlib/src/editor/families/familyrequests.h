@@ -196,7 +196,13 @@ struct RowB {
             false, kN2, Missing::Refused}
     {
     }
-    constexpr RowB Words(uint32_t value, uint32_t last) const { RowB b = *this; b.r.value = value; b.r.last = last; return b; }
+    constexpr RowB Words(uint32_t value, uint32_t last) const
+    {
+        RowB b = *this;
+        b.r.value = value;
+        b.r.last = last;
+        return b;
+    }
     constexpr RowB Refusing(uint16_t bits) const { RowB b = *this; b.r.refuse |= bits; return b; }
     constexpr RowB Parts(uint32_t mask) const { RowB b = *this; b.r.allowedParts = mask; return b; }
     // Bytes counted by the caller.
@@ -245,171 +251,175 @@ constexpr RowB Coc(uint32_t pad)
 }  // namespace rows
 
 // X(name, row): the operations, each by its method's name.
-#define MIREL_FAMILY_REQUESTS(X)                                                                                                                               \
-    /* the object protocol's general forms (any object type) */                                                                                                \
-    X(OpenObject, Open(kArg, kArg, kArg).Extra())                                                                                                              \
-    X(GetObjectProperty, Get(kArg, kArg).Words(kArg, kArg))                                                                                                    \
-    X(SaveObjectProperty, Save(kArg, kArg, kArg).Bytes().Leaving(Missing::LeftOut))                                                                            \
-    X(ObjectCommiteChanges, Commit(kArg, kArg))                                                                                                                \
-    X(GetObjectFile, FileOf(kArg, 11, kArg))                                                                                                                   \
-    X(SendObjectFile, FileOf(kArg, 12, kArg))                                                                                                                  \
-    /* workstation */                                                                                                                                          \
-    X(OpenWS, Open(121, kArg, kArg))                                                                                                                           \
-    X(WSOpenToView, Open(121, kArg, 0))                                                                                                                        \
-    X(WSOpenToEdit, Open(121, kArg, 1))                                                                                                                        \
-    X(GetWSProperty, Get(121, kArg))                                                                                                                           \
-    X(WSGetInCon, Get(121, 2))                                                                                                                                 \
-    X(WSGetOutCon, Get(121, 3))                                                                                                                                \
-    X(WSGetGroupCon, Get(121, 4))                                                                                                                              \
-    X(WSGetPhoneControllers, Get(121, 5))                                                                                                                      \
-    X(WSGetPhoneAbonents, Get(121, 6))                                                                                                                         \
-    X(WSGetRadio, Get(121, 7))                                                                                                                                 \
-    X(WSGetIndirect, Get(121, 8))                                                                                                                              \
-    X(WSGetSound, Get(121, 10))                                                                                                                                \
-    X(WSGetDef, Get(121, 11))                                                                                                                                  \
-    X(WSGetStateArrange, Get(121, 12))                                                                                                                         \
-    X(WSGetConPagePaneStat, Get(121, 14))                                                                                                                      \
-    X(WSGetConButtonPaneStat, Get(121, 15))                                                                                                                    \
-    X(WSGetPhonePagePaneStat, Get(121, 16))                                                                                                                    \
-    X(WSGetRadioListenPaneStat, Get(121, 17))                                                                                                                  \
-    X(WSGetRadioTXPaneStat, Get(121, 18))                                                                                                                      \
-    X(WSGetStateArrangeRadioTX, Get(121, 19))                                                                                                                  \
-    X(WSGetStateArrangeRadioListen, Get(121, 20))                                                                                                              \
-    X(WSGetArrangePhoneLines, Get(121, 21))                                                                                                                    \
-    X(WSGetStatePhoneLines, Get(121, 22))                                                                                                                      \
-    X(WSGetSubWSList, Get(121, 26))                                                                                                                            \
-    X(WSGetSoundMessages, Get(121, 27))                                                                                                                        \
-    X(WSGetDefExNew, Get(121, 29))                                                                                                                             \
-    X(WSGetOneSoundMessages, Get(121, 28).Words(kArg, kArg).Refusing(kSoundSelector))                                                                          \
-    X(WSGetInterfase, Stub(121))                                                                                                                               \
-    X(SaveWSProperty, Save(121, kArg, kArg).Bytes().Parts(kWSSaveParts))                                                                                       \
-    X(WSSaveConPagePaneStat, Save(121, 14, 1).One<CS_CONPAGEPANESTATE_UTF8>())                                                                                 \
-    X(WSSaveConButtonPaneStat, Save(121, 15, 1).One<CONBUTTONPANESTATE>())                                                                                     \
-    X(WSSavePhonePagePaneStat, Save(121, 16, 1).One<CS_PHONEPAGEPANESTATE_UTF8>())                                                                             \
-    X(WSSaveRadioListenPaneStat, Save(121, 17, 1).One<RADIOLISTENPANESTATE>())                                                                                 \
-    X(WSSaveRadioTXPaneStat, Save(121, 18, 1).One<RADIOTXPANESTATE>())                                                                                         \
-    X(WSSaveStateArrange, Save(121, 12, kN).Many<_WS_STATE_ARRANGE_UTF8>())                                                                                    \
-    X(WSSaveStateArrangeRadioTX, Save(121, 19, kN).Many<_WS_STATE_ARRANGE_UTF8>())                                                                             \
-    X(WSSaveStateArrangeRadioListen, Save(121, 20, kN).Many<_WS_STATE_ARRANGE_UTF8>())                                                                         \
-    X(WSSaveArrangePhoneLines, Save(121, 21, kN).Many<_WS_STATE_ARRANGE_PHONE_CON_UTF8>())                                                                     \
-    X(WSSaveAccessiblePhoneControllers, Save(121, 5, kN).Many<uint32_t>())                                                                                     \
-    X(WSSaveStatePhoneLines, Save(121, 22, 1).One<_WS_PROPERTY_PHONE_LINES>())                                                                                 \
-    X(WSSaveDef, Save(121, 11, 1).One<_WS_DEFEX_UTF8>())                                                                                                       \
-    X(WSSaveDefExNew, Save(121, 29, 1).One<_WS_NDEFEX_UTF8>())                                                                                                 \
-    X(WSSaveSound2, Save(121, 10, 1).One<_WS_SOUNDVOLUMESSTATE>().Second<_WS_SOUNDMESSAGESSTATE_UTF8>(1).Refusing(kNeedData2))                                 \
-    X(WSSaveSound, Save(121, 10, 1).Bytes())                                                                                                                   \
-    X(WSSaveSoundMessages, Save(121, 27, kArg).Bytes())                                                                                                        \
-    X(WSSaveOneSoundMessage, Save(121, 28, 1).Bytes())                                                                                                         \
-    X(WSCommiteChanges, Commit(121, 25))                                                                                                                       \
-    X(WSGetFileFromType, FileOf(121, 11, 23))                                                                                                                  \
-    X(WSSendFileFromType, FileOf(121, 12, 24))                                                                                                                 \
-    /* COC */                                                                                                                                                  \
-    X(OpenCOC, Open(112, kArg, kArg))                                                                                                                          \
-    X(COCOpenToView, Open(112, kArg, 0))                                                                                                                       \
-    X(COCOpenToEdit, Open(112, kArg, 1))                                                                                                                       \
-    X(GetCOCProperty, Get(112, kArg).Words(kArg, kArg).Parts(1u << 2 | 1u << 4))                                                                               \
-    X(COCGetProperty, Get(112, 2))                                                                                                                             \
-    X(COCGetLegalCtrlTypes, Get(112, 4).Words(kArg, 0))                                                                                                        \
-    X(COCSaveProperty, Coc(0))                                                                                                                                 \
-    X(COCSavePropertyAndOptions, Coc(0))                                                                                                                       \
-    X(COCSavePropertyAndUnitsOptions, Coc(kCocOptionsPad))                                                                                                     \
-    X(COCCommiteChanges, Commit(112, 7))                                                                                                                       \
-    /* server */                                                                                                                                               \
-    X(OpenServer, Open(115, kArg, kArg))                                                                                                                       \
-    X(ServerOpenToView, Open(115, kArg, 0))                                                                                                                    \
-    X(ServerOpenToEdit, Open(115, kArg, 1))                                                                                                                    \
-    X(GetServerProperty, Get(115, kArg).Words(kArg, kArg).Parts(1u << 2))                                                                                      \
-    X(ServerGetProperty, Get(115, 2))                                                                                                                          \
-    X(ServerSaveProperty, Save(115, 3, 1).One<_CONTROL_PROPERTY_UTF8>())                                                                                       \
-    X(ServerCommiteChanges, Commit(115, 6))                                                                                                                    \
-    /* controller */                                                                                                                                           \
-    X(CtrlOpenToView, Open(120, kArg, 0).Extra())                                                                                                              \
-    X(CtrlOpenToEdit, Open(120, kArg, 1).Extra())                                                                                                              \
-    X(GetCtrlProperty, Get(120, kArg))                                                                                                                         \
-    X(CtrlGetProperty, Get(120, 2))                                                                                                                            \
-    X(CtrlGetTunes, Get(120, 4))                                                                                                                               \
-    X(CtrlGetLegalTypes, Get(120, 6))                                                                                                                          \
-    X(CtrlGetArrayRadioGroup, Get(120, 9))                                                                                                                     \
-    X(CtrlGetTelephonya, Get(120, 13))                                                                                                                         \
-    X(CtrlGetAbonentsNamesList, Get(120, 15))                                                                                                                  \
-    X(CtrlGetAllInAbonentsNamesList, Get(120, 17))                                                                                                             \
-    X(CtrlGetAssingInAbonentsList, Get(120, 18))                                                                                                               \
-    X(CtrlGetEndPoint, Get(120, 23))                                                                                                                           \
-    X(CtrlGetRadioPropertyesEx, Get(120, 25))                                                                                                                  \
-    X(SaveCtrlProperty, Save(120, kArg, kArg).Bytes().Leaving(Missing::LeftOut))                                                                               \
-    X(CtrlSendProperty, Save(120, 3, 1).One<_CTRL_PROPERTY_UTF8>())                                                                                            \
-    X(CtrlSendTune, Save(120, 5, 1).One<_CTRL_TUNE_UTF8>())                                                                                                    \
-    X(CtrlSendTelephonya, Save(120, 14, 1).One<_CTRL_MFC_R2_UTF8>())                                                                                           \
-    X(CtrlSendEndPoint, Save(120, 24, 1).One<_CTRL_ENDPOINT>())                                                                                                \
-    X(CtrlSendRadioPropertyesEx, Save(120, 26, 1).One<_CTRL_PROPERTYESEX_RADIO>())                                                                             \
-    X(CtrlSendInsertToNewRadioGroup, Save(120, 10, 1).Lead(kMinusOne).Text().Refusing(kRadioPublic | kText240))                                                \
-    X(CtrlSendInsertToRadioGroup, Save(120, 11, 1).Lead(kArg).Text().Refusing(kRadioPublic | kText240))                                                        \
-    X(CtrlSendExcludeFromRadioGroup, Save(120, 12, 1).Lead(kMinusOne).Refusing(kRadioPublic))                                                                  \
-    X(SaveCtrlList, Save(120, kArg, 1).Lead(kArg).Bytes().Refusing(kNames1).Leaving(Missing::LeftOut))                                                         \
-    X(CtrlSendAbonentsNamesList, Save(120, 16, 1).Lead(kArg).Bytes().Refusing(kNames1).Leaving(Missing::LeftOut))                                              \
-    X(CtrlSendOperatorsTelOrNumberList, Save(120, 21, 1).Lead(kArg).Bytes().Refusing(kNames1).Leaving(Missing::LeftOut))                                       \
-    X(CtrlSendAssingInAbonentsList, Save(120, 19, kN).Words(kN, kN2).Many<uint32_t>().SecondBytes().Refusing(kNames2).Leaving(Missing::LeftOut))               \
-    X(CtrlCommiteChanges, Commit(120, 22))                                                                                                                     \
-    /* digital gateway and its folder */                                                                                                                       \
-    X(DGOpenToView, Open(104, kArg, 0))                                                                                                                        \
-    X(DGOpenToEdit, Open(104, kArg, 1))                                                                                                                        \
-    X(FolderDGOpenToView, Open(103, 0, 0))                                                                                                                     \
-    X(FolderDGOpenToEdit, Open(103, 0, 1))                                                                                                                     \
-    X(GetDGProperty, Get(104, kArg))                                                                                                                           \
-    X(DGGetTCPProperty, Get(104, 2))                                                                                                                           \
-    X(DGGetTCPRemoteSystems, Get(104, 3))                                                                                                                      \
-    X(DGGetTCPRemoteSystemsRef, Get(104, 4))                                                                                                                   \
-    X(DGGetTCPLocalInterfaces, Get(104, 7))                                                                                                                    \
-    X(DGGetQSIGProperty, Get(104, 8))                                                                                                                          \
-    X(DGGetQSIGAbonentsNumbers, Get(104, 9))                                                                                                                   \
-    X(DGGetQSIGConfig, Get(104, 11))                                                                                                                           \
-    X(DGGetSIPProperty, Get(104, 15))                                                                                                                          \
-    X(DGGetIAX2Property, Get(104, 16))                                                                                                                         \
-    X(DGGetConfig, Get(104, 17))                                                                                                                               \
-    X(DGGetNumPlan, Get(104, 19))                                                                                                                              \
-    X(DGSendProperty, Save(104, kArg, 0).One<_DG_PROPERTY_UTF8>().Refusing(kNeedData))                                                                         \
-    X(DGSendTCPProperty, Save(104, 2, 0).One<_DG_PROPERTY_UTF8>().Refusing(kNeedData))                                                                         \
-    X(DGSendQSIGProperty, Save(104, 8, 0).One<_DG_PROPERTY_UTF8>().Refusing(kNeedData))                                                                        \
-    X(DGSendSIPProperty, Save(104, 15, 0).One<_DG_PROPERTY_UTF8>().Refusing(kNeedData))                                                                        \
-    X(DGSendIAX2Property, Save(104, 16, 0).One<_DG_PROPERTY_UTF8>().Refusing(kNeedData))                                                                       \
-    X(SaveDGProperty, Save(104, kArg, kArg).Bytes().Leaving(Missing::LeftOut))                                                                                 \
-    X(DGSendQSIGConfig, Save(104, 10, 1).One<_DG_PROPERTY_UTF8>().Mid().Refusing(kNeedData))                                                                   \
-    X(DGSendConfig, Save(104, 18, 1).One<_DG_PROPERTY_UTF8>().Mid().Refusing(kNeedData | kNeedData2))                                                          \
-    X(DGSendNumPlan, Save(104, 20, 1).One<_DG_PROPERTY_UTF8>().Mid().Refusing(kNeedData | kNeedData2))                                                         \
-    X(DGCommiteChanges, Commit(104, 14))                                                                                                                       \
-    /* directory folder */                                                                                                                                     \
-    X(FolderDirectoryOpenToView, Open(99, 0, 0))                                                                                                               \
-    X(FolderDirectoryOpenToEdit, Open(99, 0, 1))                                                                                                               \
-    X(FDirGetAllDirectory, Get(99, 2))                                                                                                                         \
-    /* phone library */                                                                                                                                        \
-    X(PhoneLibOpenToView, Open(118, kArg, 0))                                                                                                                  \
-    X(PhoneLibOpenToEdit, Open(118, kArg, 1))                                                                                                                  \
-    X(PhoneLibGetListPhones, Get(118, 4))                                                                                                                      \
-    X(PhoneLibGetListPhonesStations, Get(118, 5))                                                                                                              \
-    X(PhoneLibSendProperty, Save(118, 3, 0).Lead(kTextLen).Text())                                                                                             \
-    X(PhoneLibSendData, Save(118, kArg, kArg).Words(kArg, kArg).Bytes())                                                                                       \
-    X(PhoneLibAddOnePhone, Save(118, 6, 0).One<_DIR_PHONE_ABONENT_UTF8>().Refusing(kNeedData))                                                                 \
-    X(PhoneLibChangeOnePhone, Save(118, 7, 0).One<_DIR_PHONE_ABONENT_UTF8>().Refusing(kNeedData))                                                              \
-    X(PhoneLibDeleteOnePhone, Save(118, 8, kArg))                                                                                                              \
-    X(PhoneLibDeletePhones, Save(118, 9, kN).Many<_DIR_PHONE_ABONENT_UTF8>())                                                                                  \
-    X(PhoneLibCommiteChanges, Commit(118, 12))                                                                                                                 \
-    /* group folder */                                                                                                                                         \
-    X(FolderGroupOpenToView, Open(108, 0, 0))                                                                                                                  \
-    X(FolderGroupOpenToEdit, Open(108, 0, 1))                                                                                                                  \
-    X(FolderGroupGetAll, Get(108, 2).Param())                                                                                                                  \
-    X(FolderGroupSendAll, Save(108, 2, kN).Words(kN, kN2).Many<_GROUP_EXW_UTF8>().Second<_GROUP_MEMBER_EXW_UTF8>().Param().Leaving(Missing::LeftOutWithFirst)) \
-    X(FolderGroupCommiteChanges, Commit(108, 6))                                                                                                               \
-    /* group */                                                                                                                                                \
-    X(GroupAbonentOpenToView, Open(122, kArg, 0))                                                                                                              \
-    X(GroupAbonentOpenToEdit, Open(122, kArg, 1))                                                                                                              \
-    X(GetFromGroup, Get(122, kArg))                                                                                                                            \
-    X(GroupAbonentGetListMember, Get(122, 3))                                                                                                                  \
-    X(GroupAbonentGetArrInCon, Get(122, 4))                                                                                                                    \
-    X(GroupAbonentGetArrOutCon, Get(122, 5))                                                                                                                   \
-    X(GroupAbonentGetArrInDirect, Get(122, 6))                                                                                                                 \
-    X(GroupAbonentSendProperty, Save(122, 2, 0).Lead(kTextLen).Text().Refusing(kText240))                                                                      \
-    X(GroupAbonentSendData, Save(122, kArg, kArg).Words(kArg, kArg).Bytes().Leaving(Missing::LeftOut))                                                         \
-    X(GroupAbonentSendArrMember, Save(122, 3, kN).Many<_GROUP_ITEM_CON_UTF8>())                                                                                \
+#define MIREL_FAMILY_REQUESTS(X)                                                                                      \
+    /* the object protocol's general forms (any object type) */                                                       \
+    X(OpenObject, Open(kArg, kArg, kArg).Extra())                                                                     \
+    X(GetObjectProperty, Get(kArg, kArg).Words(kArg, kArg))                                                           \
+    X(SaveObjectProperty, Save(kArg, kArg, kArg).Bytes().Leaving(Missing::LeftOut))                                   \
+    X(ObjectCommiteChanges, Commit(kArg, kArg))                                                                       \
+    X(GetObjectFile, FileOf(kArg, 11, kArg))                                                                          \
+    X(SendObjectFile, FileOf(kArg, 12, kArg))                                                                         \
+    /* workstation */                                                                                                 \
+    X(OpenWS, Open(121, kArg, kArg))                                                                                  \
+    X(WSOpenToView, Open(121, kArg, 0))                                                                               \
+    X(WSOpenToEdit, Open(121, kArg, 1))                                                                               \
+    X(GetWSProperty, Get(121, kArg))                                                                                  \
+    X(WSGetInCon, Get(121, 2))                                                                                        \
+    X(WSGetOutCon, Get(121, 3))                                                                                       \
+    X(WSGetGroupCon, Get(121, 4))                                                                                     \
+    X(WSGetPhoneControllers, Get(121, 5))                                                                             \
+    X(WSGetPhoneAbonents, Get(121, 6))                                                                                \
+    X(WSGetRadio, Get(121, 7))                                                                                        \
+    X(WSGetIndirect, Get(121, 8))                                                                                     \
+    X(WSGetSound, Get(121, 10))                                                                                       \
+    X(WSGetDef, Get(121, 11))                                                                                         \
+    X(WSGetStateArrange, Get(121, 12))                                                                                \
+    X(WSGetConPagePaneStat, Get(121, 14))                                                                             \
+    X(WSGetConButtonPaneStat, Get(121, 15))                                                                           \
+    X(WSGetPhonePagePaneStat, Get(121, 16))                                                                           \
+    X(WSGetRadioListenPaneStat, Get(121, 17))                                                                         \
+    X(WSGetRadioTXPaneStat, Get(121, 18))                                                                             \
+    X(WSGetStateArrangeRadioTX, Get(121, 19))                                                                         \
+    X(WSGetStateArrangeRadioListen, Get(121, 20))                                                                     \
+    X(WSGetArrangePhoneLines, Get(121, 21))                                                                           \
+    X(WSGetStatePhoneLines, Get(121, 22))                                                                             \
+    X(WSGetSubWSList, Get(121, 26))                                                                                   \
+    X(WSGetSoundMessages, Get(121, 27))                                                                               \
+    X(WSGetDefExNew, Get(121, 29))                                                                                    \
+    X(WSGetOneSoundMessages, Get(121, 28).Words(kArg, kArg).Refusing(kSoundSelector))                                 \
+    X(WSGetInterfase, Stub(121))                                                                                      \
+    X(SaveWSProperty, Save(121, kArg, kArg).Bytes().Parts(kWSSaveParts))                                              \
+    X(WSSaveConPagePaneStat, Save(121, 14, 1).One<CS_CONPAGEPANESTATE_UTF8>())                                        \
+    X(WSSaveConButtonPaneStat, Save(121, 15, 1).One<CONBUTTONPANESTATE>())                                            \
+    X(WSSavePhonePagePaneStat, Save(121, 16, 1).One<CS_PHONEPAGEPANESTATE_UTF8>())                                    \
+    X(WSSaveRadioListenPaneStat, Save(121, 17, 1).One<RADIOLISTENPANESTATE>())                                        \
+    X(WSSaveRadioTXPaneStat, Save(121, 18, 1).One<RADIOTXPANESTATE>())                                                \
+    X(WSSaveStateArrange, Save(121, 12, kN).Many<_WS_STATE_ARRANGE_UTF8>())                                           \
+    X(WSSaveStateArrangeRadioTX, Save(121, 19, kN).Many<_WS_STATE_ARRANGE_UTF8>())                                    \
+    X(WSSaveStateArrangeRadioListen, Save(121, 20, kN).Many<_WS_STATE_ARRANGE_UTF8>())                                \
+    X(WSSaveArrangePhoneLines, Save(121, 21, kN).Many<_WS_STATE_ARRANGE_PHONE_CON_UTF8>())                            \
+    X(WSSaveAccessiblePhoneControllers, Save(121, 5, kN).Many<uint32_t>())                                            \
+    X(WSSaveStatePhoneLines, Save(121, 22, 1).One<_WS_PROPERTY_PHONE_LINES>())                                        \
+    X(WSSaveDef, Save(121, 11, 1).One<_WS_DEFEX_UTF8>())                                                              \
+    X(WSSaveDefExNew, Save(121, 29, 1).One<_WS_NDEFEX_UTF8>())                                                        \
+    X(WSSaveSound2, Save(121, 10, 1).One<_WS_SOUNDVOLUMESSTATE>().Second<_WS_SOUNDMESSAGESSTATE_UTF8>(1)              \
+                    .Refusing(kNeedData2))                                                                            \
+    X(WSSaveSound, Save(121, 10, 1).Bytes())                                                                          \
+    X(WSSaveSoundMessages, Save(121, 27, kArg).Bytes())                                                               \
+    X(WSSaveOneSoundMessage, Save(121, 28, 1).Bytes())                                                                \
+    X(WSCommiteChanges, Commit(121, 25))                                                                              \
+    X(WSGetFileFromType, FileOf(121, 11, 23))                                                                         \
+    X(WSSendFileFromType, FileOf(121, 12, 24))                                                                        \
+    /* COC */                                                                                                         \
+    X(OpenCOC, Open(112, kArg, kArg))                                                                                 \
+    X(COCOpenToView, Open(112, kArg, 0))                                                                              \
+    X(COCOpenToEdit, Open(112, kArg, 1))                                                                              \
+    X(GetCOCProperty, Get(112, kArg).Words(kArg, kArg).Parts(1u << 2 | 1u << 4))                                      \
+    X(COCGetProperty, Get(112, 2))                                                                                    \
+    X(COCGetLegalCtrlTypes, Get(112, 4).Words(kArg, 0))                                                               \
+    X(COCSaveProperty, Coc(0))                                                                                        \
+    X(COCSavePropertyAndOptions, Coc(0))                                                                              \
+    X(COCSavePropertyAndUnitsOptions, Coc(kCocOptionsPad))                                                            \
+    X(COCCommiteChanges, Commit(112, 7))                                                                              \
+    /* server */                                                                                                      \
+    X(OpenServer, Open(115, kArg, kArg))                                                                              \
+    X(ServerOpenToView, Open(115, kArg, 0))                                                                           \
+    X(ServerOpenToEdit, Open(115, kArg, 1))                                                                           \
+    X(GetServerProperty, Get(115, kArg).Words(kArg, kArg).Parts(1u << 2))                                             \
+    X(ServerGetProperty, Get(115, 2))                                                                                 \
+    X(ServerSaveProperty, Save(115, 3, 1).One<_CONTROL_PROPERTY_UTF8>())                                              \
+    X(ServerCommiteChanges, Commit(115, 6))                                                                           \
+    /* controller */                                                                                                  \
+    X(CtrlOpenToView, Open(120, kArg, 0).Extra())                                                                     \
+    X(CtrlOpenToEdit, Open(120, kArg, 1).Extra())                                                                     \
+    X(GetCtrlProperty, Get(120, kArg))                                                                                \
+    X(CtrlGetProperty, Get(120, 2))                                                                                   \
+    X(CtrlGetTunes, Get(120, 4))                                                                                      \
+    X(CtrlGetLegalTypes, Get(120, 6))                                                                                 \
+    X(CtrlGetArrayRadioGroup, Get(120, 9))                                                                            \
+    X(CtrlGetTelephonya, Get(120, 13))                                                                                \
+    X(CtrlGetAbonentsNamesList, Get(120, 15))                                                                         \
+    X(CtrlGetAllInAbonentsNamesList, Get(120, 17))                                                                    \
+    X(CtrlGetAssingInAbonentsList, Get(120, 18))                                                                      \
+    X(CtrlGetEndPoint, Get(120, 23))                                                                                  \
+    X(CtrlGetRadioPropertyesEx, Get(120, 25))                                                                         \
+    X(SaveCtrlProperty, Save(120, kArg, kArg).Bytes().Leaving(Missing::LeftOut))                                      \
+    X(CtrlSendProperty, Save(120, 3, 1).One<_CTRL_PROPERTY_UTF8>())                                                   \
+    X(CtrlSendTune, Save(120, 5, 1).One<_CTRL_TUNE_UTF8>())                                                           \
+    X(CtrlSendTelephonya, Save(120, 14, 1).One<_CTRL_MFC_R2_UTF8>())                                                  \
+    X(CtrlSendEndPoint, Save(120, 24, 1).One<_CTRL_ENDPOINT>())                                                       \
+    X(CtrlSendRadioPropertyesEx, Save(120, 26, 1).One<_CTRL_PROPERTYESEX_RADIO>())                                    \
+    X(CtrlSendInsertToNewRadioGroup, Save(120, 10, 1).Lead(kMinusOne).Text().Refusing(kRadioPublic | kText240))       \
+    X(CtrlSendInsertToRadioGroup, Save(120, 11, 1).Lead(kArg).Text().Refusing(kRadioPublic | kText240))               \
+    X(CtrlSendExcludeFromRadioGroup, Save(120, 12, 1).Lead(kMinusOne).Refusing(kRadioPublic))                         \
+    X(SaveCtrlList, Save(120, kArg, 1).Lead(kArg).Bytes().Refusing(kNames1).Leaving(Missing::LeftOut))                \
+    X(CtrlSendAbonentsNamesList, Save(120, 16, 1).Lead(kArg).Bytes().Refusing(kNames1).Leaving(Missing::LeftOut))     \
+    X(CtrlSendOperatorsTelOrNumberList, Save(120, 21, 1).Lead(kArg).Bytes().Refusing(kNames1)                         \
+                                        .Leaving(Missing::LeftOut))                                                   \
+    X(CtrlSendAssingInAbonentsList, Save(120, 19, kN).Words(kN, kN2).Many<uint32_t>().SecondBytes()                   \
+                                    .Refusing(kNames2).Leaving(Missing::LeftOut))                                     \
+    X(CtrlCommiteChanges, Commit(120, 22))                                                                            \
+    /* digital gateway and its folder */                                                                              \
+    X(DGOpenToView, Open(104, kArg, 0))                                                                               \
+    X(DGOpenToEdit, Open(104, kArg, 1))                                                                               \
+    X(FolderDGOpenToView, Open(103, 0, 0))                                                                            \
+    X(FolderDGOpenToEdit, Open(103, 0, 1))                                                                            \
+    X(GetDGProperty, Get(104, kArg))                                                                                  \
+    X(DGGetTCPProperty, Get(104, 2))                                                                                  \
+    X(DGGetTCPRemoteSystems, Get(104, 3))                                                                             \
+    X(DGGetTCPRemoteSystemsRef, Get(104, 4))                                                                          \
+    X(DGGetTCPLocalInterfaces, Get(104, 7))                                                                           \
+    X(DGGetQSIGProperty, Get(104, 8))                                                                                 \
+    X(DGGetQSIGAbonentsNumbers, Get(104, 9))                                                                          \
+    X(DGGetQSIGConfig, Get(104, 11))                                                                                  \
+    X(DGGetSIPProperty, Get(104, 15))                                                                                 \
+    X(DGGetIAX2Property, Get(104, 16))                                                                                \
+    X(DGGetConfig, Get(104, 17))                                                                                      \
+    X(DGGetNumPlan, Get(104, 19))                                                                                     \
+    X(DGSendProperty, Save(104, kArg, 0).One<_DG_PROPERTY_UTF8>().Refusing(kNeedData))                                \
+    X(DGSendTCPProperty, Save(104, 2, 0).One<_DG_PROPERTY_UTF8>().Refusing(kNeedData))                                \
+    X(DGSendQSIGProperty, Save(104, 8, 0).One<_DG_PROPERTY_UTF8>().Refusing(kNeedData))                               \
+    X(DGSendSIPProperty, Save(104, 15, 0).One<_DG_PROPERTY_UTF8>().Refusing(kNeedData))                               \
+    X(DGSendIAX2Property, Save(104, 16, 0).One<_DG_PROPERTY_UTF8>().Refusing(kNeedData))                              \
+    X(SaveDGProperty, Save(104, kArg, kArg).Bytes().Leaving(Missing::LeftOut))                                        \
+    X(DGSendQSIGConfig, Save(104, 10, 1).One<_DG_PROPERTY_UTF8>().Mid().Refusing(kNeedData))                          \
+    X(DGSendConfig, Save(104, 18, 1).One<_DG_PROPERTY_UTF8>().Mid().Refusing(kNeedData | kNeedData2))                 \
+    X(DGSendNumPlan, Save(104, 20, 1).One<_DG_PROPERTY_UTF8>().Mid().Refusing(kNeedData | kNeedData2))                \
+    X(DGCommiteChanges, Commit(104, 14))                                                                              \
+    /* directory folder */                                                                                            \
+    X(FolderDirectoryOpenToView, Open(99, 0, 0))                                                                      \
+    X(FolderDirectoryOpenToEdit, Open(99, 0, 1))                                                                      \
+    X(FDirGetAllDirectory, Get(99, 2))                                                                                \
+    /* phone library */                                                                                               \
+    X(PhoneLibOpenToView, Open(118, kArg, 0))                                                                         \
+    X(PhoneLibOpenToEdit, Open(118, kArg, 1))                                                                         \
+    X(PhoneLibGetListPhones, Get(118, 4))                                                                             \
+    X(PhoneLibGetListPhonesStations, Get(118, 5))                                                                     \
+    X(PhoneLibSendProperty, Save(118, 3, 0).Lead(kTextLen).Text())                                                    \
+    X(PhoneLibSendData, Save(118, kArg, kArg).Words(kArg, kArg).Bytes())                                              \
+    X(PhoneLibAddOnePhone, Save(118, 6, 0).One<_DIR_PHONE_ABONENT_UTF8>().Refusing(kNeedData))                        \
+    X(PhoneLibChangeOnePhone, Save(118, 7, 0).One<_DIR_PHONE_ABONENT_UTF8>().Refusing(kNeedData))                     \
+    X(PhoneLibDeleteOnePhone, Save(118, 8, kArg))                                                                     \
+    X(PhoneLibDeletePhones, Save(118, 9, kN).Many<_DIR_PHONE_ABONENT_UTF8>())                                         \
+    X(PhoneLibCommiteChanges, Commit(118, 12))                                                                        \
+    /* group folder */                                                                                                \
+    X(FolderGroupOpenToView, Open(108, 0, 0))                                                                         \
+    X(FolderGroupOpenToEdit, Open(108, 0, 1))                                                                         \
+    X(FolderGroupGetAll, Get(108, 2).Param())                                                                         \
+    X(FolderGroupSendAll, Save(108, 2, kN).Words(kN, kN2).Many<_GROUP_EXW_UTF8>().Second<_GROUP_MEMBER_EXW_UTF8>()    \
+                          .Param().Leaving(Missing::LeftOutWithFirst))                                                \
+    X(FolderGroupCommiteChanges, Commit(108, 6))                                                                      \
+    /* group */                                                                                                       \
+    X(GroupAbonentOpenToView, Open(122, kArg, 0))                                                                     \
+    X(GroupAbonentOpenToEdit, Open(122, kArg, 1))                                                                     \
+    X(GetFromGroup, Get(122, kArg))                                                                                   \
+    X(GroupAbonentGetListMember, Get(122, 3))                                                                         \
+    X(GroupAbonentGetArrInCon, Get(122, 4))                                                                           \
+    X(GroupAbonentGetArrOutCon, Get(122, 5))                                                                          \
+    X(GroupAbonentGetArrInDirect, Get(122, 6))                                                                        \
+    X(GroupAbonentSendProperty, Save(122, 2, 0).Lead(kTextLen).Text().Refusing(kText240))                             \
+    X(GroupAbonentSendData, Save(122, kArg, kArg).Words(kArg, kArg).Bytes().Leaving(Missing::LeftOut))                \
+    X(GroupAbonentSendArrMember, Save(122, 3, kN).Many<_GROUP_ITEM_CON_UTF8>())                                       \
     X(GroupAbonentCommiteChanges, Commit(122, 9))
 
 enum class Op : uint16_t {
