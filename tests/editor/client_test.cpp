@@ -558,6 +558,7 @@ TEST(EditorClient, ASendThatFailsInItsMiddleEndsTheConnection)
     c.SetCallbackConnect(&OnConnect, &ev);
     ASSERT_TRUE(c.Connect2("127.0.12.11", 3000, nullptr));
     ASSERT_TRUE(ev.Wait([&] { return c.IsConnected(); }));
+    c.Session()->SetMessageStallMs(1000);   // bounds the write too
     std::vector<char> big(32 * 1024 * 1024);
     const mirel_test::Bytes header = mirel_test::Header(3, 4, 0, 0, 0, kMagicEditorServer);
     std::memcpy(big.data(), header.data(), header.size());

@@ -310,6 +310,7 @@ bool CMirelSession::WriteLocked(const uint8_t* data, size_t n)
 {
     if (!m_socket || m_socket->fd < 0)
         return false;
+    m_socket->writeStallMs = m_stallMs.load();
     while (n > 0) {
         const int piece = n > 0x40000000 ? 0x40000000 : static_cast<int>(n);
         if (Socket_write(m_socket, data, piece) != piece)
