@@ -34,6 +34,10 @@ struct SessionRole {
     const char* name;     // for log lines
     uint16_t port;
     uint16_t magic;
+    // A trailing body cut off by the loss of the connection is given up
+    // (OnBodyAborted) before the loss is reported, so that its owner answers
+    // for it first; otherwise after the report, as the thread ends.
+    bool bodyEndsBeforeLoss = false;
 };
 
 // The connection codes reported through the session's connection report
@@ -202,6 +206,8 @@ private:
     bool Stopping() const;
     // Reports the end of a connection unless it was asked for.
     void ReportLoss(int code);
+    // A trailing body still expected is given up: OnBodyAborted, decoder reset.
+    void AbortTrailingBody();
     void DrainAfterShutdown();
 
     static MessagePlan PlanThunk(const PacketHeader& header, void* self);
