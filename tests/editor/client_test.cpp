@@ -258,6 +258,7 @@ struct Session {
         _NavigIdGUID id = Config();
         return client.RequestOpenSelectConfig(&id) && ev.Wait([&] { return !ev.configTree.empty(); });
     }
+    bool OpenSelected(const std::string& host) { return Open(host) && Select(); }
 };
 
 uint32_t U32(const std::vector<uint8_t>& b, size_t off)
@@ -298,8 +299,7 @@ TEST(EditorClient, EveryRequestCarriesItsBytes)
     EditorServer server("127.0.12.2");
     ASSERT_TRUE(server.ok());
     Session s;
-    ASSERT_TRUE(s.Open(server.host()));
-    ASSERT_TRUE(s.Select());
+    ASSERT_TRUE(s.OpenSelected(server.host()));
     CESClient& c = s.client;
     _NavigIdGUID id = Config();
     _ALLOBJECTDELETED all{};
@@ -427,8 +427,7 @@ TEST(EditorClient, AnswersReachTheirCallbacks)
     EditorServer server("127.0.12.4");
     ASSERT_TRUE(server.ok());
     Session s;
-    ASSERT_TRUE(s.Open(server.host()));
-    ASSERT_TRUE(s.Select());
+    ASSERT_TRUE(s.OpenSelected(server.host()));
     CESClient& c = s.client;
     Events& ev = s.ev;
     ASSERT_TRUE(c.AddNewWS(5, "АРМ 5", ""));
@@ -492,8 +491,7 @@ TEST(EditorClient, FileUploadBodiesAndThePropertyBodyKeepTheStreamInStep)
     EditorServer server("127.0.12.5");
     ASSERT_TRUE(server.ok());
     Session s;
-    ASSERT_TRUE(s.Open(server.host()));
-    ASSERT_TRUE(s.Select());
+    ASSERT_TRUE(s.OpenSelected(server.host()));
     CESClient& c = s.client;
     Events& ev = s.ev;
     mirel_test::TempDir dir("mirel_ec");
@@ -656,8 +654,7 @@ TEST(EditorClient, ARefusalReachesOnlyTheConnectionEvent)
     EditorServer server("127.0.12.13", "editor_refusals");
     ASSERT_TRUE(server.ok());
     Session s;
-    ASSERT_TRUE(s.Open(server.host()));
-    ASSERT_TRUE(s.Select());
+    ASSERT_TRUE(s.OpenSelected(server.host()));
     CESClient& c = s.client;
     Events& ev = s.ev;
     c.SetCallbackSetCurConfig(&OnSetCurrent, &ev);
@@ -729,8 +726,7 @@ TEST(EditorClient, ACocPropertyAnswerThatIsShortOrLosesItsTextsStillReachesItsCa
         SCOPED_TRACE(row.name);
         if (row.newConnection) {
             ev.Update([&] { ev.loginResult = -1; ev.configTree.clear(); });
-            ASSERT_TRUE(s.Open(server.host()));
-            ASSERT_TRUE(s.Select());
+            ASSERT_TRUE(s.OpenSelected(server.host()));
             c.SetCallbackCOC(&OnObjectOpened, &OnCocProperty, nullptr, nullptr, &ev);
             c.Session()->SetMessageStallMs(1000);
             const int opened = ev.Hits("opened");
