@@ -317,6 +317,10 @@ struct CPSClient::UnitAnswers {
 
     // --- the calls: registration, then the callback with what the row read
 
+    // A unit reply no request asks for: its unit block is checked, nothing
+    // is called.
+    static void Nothing(CPSClient&, const UnitAnswer&) {}
+
     static void DevicesState(CPSClient& c, const UnitAnswer& a)
     {
         const auto reg = c.Get(c.m_devicesState);
@@ -458,6 +462,7 @@ const CPSClient::UnitAnswers::Row CPSClient::UnitAnswers::kRows[] = {
     {4, true, UnitCount::Whole, 0, sizeof(_DEVICE_STATE), &DevicesState},
     {1, true, UnitCount::Exact, sizeof(_TuneController), 0, &Tune},
     {6, true, UnitCount::Exact, sizeof(_TuneController), 0, &Tune},
+    {3, true, UnitCount::None, 0, 0, &Nothing},
     {5, true, UnitCount::None, 0, 0, &SetState},
     {7, true, UnitCount::Counted, kFirmwareReplyHead, 1, &Firmware},
     {9, true, UnitCount::Counted, kFirmwareReplyHead, 1, &Firmware},
@@ -486,7 +491,7 @@ void CPSClient::MSRunDeviceFuncs(int status, void* message)
     const unsigned command = r.header.command();
     if (command > kLastUnitCommand)
         return;
-    if (command == 2 || command == 3 || command == 8) {
+    if (command == 2 || command == 8) {
         // Nothing here (2 is the file reply, whose slot status only tells a
         // short reply); a refusal in its header still counts.
         ServerError(static_cast<int>(r.header.status));
