@@ -14,7 +14,6 @@ namespace {
 
 using Reply = mirel::ReplyReader;
 
-constexpr uint32_t kConfigListSize = sizeof(_CONFIG_LIST_UTF8);
 constexpr uint32_t kSoundHeadSize = sizeof(HEADERPSOUND);
 constexpr unsigned kLastUnitCommand = 17;
 constexpr unsigned kFirstTunePart = 12;
@@ -123,8 +122,8 @@ void CPSClient::MSRunGetConfigTree(int status, void* message)
         const auto reg = Get(m_listConfigSet);
         if (!Complete(reg))
             return;
-        const uint64_t count = r.size >= kConfigListSize ? r.size / kConfigListSize : 0;
-        reg.function(status, count ? r.At<_CONFIG_LIST_UTF8>(0) : nullptr, ClampCount(count), requestId,
+        const mirel::RecordRun sets = mirel::RecordsAfter(r, 0, sizeof(_CONFIG_LIST_UTF8));
+        reg.function(status, reinterpret_cast<_CONFIG_LIST_UTF8*>(sets.first), ClampCount(sets.count), requestId,
                      reg.userData);
         return;
     }
