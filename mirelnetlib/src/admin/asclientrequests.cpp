@@ -238,7 +238,7 @@ bool SendZipImport(CASClientSession* session, bool connected, unsigned command, 
         return false;
     session->SetLasMsgBytes("", 0);
     if (!connected || !session->IsListening()) {
-        session->SetLasMsgBytes("DONT CONNECTED", 14);
+        session->SetUploadResultText(mirel::UploadResult::NotListening);
         return false;
     }
     return session->SendImportCfgZipProc(&buffer, path, static_cast<uint32_t>(pathLen), sizeof *rec);

@@ -121,34 +121,16 @@ bool CPSClient::GetLastOperationErroreMsg(std::string& out)
     return session && session->GetLasMsg(out);
 }
 
-namespace {
-const char kDontConnected[] = "DONT CONNECTED";   // kept without its NUL
-}
-
 bool CPSClient::SendFile(char* message, int length)
 {
-    CPSClientSession* session = Session();
-    if (!session)
-        return false;
-    session->SetLasMsgBytes("", 0);
-    if (!IsConnected() || !session->IsListening()) {
-        session->SetLasMsgBytes(kDontConnected, sizeof kDontConnected - 1);
-        return false;
-    }
-    return session->SendFile(message, length);
+    CPSClientSession* session = UploadSession();
+    return session && session->SendFile(message, length);
 }
 
 bool CPSClient::SendFirmwareFile(char* message, int length, const char* path)
 {
-    CPSClientSession* session = Session();
-    if (!session)
-        return false;
-    session->SetLasMsgBytes("", 0);
-    if (!IsConnected() || !session->IsListening()) {
-        session->SetLasMsgBytes(kDontConnected, sizeof kDontConnected - 1);
-        return false;
-    }
-    return session->SendFirmwareFile(message, length, path);
+    CPSClientSession* session = UploadSession();
+    return session && session->SendFirmwareFile(message, length, path);
 }
 
 int CPSClient::FeedForTest(const uint8_t* data, size_t n)

@@ -138,6 +138,22 @@ protected:
         return sent;
     }
 
+    // The session an upload may use. Its last message is emptied first;
+    // unless connected and listening it becomes "DONT CONNECTED" and the
+    // result is null. Null without a session.
+    S* UploadSession()
+    {
+        S* session = m_session.get();
+        if (!session)
+            return nullptr;
+        session->SetLasMsgBytes("", 0);
+        if (!IsConnected() || !session->IsListening()) {
+            session->SetUploadResultText(UploadResult::NotListening);
+            return nullptr;
+        }
+        return session;
+    }
+
     // --- registry (the one rule: see callbackregistry.h)
     template <class Row>
     Row Get(Row Rows::*row) const { return m_callbacks.Get(row); }
