@@ -79,11 +79,6 @@ bool CASClient::SessionListening()
     return m_session && m_session->IsListening();
 }
 
-bool CASClient::GetLasMsg(std::string& out)
-{
-    return m_session && m_session->GetLasMsg(out);
-}
-
 // --- navigator tree --------------------------------------------------------
 
 void CASClient::TypeFactoryInit()

@@ -217,7 +217,6 @@ public:
     bool RequestDevicesState();
     bool RequestOpenSelectConfig(_NavigIdGUID* id);
     bool RequestOpenConfig(_NavigIdGUID* id);
-    bool SetSelectConfigIdGUID(_NavigIdGUID* id);
     bool SetSelectedConfigAsCurrent();
     bool SetUnitStateOn(unsigned unitType, unsigned number, bool on, unsigned base);
     bool SetStateOnWS(unsigned number, bool on);
@@ -244,10 +243,7 @@ public:
                               uint32_t refCount, uint32_t bytes);
     bool SaveAccessProperty(uint32_t kind, const void* records, uint32_t count, uint64_t byteCount, uint32_t p2,
                             uint32_t p3, uint32_t p4);
-    bool SetFolderPathForTx(const char* path);
 
-    // The last zip-import outcome text (empty after a success).
-    bool GetLasMsg(std::string& out);
 
     // --- navigator tree
     static void TypeFactoryInit();
@@ -320,6 +316,4 @@ private:
     bool SessionListening();
     void ReportProtocolError();
 
-    std::mutex m_selectedMutex;
-    _NavigIdGUID m_selectedConfig{};
 };

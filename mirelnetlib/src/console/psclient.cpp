@@ -103,22 +103,9 @@ bool CPSClient::GetCatalog(unsigned long requestId)
 
 // --- files -----------------------------------------------------------------
 
-bool CPSClient::SetFolderPathForRx(const char* path)
-{
-    CPSClientSession* session = Session();
-    return session && IsConnected() && session->SetFolderPathForRx(path);
-}
-
-bool CPSClient::SetFolderPathForTx(const char* path)
-{
-    CPSClientSession* session = Session();
-    return session && IsConnected() && session->SetFolderPathForTx(path);
-}
-
 bool CPSClient::GetLastOperationErroreMsg(std::string& out)
 {
-    CPSClientSession* session = Session();
-    return session && session->GetLasMsg(out);
+    return GetLasMsg(out);
 }
 
 bool CPSClient::SendFile(char* message, int length)

@@ -178,7 +178,6 @@ public:
     bool SetPTCEditMode(unsigned long requestId);
     bool SetPTCViewMode(unsigned long requestId);
     bool SetConfigAsCurrent(_GUID guid, unsigned long requestId);
-    bool SetSelectConfigIdGUID(_NavigIdGUID* id);
     bool RequestOpenSelectConfig(_NavigIdGUID* id);
     bool RequestOpenConfig(_NavigIdGUID* id);
     bool GetUlmarkConfigTree();
@@ -237,8 +236,6 @@ public:
     bool SetListenOffController(uint32_t base, uint32_t number, uint32_t type, unsigned long requestId);
 
     // --- files
-    bool SetFolderPathForRx(const char* path);
-    bool SetFolderPathForTx(const char* path);
     // Appends the session's last-message bytes; false without a session.
     bool GetLastOperationErroreMsg(std::string& out);
     // The uploads (psclientsession.h): false without a session; unless
@@ -290,6 +287,4 @@ private:
     uint64_t m_nameSpaceWord0 = 0;
     uint64_t m_nameSpaceWord1 = 0;
 
-    std::mutex m_selectedMutex;
-    _NavigIdGUID m_selectedConfig{};
 };

@@ -242,44 +242,15 @@ bool CESClient::LoginEx(std::string user, std::string password, int* err, uint32
     });
 }
 
-bool CESClient::SetSelectConfigIdGUID(_NavigIdGUID* id)
-{
-    if (!id)
-        return false;
-    std::lock_guard<std::mutex> lock(m_objectMutex);
-    m_selected = *id;
-    return true;
-}
-
-bool CESClient::SetFolderPathForRx(const char* path)
-{
-    if (!m_session || !IsConnected())
-        return false;
-    return m_session->SetFolderPathForRx(path);
-}
-
-bool CESClient::SetFolderPathForTx(const char* path)
-{
-    if (!m_session || !IsConnected())
-        return false;
-    return m_session->SetFolderPathForTx(path);
-}
-
-bool CESClient::GetLasMsg(std::string& out)
-{
-    return m_session && m_session->GetLasMsg(out);
-}
-
 mirel::editor::SelectedConfig CESClient::Selected()
 {
-    std::lock_guard<std::mutex> lock(m_objectMutex);
-    return {m_selected.projectId, m_selected.setId, m_selected.guid};
+    const _NavigIdGUID selected = SelectConfig();
+    return {selected.projectId, selected.setId, selected.guid};
 }
 
 _NavigIdGUID CESClient::SelectedConfig()
 {
-    std::lock_guard<std::mutex> lock(m_objectMutex);
-    return m_selected;
+    return SelectConfig();
 }
 
 mirel::editor::CurrentObject CESClient::Current()

@@ -78,10 +78,6 @@ public:
     bool Login(std::string user, std::string password, uint32_t value);
     // err: 0 first, 1 for an empty user, else as SendCommandEx.
     bool LoginEx(std::string user, std::string password, int* err, uint32_t value);
-    bool SetSelectConfigIdGUID(_NavigIdGUID* id);
-    bool SetFolderPathForRx(const char* path);
-    bool SetFolderPathForTx(const char* path);
-    bool GetLasMsg(std::string& out);
 
     // --- the 42 setters (a null function switches that callback off)
     void SetCallbackConnect(ConnectCallback f, void* ud);
@@ -309,9 +305,8 @@ private:
     void OnNameSpaceSlot(int status, const mirel::ReplyReader& r);
     void OnObjectSlot(const mirel::ReplyReader& r, uint64_t messageSize);
 
-    // The selected configuration and the open object, under m_objectMutex.
+    // The open object, under m_objectMutex.
     std::mutex m_objectMutex;
-    _NavigIdGUID m_selected{};
     mirel::editor::CurrentObject m_current;
 
     // A COC property answer whose texts are still arriving (receive thread).

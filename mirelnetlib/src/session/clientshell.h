@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <utility>
 
@@ -21,6 +22,7 @@
 #include "clientsession.h"
 #include "mirelbuffer.h"
 #include "mirelplatform.h"
+#include "sharedrecords.h"
 
 namespace mirel {
 
@@ -73,6 +75,37 @@ public:
     {
         S* session = m_session.get();
         return session && IsConnected() && session->SendCommand(data, length);
+    }
+
+    // --- the selected configuration, which the requests "for the selected
+    // one" carry; false for a null id
+    bool SetSelectConfigIdGUID(_NavigIdGUID* id)
+    {
+        if (!id)
+            return false;
+        SelectConfig(id);
+        return true;
+    }
+
+    // --- files; false without a session or unless connected (a null path
+    // is refused by the session). The receive folder where the role's
+    // session has one.
+    bool SetFolderPathForRx(const char* path)
+    {
+        S* session = m_session.get();
+        return session && IsConnected() && session->SetFolderPathForRx(path);
+    }
+    bool SetFolderPathForTx(const char* path)
+    {
+        S* session = m_session.get();
+        return session && IsConnected() && session->SetFolderPathForTx(path);
+    }
+    // Appends the session's last-message bytes (the last transfer's
+    // outcome); false without a session.
+    bool GetLasMsg(std::string& out)
+    {
+        S* session = m_session.get();
+        return session && session->GetLasMsg(out);
     }
 
     // --- for the client holder
@@ -154,6 +187,16 @@ protected:
         return session;
     }
 
+    // Makes id (when not null) the selected configuration; returns the
+    // selection, both under one hold of its lock.
+    _NavigIdGUID SelectConfig(const _NavigIdGUID* id = nullptr)
+    {
+        std::lock_guard<std::mutex> lock(m_selectedMutex);
+        if (id)
+            m_selected = *id;
+        return m_selected;
+    }
+
     // --- registry (the one rule: see callbackregistry.h)
     template <class Row>
     Row Get(Row Rows::*row) const { return m_callbacks.Get(row); }
@@ -167,6 +210,8 @@ protected:
 
 private:
     const char* const m_startText;
+    std::mutex m_selectedMutex;
+    _NavigIdGUID m_selected{};
 };
 
 }  // namespace mirel
