@@ -109,13 +109,13 @@ UploadResult PlaceUploadSize(uint8_t* request, size_t requestLen, SizeRule rule,
 bool ReadUploadExtension(const uint8_t* field, std::string& out)
 {
     const void* nul = std::memchr(field, 0, kUploadExtensionField);
-    if (nul == nullptr || field[0] != '.')
+    if (nul == nullptr)
         return false;
-    const size_t n = static_cast<size_t>(static_cast<const uint8_t*>(nul) - field);
-    for (size_t i = 1; i < n; ++i)
-        if (field[i] == '/' || field[i] == '\\' || (field[i] == '.' && field[i - 1] == '.'))
-            return false;
-    out.assign(reinterpret_cast<const char*>(field), n);
+    const char* text = reinterpret_cast<const char*>(field);
+    const size_t n = static_cast<size_t>(static_cast<const char*>(nul) - text);
+    if (!IsFolderExtension(text, n))
+        return false;
+    out.assign(text, n);
     return true;
 }
 

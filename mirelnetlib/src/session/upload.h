@@ -15,6 +15,8 @@
 #include <mutex>
 #include <string>
 
+#include "types.h"
+
 namespace mirel {
 
 // Outcome of an upload; each has one error text (UploadErrorText).
@@ -50,11 +52,10 @@ UploadErrorText UploadErrorTextOf(UploadResult result);
 std::string UploadWriteErrorText(int error);
 
 // The extension field of a request whose file follows it: eight bytes.
-constexpr size_t kUploadExtensionField = 8;
-// The extension named by such a field: '.', then at most six characters,
-// NUL-ended within the field. The name is joined to a folder, so a
-// separator ('/' or '\\') or ".." anywhere in it is refused. False when
-// the field names none.
+constexpr size_t kUploadExtensionField = kExtensionFieldSize;
+// The extension named by such a field, NUL-ended within it and passing the
+// one extension check (IsFolderExtension, types.h). False when the field
+// names none.
 bool ReadUploadExtension(const uint8_t* field, std::string& out);
 
 // The file that follows a request: the configuration file named by the
