@@ -304,9 +304,6 @@ private:
     void RegisterSlots(CASClientSession& session);
     // Builds header + record and sends it under the request's rules.
     bool SendRecord(AdminRequest id, const void* record);
-    // The common start of every data handler: a non-zero status is the
-    // server's error, reported as an event; true when it was one.
-    bool ServerError(int status);
     // Makes id (when given) the selected configuration, then sends the
     // request for the selected one.
     bool SendSelectedConfig(AdminRequest request, const _NavigIdGUID* id);

@@ -145,21 +145,9 @@ bool CASClient::AS_ExportCallback(int status, void* message, long fileSize, std:
 
 // --- connection events and server errors -------------------------------------
 
-void CASClient::ASRunCommServConnect(int code)
-{
-    const auto reg = Get(&AdminCallbacks::connect);
-    m_core.ReportConnection(code, reg.function, reg.userData);
-}
+void CASClient::ASRunCommServConnect(int code) { ReportEvent(code); }
 
 void CASClient::ProcErrFromServer(int status) { ASRunCommServConnect(mirel::ServerStatusEvent(status)); }
-
-bool CASClient::ServerError(int status)
-{
-    if (status == 0)
-        return false;
-    ProcErrFromServer(status);
-    return true;
-}
 
 void CASClient::ReportProtocolError()
 {

@@ -279,7 +279,6 @@ private:
     void MSRunPTCModeReport(int status, void* message);
     void MSRunSoundReport(int status, void* message);
     void ProcErrFromServer(int status);
-    bool ServerError(int status);
 
     // The two words change together with every name-space reply: one lock,
     // so a unit block never carries words of two different replies.

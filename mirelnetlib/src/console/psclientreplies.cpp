@@ -106,21 +106,9 @@ bool CPSClient::MS_CommServSoundCallback(int status, void* message, void* contex
 
 // --- connection events and server errors -------------------------------------
 
-void CPSClient::MSRunCommServConnect(int code)
-{
-    const auto reg = Get(&PultCallbacks::connect);
-    m_core.ReportConnection(code, reg.function, reg.userData);
-}
+void CPSClient::MSRunCommServConnect(int code) { ReportEvent(code); }
 
 void CPSClient::ProcErrFromServer(int status) { MSRunCommServConnect(mirel::ServerStatusEvent(status)); }
-
-bool CPSClient::ServerError(int status)
-{
-    if (status == 0)
-        return false;
-    ProcErrFromServer(status);
-    return true;
-}
 
 void CPSClient::MSRunGetNavigTree(int status, void*)
 {

@@ -187,6 +187,25 @@ protected:
         return session;
     }
 
+    // --- connection events and server errors
+    // A connection event for the user through the role's connect row
+    // (Rows::connect; ClientCore::ReportConnection says what happens).
+    void ReportEvent(int code)
+    {
+        const auto reg = Get(&Rows::connect);
+        m_core.ReportConnection(code, reg.function, reg.userData);
+    }
+    // The common start of every data handler: a non-zero status is the
+    // server's error, reported through Role::ProcErrFromServer; true when
+    // it was one.
+    bool ServerError(int status)
+    {
+        if (status == 0)
+            return false;
+        static_cast<Role*>(this)->ProcErrFromServer(status);
+        return true;
+    }
+
     // Makes id (when not null) the selected configuration; returns the
     // selection, both under one hold of its lock.
     _NavigIdGUID SelectConfig(const _NavigIdGUID* id = nullptr)
