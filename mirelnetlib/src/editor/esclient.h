@@ -465,10 +465,14 @@ private:
     void OnOpenAnswer(const mirel::ReplyReader& r, uint64_t messageSize);
     void OnAddressAnswer(const mirel::ReplyReader& r, uint64_t messageSize);
     void OnCocPropertyBody(bool ok, CMIRELBuffer* body);
+    void OnCocPropertyWrongSize();
+    // The property callback of the COC group while a COC is open, else null;
+    // its user data in *userData.
+    COCPropertyCallback CocPropertyCallback(void** userData);
     // Builds the request of an operation's row from a and sends it.
     bool SendRow(mirel::families::Op op, const mirel::families::RequestArgs& a);
     static void CocBodyDone(bool ok, CMIRELBuffer* body, void* context);
-    void OnNameSpaceSlot(int status, const mirel::ReplyReader& r);
+    void OnNameSpaceSlot(const mirel::ReplyReader& r);
     void OnObjectSlot(const mirel::ReplyReader& r, uint64_t messageSize);
 
     // The open object, under m_objectMutex.
