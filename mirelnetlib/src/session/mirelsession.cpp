@@ -99,6 +99,8 @@ void CMirelSession::Wake()
 
 void CMirelSession::ReportLoss(int code)
 {
+    if (m_role.bodyEndsBeforeLoss)
+        AbortTrailingBody();
     if (!Stopping())
         Report(code);
 }
@@ -213,6 +215,8 @@ void CMirelSession::ReceiveLoop()
             ReportLoss(kCodeBroken);
             return;
         default:
+            if (m_role.bodyEndsBeforeLoss)
+                AbortTrailingBody();
             Report(kCodeWaitFailed);
             return;
         }
@@ -289,6 +293,11 @@ bool CMirelSession::ExpectTrailingBody(uint64_t n)
 void CMirelSession::ResetStream()
 {
     m_endAfterMessage = false;
+    AbortTrailingBody();
+}
+
+void CMirelSession::AbortTrailingBody()
+{
     if (m_decoder.bodyLeft() > 0)
         OnBodyAborted();
     m_decoder.reset();
@@ -310,6 +319,7 @@ bool CMirelSession::WriteLocked(const uint8_t* data, size_t n)
 {
     if (!m_socket || m_socket->fd < 0)
         return false;
+    m_socket->writeStallMs = m_stallMs.load();
     while (n > 0) {
         const int piece = n > 0x40000000 ? 0x40000000 : static_cast<int>(n);
         if (Socket_write(m_socket, data, piece) != piece)
