@@ -2,6 +2,7 @@
 // admin server on 127.0.5.x. Every case runs in its own temporary working
 // directory with its own settings file; modal dialogs are answered by the
 // WindowBot from the event loop.
+#include "asyncrequest.h"
 #include "mainwindow.h"
 #include "mireltestserver.h"
 #include "windowbot.h"
@@ -72,6 +73,17 @@ int Commands(const MirelTestServer &server)
     for (const RecordedRequest &r : server.requests())
         n += !(r.group == 3 && r.command == 4);
     return n;
+}
+
+// A round trip to the server over the window's own connection: the
+// keep-alive, sent through the window's bridge, is recorded after every
+// request the window sent before it.
+bool KeepAliveRoundTrip(MainWindow *window, const MirelTestServer &server)
+{
+    auto *bridge = window->findChild<AsyncRequest *>();
+    const int before = server.requests(3, 4).size();
+    return bridge && bridge->ResetTimeOut() &&
+           QTest::qWaitFor([&] { return server.requests(3, 4).size() > before; }, kWait);
 }
 
 // Answers the window's file dialog with a path, typed as a user would.
@@ -490,7 +502,7 @@ void WindowTest::repositoryCommandsReachServerAndRefresh()
     const int before = Commands(server);
     m_bot->On("ExerciseActionForm", [](QDialog *d) { WindowBot::Click(d, "cancelButton"); }, 1);
     Button("RAddFolder")->click();
-    QTest::qWait(200);
+    QVERIFY(KeepAliveRoundTrip(m_window.get(), server));
     QCOMPARE(Commands(server), before);
     QVERIFY(Button("RAddFolder")->isEnabled());
 }
@@ -806,7 +818,8 @@ void WindowTest::usersPageWithoutEditRight()
     Button("PanelSwitch")->click();
     // Opened for viewing only (kind 0): the list comes, the buttons stay off.
     QVERIFY(server.waitForRequests(5, 2, 1, kWait) || server.waitForRequests(5, 3, 1, kWait));
-    QTest::qWait(300);
+    // The edit right comes before the list.
+    QTRY_VERIFY_WITH_TIMEOUT(Users()->model()->rowCount() > 0, kWait);
     for (const char *b : {"AddUser", "EditUser", "DeleteUser", "BlockUser", "UnblockUser"})
         QVERIFY2(!Button(b)->isEnabled(), b);
 }
@@ -841,7 +854,7 @@ void WindowTest::zipExportWritesFileAndImportStreamsIt()
     Button("SaveButton")->click();
     QTRY_VERIFY_WITH_TIMEOUT(!m_bot->Messages().isEmpty(), kWait);
     QVERIFY(m_bot->Messages().last().contains(U("уже существует")));
-    QTest::qWait(200);
+    QVERIFY(KeepAliveRoundTrip(m_window.get(), server));
     QCOMPARE(server.requests(0, 51).size(), 1);
 
     // Import the file into a project as a new set.
@@ -1133,11 +1146,17 @@ void WindowTest::replyAfterALossDoesNotRefillTheViews()
     m_bot->On("MessageBoxForm", [](QDialog *d) { WindowBot::Click(d, "cancelButton"); });
     Start();
     QTRY_VERIFY_WITH_TIMEOUT(LoggedIn(), kWait);
+    // The window goes on trying the server, which is gone. The client takes
+    // the next attempt only once it has ended the lost session, after that
+    // session's last reply, so once that attempt has failed as well the late
+    // reply has long reached the window.
+    QSignalSpy ends(m_window->findChild<AsyncRequest *>(), &AsyncRequest::disconnected);
+    QVERIFY(ends.isValid());
     AcceptAction(U("После потери"));
     Button("RAddFolder")->click();
     QVERIFY(WaitRequests(server, 0, 1, 1));
     QTRY_VERIFY_WITH_TIMEOUT(!server.isRunning(), kWait);
-    QTest::qWait(1500);
+    QTRY_VERIFY_WITH_TIMEOUT(ends.count() >= 2, kWait);
     QCOMPARE(Tree()->model()->rowCount(), 0);
     QCOMPARE(Table()->model()->rowCount(), 0);
     QVERIFY(!Button("RAddFolder")->isEnabled());
