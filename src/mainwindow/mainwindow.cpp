@@ -2,6 +2,7 @@
 #include "ui_mainwindow.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QDateTime>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -324,6 +325,22 @@ void MainWindow::OnAbout()
     RunModal(m_about);
 }
 
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    // Quitting closes every window, the progress box too, whose close means
+    // "stop connecting" and would ask for the connection settings in the
+    // middle of the quit: from here on no attempt starts and no dialog runs.
+    m_closing = true;
+    m_retryTimer.stop();
+    m_attemptTimer.stop();
+    m_replyTimer.stop();
+    m_loginTimer.stop();
+    HideAllForms();
+    m_progressForm->hide();
+    event->accept();
+    QApplication::quit();
+}
+
 void MainWindow::EnableControls(bool enable)
 {
     ui->ConnectionSettings->setEnabled(enable);
@@ -353,8 +370,9 @@ void MainWindow::RestoreControls()
 MainWindow::DialogEnd MainWindow::RunModal(QDialog *dialog)
 {
     // QDialog::exec() of a dialog whose exec() is still on the stack returns
-    // -1 at once; that is nobody's answer.
-    if (m_runningDialogs.contains(dialog))
+    // -1 at once; that is nobody's answer. Nor is a dialog while the program
+    // ends.
+    if (m_closing || m_runningDialogs.contains(dialog))
         return DialogEnd::NotByUser;
     m_runningDialogs.insert(dialog);
     m_closedByWindow.remove(dialog);
@@ -488,9 +506,13 @@ void MainWindow::OnServerErrorCode(int retCode, int errorCode, int source)
 {
     EndReplyWait();
     Log("server", QStringLiteral("Server return code: %1, error code: %2").arg(retCode).arg(errorCode));
-    if (retCode == BridgeResultExportNotWritten && errorCode == 0 && source == ErrorGroupRepository)
+    if (retCode == BridgeResultExportNotWritten && errorCode == 0 && source == ErrorGroupRepository) {
+        // The file the user asked for is missing whatever became of the
+        // connection: the loss that cut the export does not close this box.
+        m_boxOutlivesConnection = true;
         Refuse(U("Ошибка"), U("Сервер выполнил экспорт, но файл не был записан."));
-    else if (retCode == BridgeResultSaveUnconfirmed && errorCode == 0 && source == ErrorGroupUsers)
+        m_boxOutlivesConnection = false;
+    } else if (retCode == BridgeResultSaveUnconfirmed && errorCode == 0 && source == ErrorGroupUsers)
         Refuse(U("Ошибка"), U("Список пользователей не сохранён."));
     else if (retCode != 0 || errorCode != 0)
         Refuse(U("Ошибка"), GetErrorString(retCode, errorCode, source));
@@ -543,6 +565,8 @@ void MainWindow::OnRetryTimer()
 
 void MainWindow::ConnectToMIRELServer()
 {
+    if (m_closing)
+        return;
     const ConnectionFlow::AttemptStep step = m_flow.BeginAttempt();
     if (step == ConnectionFlow::AttemptStep::Disconnect) {
         m_request->Disconnect();
@@ -728,7 +752,9 @@ void MainWindow::HideAllForms()
             d->reject();
     };
     close(m_about, false);
-    for (QDialog *d : std::initializer_list<QDialog *>{m_messageBox, m_connectForm, m_renameForm, m_describeForm,
+    if (!m_boxOutlivesConnection)
+        close(m_messageBox, false);
+    for (QDialog *d : std::initializer_list<QDialog *>{m_connectForm, m_renameForm, m_describeForm,
                                                         m_ipListForm, m_actionForm, m_fileDialog})
         close(d, false);
     close(m_loginForm, true);
@@ -736,6 +762,8 @@ void MainWindow::HideAllForms()
 
 void MainWindow::OnStopConnect()
 {
+    if (m_closing)
+        return;
     const bool endAttempt = m_flow.Stop();
     // A pending attempt would otherwise run for its whole time-out.
     if (endAttempt) {

@@ -137,6 +137,10 @@ public slots:
     void OnPasswordConfirmChange(const QString &text);
     void OnEngeneerButtonsToggled(bool checked);
 
+protected:
+    // The user's close of the window ends the program, in every state.
+    void closeEvent(QCloseEvent *event) override;
+
 private:
     enum class RetryTarget { Connect, Settings };
     // How a modal dialog ended: by the user's answer, or without one (closed
@@ -269,6 +273,10 @@ private:
     // the connection it was opened for is still the one.
     unsigned m_connectionSerial = 0;
 
+    // The window was closed: the program is ending, no dialog opens any more.
+    bool m_closing = false;
+    // The message box shows what a lost connection does not undo.
+    bool m_boxOutlivesConnection = false;
     bool m_walkLogger = false;  // the application log is on during a navigator walk
     bool m_addressTargetWorkSet = false;
     _NavigIdGUID m_addressTarget{};

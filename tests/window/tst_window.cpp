@@ -4,6 +4,7 @@
 // WindowBot from the event loop.
 #include "mainwindow.h"
 #include "mireltestserver.h"
+#include "quitsignals.h"
 #include "windowbot.h"
 #include "windowtestmain.h"
 
@@ -25,9 +26,13 @@
 #include <QTreeView>
 #include <QtTest>
 
+#include <csignal>
+
 #if defined(_WIN32)
 #include <windows.h>
 #include <psapi.h>
+#else
+#include <unistd.h>
 #endif
 
 using tarvik_test::MirelTestServer;
@@ -123,6 +128,13 @@ private slots:
     void replyAfterALossDoesNotRefillTheViews();
     void stalledRepliesGiveTheWindowBack();
     void replyWithoutTreeShowsTheUnknownError();
+    void closingTheWindowEndsTheProgram_data();
+    void closingTheWindowEndsTheProgram();
+    void stopWhileConnectingThenSettingsConnect();
+    void cutExportSaysSoAndLeavesNoFile_data();
+    void cutExportSaysSoAndLeavesNoFile();
+    void signalDuringExportEndsThroughTheWindow_data();
+    void signalDuringExportEndsThroughTheWindow();
     void hostileServer_data();
     void hostileServer();
 
@@ -144,6 +156,9 @@ private:
     // The action dialog's preset name at its next showing; it is cancelled.
     void PeekAction(QString *preset);
     bool WaitRequests(MirelTestServer &server, int group, int command, int count);
+    // Exports "Базовый набор" into a new folder "exports" whose path it gives;
+    // the server's export reply stops after its first bytes by fault.
+    QString StartCutExport(MirelTestServer &server, const QString &fault);
 
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<WindowBot> m_bot;
@@ -257,6 +272,27 @@ void WindowTest::PeekAction(QString *preset)
 bool WindowTest::WaitRequests(MirelTestServer &server, int group, int command, int count)
 {
     return server.waitForRequests(group, command, count, kWait);
+}
+
+QString WindowTest::StartCutExport(MirelTestServer &server, const QString &fault)
+{
+    // The reply's header and record are 60 bytes: ten bytes of the body follow.
+    server.setScenarioJson(
+        QString(R"({"base": "default.json", "faults": [{"group": 0, "command": 51, "%1": 70}]})").arg(fault).toUtf8());
+    if (!server.start())
+        return QString();
+    WriteIni(server.host(), "");
+    AnswerLogin(kAdmin, kAdminPassword, 0);
+    Start();
+    if (!QTest::qWaitFor([this] { return LoggedIn(); }, kWait))
+        return QString();
+    const QString exportDir = m_dir->filePath("exports");
+    QDir().mkpath(exportDir);
+    m_bot->On("QFileDialog", [exportDir](QDialog *d) { ChooseFile(d, exportDir + "/base_set"); }, 1);
+    if (!ClickTree(U("Базовый набор")))
+        return QString();
+    Button("SaveButton")->click();
+    return WaitRequests(server, 0, 51, 1) ? exportDir : QString();
 }
 
 // ---------------------------------------------------------------------------
@@ -1196,6 +1232,145 @@ void WindowTest::replyWithoutTreeShowsTheUnknownError()
     QCOMPARE(m_bot->Messages(), QStringList{U("Неизвестная ошибка. Код ошибки: 0. Код возврата: -1.")});
     QTRY_VERIFY_WITH_TIMEOUT(Button("RAddFolder")->isEnabled(), kWait);
     QCOMPARE(Tree()->model()->rowCount(), 2);
+}
+
+void WindowTest::closingTheWindowEndsTheProgram_data()
+{
+    // server: none (nothing listens: attempts fail and are retried), silent
+    // (an attempt waits for its session), default (logged in).
+    QTest::addColumn<QString>("server");
+    QTest::addColumn<QString>("address");
+    QTest::newRow("attempts fail") << "none" << "127.0.5.50";
+    // A host name is never tried: the window only waits between attempts.
+    QTest::newRow("between attempts") << "none" << "localhost";
+    QTest::newRow("attempt waits") << "no_session_message" << "127.0.5.51";
+    QTest::newRow("logged in") << "default" << "127.0.5.54";
+}
+
+void WindowTest::closingTheWindowEndsTheProgram()
+{
+    // The user's close of the window ends the program whatever it is doing,
+    // and no other dialog takes the window's place.
+    QFETCH(QString, server);
+    QFETCH(QString, address);
+    MirelTestServer peer(address, server);
+    if (server != "none")
+        QVERIFY2(peer.start(), qPrintable(peer.errorString()));
+    WriteIni(address, "");
+    AnswerLogin(kAdmin, kAdminPassword);
+    m_bot->On("ConnectForm", [](QDialog *d) { WindowBot::Click(d, "okButton"); });
+    Start();
+    auto *box = W<QDialog>("ConnectionProcessForm");
+    if (server == "default")
+        QTRY_VERIFY_WITH_TIMEOUT(LoggedIn(), kWait);
+    else
+        QTRY_VERIFY_WITH_TIMEOUT(box->isVisible(), kWait);
+    // As the window system delivers a click on the title bar's close button.
+    QTimer::singleShot(0, m_window.get(), [this] {
+        QCloseEvent close;
+        QApplication::sendEvent(m_window->windowHandle(), &close);
+    });
+    QVERIFY(RunUntilQuit(kWait));
+    QCOMPARE(m_bot->Count("ConnectForm"), 0);
+    for (QWidget *w : QApplication::topLevelWidgets())
+        QVERIFY2(!w->isVisible() || !qobject_cast<QDialog *>(w), qPrintable(w->objectName()));
+}
+
+void WindowTest::stopWhileConnectingThenSettingsConnect()
+{
+    // "Закрыть" on the progress box while nothing answers: the settings
+    // dialog comes, and its "ОК" with a working server connects and logs in.
+    MirelTestServer server("127.0.5.53");
+    QVERIFY2(server.start(), qPrintable(server.errorString()));
+    WriteIni("127.0.5.52", "");
+    m_bot->On("ConnectionProcessForm", [](QDialog *d) { WindowBot::Click(d, "cancelButton"); }, 1);
+    m_bot->On("ConnectForm", [](QDialog *d) {
+        WindowBot::Type(d, "ServerIPEdit1", "127.0.5.53");
+        WindowBot::Click(d, "okButton");
+    }, 1);
+    AnswerLogin(kAdmin, kAdminPassword);
+    Start();
+    QTRY_VERIFY_WITH_TIMEOUT(LoggedIn(), kWait);
+    QCOMPARE(m_bot->Count("ConnectForm"), 1);
+    QCOMPARE(server.requests(5, 0).size(), 1);
+    QVERIFY(m_window->isVisible());
+}
+
+void WindowTest::cutExportSaysSoAndLeavesNoFile_data()
+{
+    // How the body stops: the server closes the connection, or it sends
+    // nothing more until the window's stall limit ends the connection.
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<int>("waitMs");
+    QTest::newRow("connection closed") << "close_after_bytes" << "127.0.5.57" << kWait;
+    QTest::newRow("body stalls") << "stall_after_bytes" << "127.0.5.58" << 45000;
+}
+
+void WindowTest::cutExportSaysSoAndLeavesNoFile()
+{
+    // The export's failure is told, and the box stays up while the lost
+    // connection takes its course (the bot answers it only then); neither
+    // the file nor its temporary remains.
+    QFETCH(QString, fault);
+    QFETCH(QString, address);
+    QFETCH(int, waitMs);
+    const QString failure = U("Сервер выполнил экспорт, но файл не был записан.");
+    bool answered = false, stayedUp = false;
+    m_bot->On("MessageBoxForm", [this, failure, &answered, &stayedUp](QDialog *d) {
+        auto *poll = new QTimer(d);
+        connect(poll, &QTimer::timeout, d, [this, d, poll, failure, &answered, &stayedUp] {
+            if (Button("Logout")->isEnabled())
+                return;
+            poll->stop();
+            stayedUp = d->isVisible() && d->findChild<QLabel *>("FirstString")->text() == failure;
+            answered = true;
+            WindowBot::Click(d, "cancelButton");
+        });
+        poll->start(10);
+    }, 1);
+    MirelTestServer server(address);
+    const QString exportDir = StartCutExport(server, fault);
+    QVERIFY2(!exportDir.isEmpty(), qPrintable(server.errorString()));
+    QTRY_VERIFY_WITH_TIMEOUT(answered, waitMs);
+    QCOMPARE(m_bot->Messages(), QStringList{failure});
+    QVERIFY(stayedUp);
+    QCOMPARE(QDir(exportDir).entryList(QDir::Files | QDir::Hidden), QStringList());
+    // The window goes on: it connects and logs in again.
+    QTRY_VERIFY_WITH_TIMEOUT(LoggedIn(), kWait);
+}
+
+void WindowTest::signalDuringExportEndsThroughTheWindow_data()
+{
+    QTest::addColumn<int>("signal");
+    QTest::addColumn<QString>("address");
+    QTest::newRow("SIGTERM") << int(SIGTERM) << "127.0.5.59";
+    QTest::newRow("SIGINT") << int(SIGINT) << "127.0.5.60";
+}
+
+void WindowTest::signalDuringExportEndsThroughTheWindow()
+{
+    // The export's body stalls with its temporary file open; a signal to the
+    // process ends the program as the window's close does (the loop ends,
+    // the window goes), and the temporary file goes with it.
+    QFETCH(int, signal);
+    QFETCH(QString, address);
+    MirelTestServer server(address);
+    const QString exportDir = StartCutExport(server, "stall_after_bytes");
+    QVERIFY2(!exportDir.isEmpty(), qPrintable(server.errorString()));
+    const QuitSignals quitSignals(m_window.get());
+    QVERIFY(quitSignals.Installed());
+    QTRY_VERIFY_WITH_TIMEOUT(QDir(exportDir).entryList(QDir::Files | QDir::Hidden).join(' ').contains(".part"),
+                             kWait);
+#if defined(_WIN32)
+    std::raise(signal);
+#else
+    ::kill(::getpid(), signal);
+#endif
+    QVERIFY(RunUntilQuit(kWait));
+    QVERIFY(!m_window->isVisible());
+    m_window.reset();
+    QCOMPARE(QDir(exportDir).entryList(QDir::Files | QDir::Hidden), QStringList());
 }
 
 namespace {

@@ -99,8 +99,13 @@ void CMirelSession::Wake()
 
 void CMirelSession::ReportLoss(int code)
 {
-    if (!Stopping())
-        Report(code);
+    if (Stopping())
+        return;
+    // A body cut by the loss ends first, so that its owner learns of the
+    // failure (an export's file that was not written) before the loss ends
+    // the connection and with it everything reported for it.
+    ResetStream();
+    Report(code);
 }
 
 void CMirelSession::ThreadBody()

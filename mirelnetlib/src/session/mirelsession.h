@@ -203,7 +203,8 @@ private:
     void EndConnectionLocked();
     void Wake();
     bool Stopping() const;
-    // Reports the end of a connection unless it was asked for.
+    // Reports the end of a connection unless it was asked for; a trailing
+    // body still expected is aborted (OnBodyAborted) before the report.
     void ReportLoss(int code);
     void DrainAfterShutdown();
 
