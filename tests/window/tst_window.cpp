@@ -128,6 +128,9 @@ private slots:
     void replyAfterALossDoesNotRefillTheViews();
     void stalledRepliesGiveTheWindowBack();
     void replyWithoutTreeShowsTheUnknownError();
+    void emptiedViewsTakeTheirSelectionAlong_data();
+    void emptiedViewsTakeTheirSelectionAlong();
+    void userCommandsActOnTheHighlightedRow();
     void closingTheWindowEndsTheProgram_data();
     void closingTheWindowEndsTheProgram();
     void stopWhileConnectingThenSettingsConnect();
@@ -1232,6 +1235,131 @@ void WindowTest::replyWithoutTreeShowsTheUnknownError()
     QCOMPARE(m_bot->Messages(), QStringList{U("Неизвестная ошибка. Код ошибки: 0. Код возврата: -1.")});
     QTRY_VERIFY_WITH_TIMEOUT(Button("RAddFolder")->isEnabled(), kWait);
     QCOMPARE(Tree()->model()->rowCount(), 2);
+}
+
+void WindowTest::emptiedViewsTakeTheirSelectionAlong_data()
+{
+    // How the views are emptied and filled again: a change of user on the
+    // same connection, or a lost connection and the other server.
+    QTest::addColumn<bool>("reconnect");
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("second");
+    QTest::newRow("change of user") << false << "127.0.5.61" << "";
+    QTest::newRow("reconnection") << true << "127.0.5.62" << "127.0.5.63";
+}
+
+void WindowTest::emptiedViewsTakeTheirSelectionAlong()
+{
+    // Objects highlighted (and a copy started) before the views were emptied
+    // are not what the commands act on afterwards: the views come back with
+    // nothing highlighted, and every command says that nothing is selected.
+    QFETCH(bool, reconnect);
+    QFETCH(QString, first);
+    QFETCH(QString, second);
+    MirelTestServer one(first), two(reconnect ? second : "127.0.5.255");
+    QVERIFY2(one.start(), qPrintable(one.errorString()));
+    if (reconnect)
+        QVERIFY2(two.start(), qPrintable(two.errorString()));
+    WriteIni(first, second);
+    AnswerLogin(kAdmin, kAdminPassword);
+    m_bot->On("MessageBoxForm", [](QDialog *d) { WindowBot::Click(d, "cancelButton"); });
+    Start();
+    QTRY_VERIFY_WITH_TIMEOUT(LoggedIn(), kWait);
+    QVERIFY(ClickTree(U("Резервная")));
+    Button("RCopy")->click();
+    QVERIFY(ClickTable(1));
+
+    if (reconnect) {
+        AnswerLogin(kAdmin, kAdminPassword);
+        one.stop();
+    } else {
+        AnswerLogin("shift", "Shift1234");
+        Button("Logout")->click();
+    }
+    MirelTestServer &now = reconnect ? two : one;
+    QTRY_VERIFY_WITH_TIMEOUT(now.requests(5, 0).size() == (reconnect ? 1 : 2) && LoggedIn() &&
+                                 Table()->model()->rowCount() > 0, kWait);
+    QVERIFY(Tree()->selectionModel()->selectedIndexes().isEmpty());
+    QVERIFY(Table()->selectionModel()->selectedIndexes().isEmpty());
+
+    const int before = Commands(now);
+    const struct {
+        const char *button;
+        const char *text;
+    } cases[] = {
+        {"RSetCurrent", "Необходимо выбрать конфигурацию, которую вы хотите назначить активной."},
+        {"SaveButton", "Необходимо выбрать набор или конфигурацию, которую вы хотите экспортировать."},
+        {"RMove", "Необходимо выбрать конфигурацию, которую вы хотите перенести в рабочий набор."},
+        {"RAddSet", "Необходимо выбрать папку, в которую вы хотите добавить набор."},
+        {"RDelete", "Необходимо выбрать элемент дерева для удаления."},
+        {"LoadButton", "Необходимо выбрать набор или проект, куда вы хотите импортировать конфигурацию или набор."},
+        {"RSettings", "Необходимо выбрать набор, для которого необходимо задать адреса."},
+        {"RPaste", "Необходимо выбрать объект, куда вы хотите скопировать."},
+        {"WSSetCurrent", "Необходимо выбрать конфигурацию, которую вы хотите назначить активной."},
+        {"WSDelete", "Необходимо выбрать конфигурацию для удаления."},
+        {"WSCopy", "Необходимо выбрать конфигурацию, копию которой вы хотите сделать."},
+        {"WSMove", "Необходимо выбрать конфигурацию, которую вы хотите перенести в репозиторий."},
+    };
+    for (const auto &c : cases) {
+        const int boxes = m_bot->Messages().size();
+        QVERIFY2(Button(c.button)->isEnabled(), c.button);
+        Button(c.button)->click();
+        QTRY_COMPARE_WITH_TIMEOUT(m_bot->Messages().size(), boxes + 1, kWait);
+        QCOMPARE(m_bot->Messages().last(), U(c.text));
+    }
+    // The copy started before is gone too: a paste onto a set the new
+    // session highlights asks for the object to copy.
+    QVERIFY(ClickTree(U("Ночной режим")));
+    Button("RPaste")->click();
+    QTRY_COMPARE_WITH_TIMEOUT(m_bot->Messages().last(),
+                              U("Необходимо выбрать объект, копию которого вы ходите сделать."), kWait);
+    QCOMPARE(m_bot->Count("ExerciseActionForm"), 0);
+    QCOMPARE(Commands(now), before);
+}
+
+void WindowTest::userCommandsActOnTheHighlightedRow()
+{
+    // A user row whose highlight was taken away (Ctrl+click), or one that
+    // the previous log-in highlighted, is not what edit and delete act on.
+    MirelTestServer server("127.0.5.64");
+    QVERIFY2(server.start(), qPrintable(server.errorString()));
+    WriteIni("127.0.5.64", "");
+    AnswerLogin(kAdmin, kAdminPassword);
+    m_bot->On("MessageBoxForm", [](QDialog *d) {
+        // "Да" to the question, close for the refusals.
+        WindowBot::Click(d, d->findChild<QLabel *>("FirstString")->text().startsWith(U("Вы действительно"))
+                                ? "okButton" : "cancelButton");
+    });
+    Start();
+    QTRY_VERIFY_WITH_TIMEOUT(LoggedIn(), kWait);
+    auto openUsers = [this] {
+        Button("PanelSwitch")->click();
+        return QTest::qWaitFor([this] { return Users()->model()->rowCount() == 4 && Button("DeleteUser")->isEnabled(); },
+                               kWait);
+    };
+    auto refused = [this](const char *button, const char *text) {
+        const int boxes = m_bot->Messages().size();
+        Button(button)->click();
+        return QTest::qWaitFor([&] { return m_bot->Messages().size() > boxes; }, kWait) &&
+               m_bot->Messages().last() == U(text);
+    };
+    QVERIFY(openUsers());
+    ClickUserRow(1);
+    const QModelIndex row1 = Users()->model()->index(1, 0);
+    QTest::mouseClick(Users()->viewport(), Qt::LeftButton, Qt::ControlModifier, Users()->visualRect(row1).center());
+    QVERIFY(Users()->selectionModel()->selectedRows().isEmpty());
+    QVERIFY(refused("EditUser", "Необходимо выбрать пользователя для редактирования."));
+    QVERIFY(refused("DeleteUser", "Необходимо выбрать пользователя для удаления."));
+
+    ClickUserRow(2);
+    AnswerLogin(kAdmin, kAdminPassword);
+    Button("Logout")->click();
+    QTRY_VERIFY_WITH_TIMEOUT(server.requests(5, 0).size() == 2 && LoggedIn(), kWait);
+    QVERIFY(openUsers());
+    QVERIFY(Users()->selectionModel()->selectedRows().isEmpty());
+    QVERIFY(W<QLineEdit>("UserNameEdit")->text().isEmpty());
+    QVERIFY(refused("DeleteUser", "Необходимо выбрать пользователя для удаления."));
+    QCOMPARE(server.requests(5, 4).size(), 0);
 }
 
 void WindowTest::closingTheWindowEndsTheProgram_data()
