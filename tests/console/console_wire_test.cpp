@@ -491,6 +491,9 @@ TEST(ConsoleWire, ServerThatStopsReadingCannotHoldAnUpload)
 {
     Connected c(Address(9), "console_upload_stop_reading");
     ASSERT_TRUE(c.ok);
+    // The stall limit of the session, shortened here, bounds the upload's
+    // writes as it bounds a message that stops arriving.
+    c.client.Session()->SetMessageStallMs(2000);
     const std::string path = TempPath("stall.bnm");
     WriteFile(path, 32 << 20);
     const auto start = std::chrono::steady_clock::now();
@@ -504,6 +507,64 @@ TEST(ConsoleWire, ServerThatStopsReadingCannotHoldAnUpload)
     EXPECT_TRUE(call.values[0] == mirel::kCodeWriteFailed || call.values[0] == mirel::kCodeBroken) << call.values[0];
     ASSERT_TRUE(mirel_test::WaitUntil([&] { return c.client.IsDisconnected(); }));
     std::remove(path.c_str());
+}
+
+TEST(ConsoleWire, UploadOutlastsAServerBusyForSeconds)
+{
+#if defined(_WIN32)
+    GTEST_SKIP() << "the Windows program keeps its sockets' one-second time-outs";
+#endif
+    // The server reads nothing for 12 seconds once the upload has begun
+    // (longer than the five seconds after which a write used to give up),
+    // then reads on: the upload goes through whole.
+    Connected c(Address(15), "console_upload_busy");
+    ASSERT_TRUE(c.ok);
+    const std::string path = TempPath("busy.bnm");
+    const size_t size = 32 << 20;   // far more than both sockets' buffers hold
+    WriteFile(path, size);
+    ASSERT_TRUE(c.client.CtrlUpload(18, 1, 3, path.c_str(), false, 4)) << LastMessage(c.client);
+    const auto uploads = c.server.WaitRecords(1, 7, 1, Millis(30000));
+    ASSERT_EQ(uploads.size(), 1u);
+    EXPECT_EQ(uploads[0].Field("received"), int64_t(size));
+    Call call;
+    ASSERT_TRUE(c.Next("fwupload", call, Millis(30000)));
+    EXPECT_EQ(call.requestId, 4u);
+    EXPECT_TRUE(c.client.IsConnected());
+    std::remove(path.c_str());
+}
+
+TEST(ConsoleWire, UnitRepliesShorterThanTheirBlockAreProtocolErrors)
+{
+    // After each devices-state reply the server sends a unit reply no
+    // request asked for.
+    Connected c(Address(14), "console_unit_replies");
+    ASSERT_TRUE(c.ok);
+    struct Row {
+        const char* name;
+        bool protocolError;
+    } rows[] = {
+        {"command 3 of 10 bytes", true},
+        {"command 3 with its whole block", false},
+        {"command 5 of 10 bytes", true},
+    };
+    unsigned long id = 50;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const size_t from = c.rec.Count();
+        Call call;
+        ASSERT_TRUE(c.client.RequestDevicesState(++id));
+        ASSERT_TRUE(c.Next("devices", call));
+        // The next reply comes after whatever the unasked one caused.
+        ASSERT_TRUE(c.client.GetListConfigSet(++id));
+        ASSERT_TRUE(c.Next("configsets", call));
+        std::vector<int64_t> codes;
+        const std::vector<Call> calls = c.rec.Calls();
+        for (size_t i = from; i < calls.size(); ++i)
+            if (calls[i].name == "connect")
+                codes.push_back(calls[i].values[0]);
+        EXPECT_EQ(codes, row.protocolError ? std::vector<int64_t>{mirel::kCodeProtocolError} : std::vector<int64_t>{});
+    }
+    EXPECT_TRUE(c.client.IsConnected());
 }
 
 TEST(ConsoleWire, FileThatGrowsDuringTheUploadSendsItsAnnouncedSize)

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -50,6 +51,16 @@ struct Events {
     unsigned long ptcRequest = 0;
     int states = -1;
     int closed = -1;
+    // Calls by callback name, and every call in arrival order ("code N" for
+    // connection events).
+    std::map<std::string, int> hits;
+    std::vector<std::string> order;
+    struct CocProperty {
+        uint32_t status;
+        bool record, texts;
+        std::string text1, text2;
+    };
+    std::vector<CocProperty> cocProperties;
     std::atomic<int> calls{0};
 
     // Some changes (the client's state after its thread ended) come with
@@ -76,6 +87,18 @@ struct Events {
         ++calls;
         cv.notify_all();
     }
+    void Hit(const std::string& name)
+    {
+        Update([&] {
+            ++hits[name];
+            order.push_back(name);
+        });
+    }
+    int Hits(const std::string& name)
+    {
+        std::lock_guard<std::mutex> lock(m);
+        return hits[name];
+    }
     bool HasCode(int code)
     {
         for (int c : codes)
@@ -92,6 +115,7 @@ bool OnConnect(int code, const char* text, int length, void* ud)
     Of(ud).Update([&] {
         Of(ud).codes.push_back(code);
         Of(ud).texts.emplace_back(text, static_cast<size_t>(length));
+        Of(ud).order.push_back("code " + std::to_string(code));
     });
     return true;
 }
@@ -117,10 +141,12 @@ void OnNameSpace(int, _NavigIdGUID*, unsigned char*, _NS_CONFIG_NODE_EX_UTF8*, i
 void OnAdded(int, _OBJECTADDED_UTF8* rec, void* ud)
 {
     Of(ud).Update([&] { Of(ud).added.push_back(*rec); });
+    Of(ud).Hit("added");
 }
 void OnDeleted(int, _OBJECTDELETED_UTF8* rec, void* ud)
 {
     Of(ud).Update([&] { Of(ud).deleted.push_back(*rec); });
+    Of(ud).Hit("deleted");
 }
 void OnSubConfig(int, SUBOBJECT_TYPE_COMMAND command, _OBJECTADDED_UTF8*, void* ud)
 {
@@ -154,14 +180,38 @@ void OnPtc(_PTC_MODE_STATE* s, unsigned long id, void* ud)
         Of(ud).ptcEdit = s->editMode;
         Of(ud).ptcRequest = id;
     });
+    Of(ud).Hit("ptc");
 }
 void OnStates(int, bool, _OBJECTSTATE_UTF8*, unsigned count, void* ud)
 {
     Of(ud).Update([&] { Of(ud).states = static_cast<int>(count); });
+    Of(ud).Hit("states");
 }
 void OnClosed(int, _OBJECTSTATE_UTF8* state, void* ud)
 {
     Of(ud).Update([&] { Of(ud).closed = state ? 1 : 0; });
+    Of(ud).Hit("closed");
+}
+
+void OnSetCurrent(int, void* ud) { Of(ud).Hit("current"); }
+bool OnObjectOpened(_CurObjectResponse*, bool, void* ud)
+{
+    Of(ud).Hit("opened");
+    return true;
+}
+bool OnServerProperty(_CurObjectResponse*, _CONTROL_PROPERTY_UTF8*, void* ud)
+{
+    Of(ud).Hit("property");
+    return true;
+}
+bool OnCocProperty(_CurObjectResponse* r, _COC_PROPERTY_TX_UTF8* rec, std::string* text1, std::string* text2, void* ud)
+{
+    Of(ud).Update([&] {
+        Of(ud).cocProperties.push_back({r->status, rec != nullptr, text1 && text2, text1 ? *text1 : "",
+                                        text2 ? *text2 : ""});
+    });
+    Of(ud).Hit("coc property");
+    return true;
 }
 
 _NavigIdGUID Config()
@@ -208,6 +258,7 @@ struct Session {
         _NavigIdGUID id = Config();
         return client.RequestOpenSelectConfig(&id) && ev.Wait([&] { return !ev.configTree.empty(); });
     }
+    bool OpenSelected(const std::string& host) { return Open(host) && Select(); }
 };
 
 uint32_t U32(const std::vector<uint8_t>& b, size_t off)
@@ -248,8 +299,7 @@ TEST(EditorClient, EveryRequestCarriesItsBytes)
     EditorServer server("127.0.12.2");
     ASSERT_TRUE(server.ok());
     Session s;
-    ASSERT_TRUE(s.Open(server.host()));
-    ASSERT_TRUE(s.Select());
+    ASSERT_TRUE(s.OpenSelected(server.host()));
     CESClient& c = s.client;
     _NavigIdGUID id = Config();
     _ALLOBJECTDELETED all{};
@@ -377,8 +427,7 @@ TEST(EditorClient, AnswersReachTheirCallbacks)
     EditorServer server("127.0.12.4");
     ASSERT_TRUE(server.ok());
     Session s;
-    ASSERT_TRUE(s.Open(server.host()));
-    ASSERT_TRUE(s.Select());
+    ASSERT_TRUE(s.OpenSelected(server.host()));
     CESClient& c = s.client;
     Events& ev = s.ev;
     ASSERT_TRUE(c.AddNewWS(5, "АРМ 5", ""));
@@ -442,8 +491,7 @@ TEST(EditorClient, FileUploadBodiesAndThePropertyBodyKeepTheStreamInStep)
     EditorServer server("127.0.12.5");
     ASSERT_TRUE(server.ok());
     Session s;
-    ASSERT_TRUE(s.Open(server.host()));
-    ASSERT_TRUE(s.Select());
+    ASSERT_TRUE(s.OpenSelected(server.host()));
     CESClient& c = s.client;
     Events& ev = s.ev;
     mirel_test::TempDir dir("mirel_ec");
@@ -558,6 +606,7 @@ TEST(EditorClient, ASendThatFailsInItsMiddleEndsTheConnection)
     c.SetCallbackConnect(&OnConnect, &ev);
     ASSERT_TRUE(c.Connect2("127.0.12.11", 3000, nullptr));
     ASSERT_TRUE(ev.Wait([&] { return c.IsConnected(); }));
+    c.Session()->SetMessageStallMs(1000);   // bounds the write too
     std::vector<char> big(32 * 1024 * 1024);
     const mirel_test::Bytes header = mirel_test::Header(3, 4, 0, 0, 0, kMagicEditorServer);
     std::memcpy(big.data(), header.data(), header.size());
@@ -566,6 +615,150 @@ TEST(EditorClient, ASendThatFailsInItsMiddleEndsTheConnection)
     EXPECT_EQ(err, 34);
     EXPECT_TRUE(ev.Wait([&] { return ev.HasCode(8001); }));
     EXPECT_TRUE(ev.Wait([&] { return c.IsDisconnected(); })) << "the stream is out of step: the connection ends";
+}
+
+TEST(EditorClient, TheServersShutdownMessageEndsTheConnectionAsFinishedWork)
+{
+    // The server announces its shutdown right after the log-in: the first
+    // time it keeps the socket open, the second time it closes it.
+    EditorServer server("127.0.12.12", "editor_shutdown");
+    ASSERT_TRUE(server.ok());
+    const char* const rows[] = {"socket kept open", "socket closed"};
+    Session s;
+    for (const char* row : rows) {
+        SCOPED_TRACE(row);
+        s.ev.Update([&] {
+            s.ev.codes.clear();
+            s.ev.texts.clear();
+            s.ev.loginResult = -1;
+        });
+        ASSERT_TRUE(s.Open(server.host()));
+        ASSERT_TRUE(s.ev.Wait([&] { return s.ev.HasCode(2); }));
+        ASSERT_TRUE(s.ev.Wait([&] { return s.client.IsDisconnected(); }));
+        EXPECT_FALSE(s.client.GetCatalog()) << "no request after the server's end";
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        std::lock_guard<std::mutex> lock(s.ev.m);
+        EXPECT_EQ(s.ev.codes, (std::vector<int>{0, 2}));
+        EXPECT_EQ(s.ev.texts.back(), "The server has finished work");
+    }
+    for (const std::string& line : server.Records())
+        EXPECT_FALSE(RecordValue(line, "group") == "0" && RecordValue(line, "command") == "0") << line;
+}
+
+TEST(EditorClient, ARefusalReachesOnlyTheConnectionEvent)
+{
+    // Each request is refused once in the header status (mostly without a
+    // payload), then answered as usual: the refusal is event 8 (116, 122,
+    // 123) or 4, the answer's callback runs for the second answer only, and
+    // the connection stays.
+    EditorServer server("127.0.12.13", "editor_refusals");
+    ASSERT_TRUE(server.ok());
+    Session s;
+    ASSERT_TRUE(s.OpenSelected(server.host()));
+    CESClient& c = s.client;
+    Events& ev = s.ev;
+    c.SetCallbackSetCurConfig(&OnSetCurrent, &ev);
+    c.SetCallbackServer(&OnObjectOpened, &OnServerProperty, nullptr, &ev);
+    struct Row {
+        const char* name;
+        std::function<bool()> send;
+        int code;
+        const char* callback;
+    } rows[] = {
+        {"open, 116", [&] { return c.OpenObject(115, 1, 0, 0); }, 8, "opened"},
+        {"get, 122", [&] { return c.GetObjectProperty(115, c.Current().objectGuid, 2, 0, 0); }, 8, "property"},
+        {"add, 123", [&] { return c.AddNewWS(7, "АРМ 7", ""); }, 8, "added"},
+        {"delete, 5", [&] { return c.DeleteWS(7, "АРМ 7"); }, 4, "deleted"},
+        {"edit mode granted in the payload, 5", [&] { return c.SetPTCEditMode(1); }, 4, "ptc"},
+        {"view mode, 116", [&] { return c.SetPTCViewMode(2); }, 8, "ptc"},
+        {"make current, 122", [&] { return c.SetSelectedConfigAsCurrent(); }, 8, "current"},
+        {"object states, 9", [&] { return c.GetOpenedObjectsStates(); }, 4, "states"},
+        {"release, 123", [&] { return c.ReleaseObject(); }, 8, "closed"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        size_t codes;
+        {
+            std::lock_guard<std::mutex> lock(ev.m);
+            codes = ev.codes.size();
+        }
+        const int before = ev.Hits(row.callback);
+        ASSERT_TRUE(row.send());
+        ASSERT_TRUE(ev.Wait([&] { return ev.codes.size() > codes; }));
+        {
+            std::lock_guard<std::mutex> lock(ev.m);
+            EXPECT_EQ(ev.codes[codes], row.code);
+        }
+        ASSERT_TRUE(row.send());
+        ASSERT_TRUE(ev.Wait([&] { return ev.hits[row.callback] > before; }));
+        EXPECT_EQ(ev.Hits(row.callback), before + 1) << "the refused answer reached its callback";
+        std::lock_guard<std::mutex> lock(ev.m);
+        EXPECT_EQ(ev.codes.size(), codes + 1);
+    }
+    EXPECT_EQ(ev.ptcEdit, 0) << "the view mode as the second answer gave it";
+    EXPECT_TRUE(c.IsConnected());
+}
+
+TEST(EditorClient, ACocPropertyAnswerThatIsShortOrLosesItsTextsStillReachesItsCallback)
+{
+    // The COC's option texts follow its property answer outside the
+    // length. A short answer is status 1003 with nothing read after it; texts
+    // that do not arrive whole are handed on empty, before the loss.
+    EditorServer server("127.0.12.14", "editor_coc_property");
+    ASSERT_TRUE(server.ok());
+    Session s;
+    CESClient& c = s.client;
+    Events& ev = s.ev;
+    struct Row {
+        const char* name;
+        bool newConnection;
+        uint32_t status;
+        bool record, texts;
+        const char* text1;
+        int loss;   // the connection event after the callback, 0 for none
+    } rows[] = {
+        {"answer of 4000 payload bytes", true, 1003, false, false, "", 0},
+        {"whole answer", false, 0, true, true, "опции=1", 0},
+        {"connection closed inside the texts", false, 0, true, true, "", mirel::kCodeBroken},
+        {"texts stop arriving", true, 0, true, true, "", mirel::kCodeMessageStalled},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        if (row.newConnection) {
+            ev.Update([&] { ev.loginResult = -1; ev.configTree.clear(); });
+            ASSERT_TRUE(s.OpenSelected(server.host()));
+            c.SetCallbackCOC(&OnObjectOpened, &OnCocProperty, nullptr, nullptr, &ev);
+            c.Session()->SetMessageStallMs(1000);
+            const int opened = ev.Hits("opened");
+            ASSERT_TRUE(c.OpenObject(112, 0x19, 0, 0));
+            ASSERT_TRUE(ev.Wait([&] { return ev.hits["opened"] > opened; }));
+        }
+        ev.Update([&] { ev.order.clear(); });
+        ASSERT_TRUE(c.GetObjectProperty(112, c.Current().objectGuid, 2, 0, 0));
+        ASSERT_TRUE(ev.Wait([&] { return !ev.order.empty(); }));
+        if (row.loss) {
+            ASSERT_TRUE(ev.Wait([&] { return c.IsDisconnected(); }));
+        } else {
+            // Anything the answer would still cause has come with the next one.
+            const int states = ev.Hits("states");
+            ASSERT_TRUE(c.GetOpenedObjectsStates());
+            ASSERT_TRUE(ev.Wait([&] { return ev.hits["states"] > states; }));
+        }
+        std::lock_guard<std::mutex> lock(ev.m);
+        std::vector<std::string> expected{"coc property"};
+        if (!row.loss)
+            expected.push_back("states");
+        if (row.loss)
+            expected.push_back("code " + std::to_string(row.loss));
+        EXPECT_EQ(ev.order, expected);
+        const Events::CocProperty& got = ev.cocProperties.back();
+        EXPECT_EQ(got.status, row.status);
+        EXPECT_EQ(got.record, row.record);
+        EXPECT_EQ(got.texts, row.texts);
+        EXPECT_EQ(got.text1, row.text1);
+        EXPECT_EQ(got.text2, "");
+        EXPECT_EQ(c.IsConnected(), row.loss == 0);
+    }
 }
 
 TEST(EditorFunctions, WithoutAClientNothingHappensAndCloseJoinsTheThread)

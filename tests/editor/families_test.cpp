@@ -749,6 +749,19 @@ TEST(EditorFamilies, RequestsCarryTheirAddressAndData)
         {"ServerSaveProperty", [&] { return c.ServerSaveProperty(g, reinterpret_cast<_CONTROL_PROPERTY_UTF8*>(srv.data())); },
          7, 540, 115, 3, 1, 0, 0},
         {"WSCommiteChanges", [&] { return c.WSCommiteChanges(g); }, 8, 48, 121, 25, 0, 0, 0},
+        // A null data or list pointer with a size: the request goes without
+        // the bytes, the count and the words as given.
+        {"SaveCtrlProperty null", [&] { return c.SaveCtrlProperty(g, 3, nullptr, 1, 2632); }, 7, 48, 120, 3, 1, 0, 0},
+        {"SaveCtrlList null", [&] { return c.SaveCtrlList(g, 16, nullptr, 2, 7); }, 7, 52, 120, 16, 1, 0, 0},
+        {"CtrlSendAbonentsNamesList null", [&] { return c.CtrlSendAbonentsNamesList(g, 2, nullptr, 7); }, 7, 52, 120,
+         16, 1, 0, 0},
+        {"CtrlSendOperatorsTelOrNumberList null", [&] { return c.CtrlSendOperatorsTelOrNumberList(g, 3, nullptr, 5); },
+         7, 52, 120, 21, 1, 0, 0},
+        {"SaveDGProperty null", [&] { return c.SaveDGProperty(g, 18, nullptr, 1, 600); }, 7, 48, 104, 18, 1, 0, 0},
+        {"GroupAbonentSendData null", [&] { return c.GroupAbonentSendData(g, 3, nullptr, 1320, 2, 0); }, 7, 48, 122, 3,
+         2, 0, 0},
+        {"SaveObjectProperty null", [&] { return c.SaveObjectProperty(121, g, 14, nullptr, 1, 2328); }, 7, 48, 121, 14,
+         1, 0, 0},
     };
     const size_t before = server.WaitRecords(1).size();
     size_t n = 0;

@@ -25,7 +25,8 @@ TEST(EditorRoutes, EveryCommandOfTheProtocolFindsItsRow)
         {1, 29, 29, RouteAction::Slot, 3, 0},   {1, 30, 36, RouteAction::Slot, 5, 0},
         {1, 37, 37, RouteAction::Slot, 3, 0},   {1, 38, 38, RouteAction::EndLoop, 0, 0},
         {1, 39, 39, RouteAction::Slot, 4, 0},   {1, 40, 42, RouteAction::Slot, 5, 0},
-        {1, 43, 2047, RouteAction::EndLoop, 0, 0}, {3, 2, 2, RouteAction::Report, 1, 0},
+        {1, 43, 2047, RouteAction::EndLoop, 0, 0}, {3, 1, 1, RouteAction::Stop, 1, 2},
+        {3, 2, 2, RouteAction::Report, 1, 0},
         {3, 3, 3, RouteAction::Report, 1, 6},   {3, 10, 10, RouteAction::Report, 1, 8},
         {5, 0, 1, RouteAction::Slot, 7, 0},
     };
@@ -41,7 +42,6 @@ TEST(EditorRoutes, EveryCommandOfTheProtocolFindsItsRow)
     // without a row.
     for (unsigned g : {2u, 4u, 6u, 31u})
         EXPECT_EQ(esroute::Find(g, 0), nullptr) << g;
-    EXPECT_EQ(esroute::Find(3, 1), nullptr);
     EXPECT_EQ(esroute::Find(3, 4), nullptr);
     EXPECT_EQ(esroute::Find(5, 2), nullptr);
     // The log-in slot needs the context too.

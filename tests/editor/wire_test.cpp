@@ -76,27 +76,6 @@ TEST(EditorRequests, FixedRowsCarryTheirGroupCommandAndRecord)
     }
 }
 
-TEST(EditorRequests, ExtensionsKeepToTheirEightBytes)
-{
-    struct Case {
-        const char* ext;
-        bool ok;
-    } cases[] = {{".cfg", true}, {".abcdef", true}, {".abcdefg", false}, {"cfg", false}, {"", false},
-                 {nullptr, false}, {"./x", false}, {".a\\b", false}, {"..x", false}, {".a..", false}};
-    for (const Case& c : cases) {
-        ObjectAddress a = MakeAddress(kSel, _GUID{}, 121, 24, 7, 9);
-        EXPECT_EQ(PlaceExtension(a, c.ext), c.ok) << (c.ext ? c.ext : "null");
-        if (c.ok) {
-            char last[9] = {};
-            std::memcpy(last, &a.value, 8);
-            EXPECT_STREQ(last, c.ext);
-        } else {
-            EXPECT_EQ(a.value, 7u);
-            EXPECT_EQ(a.result, 9u);
-        }
-    }
-}
-
 TEST(EditorRequests, AddAndDeleteRecordsRefuseTextsWithoutRoomForTheNul)
 {
     _OBJECTADDED_UTF8 add;

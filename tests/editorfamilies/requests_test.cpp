@@ -181,7 +181,7 @@ TEST(FamilyRequests, Workstation)
         {"no extension", Op::WSSendFileFromType, nullptr, Refusal::Extension, kNone},
     });
     Request q;
-    EXPECT_EQ(WSGetInterfase(Context(), RequestArgs{}, &q), Refusal::None);
+    EXPECT_EQ(BuildRequest(RowOf(Op::WSGetInterfase), Context(), RequestArgs{}, &q), Refusal::None);
     EXPECT_FALSE(q.send) << "the interface get sends nothing";
 }
 
@@ -232,6 +232,22 @@ TEST(FamilyRequests, Controller)
          [&](RequestArgs& a) { a.word = 2; a.data = names.data(); a.n = 6; }, Refusal::NameList, kNone},
         {"operator list count alone", Op::CtrlSendOperatorsTelOrNumberList, [](RequestArgs& a) { a.word = 4; },
          Refusal::None, Address(7, 52, 120, 21, 1).U32(4).v},
+        // A list or data pointer that is null goes as no list: the request
+        // leaves the bytes out and keeps the count and the words.
+        {"abonent names null with a size", Op::CtrlSendAbonentsNamesList,
+         [](RequestArgs& a) { a.word = 2; a.n = 7; }, Refusal::None, Address(7, 52, 120, 16, 1).U32(2).v},
+        {"operator list null with a size", Op::CtrlSendOperatorsTelOrNumberList,
+         [](RequestArgs& a) { a.word = 3; a.n = 9; }, Refusal::None, Address(7, 52, 120, 21, 1).U32(3).v},
+        {"general list null with a size", Op::SaveCtrlList, [](RequestArgs& a) { a.part = 16; a.word = 1; a.n = 4; },
+         Refusal::None, Address(7, 52, 120, 16, 1).U32(1).v},
+        {"general list", Op::SaveCtrlList,
+         [&](RequestArgs& a) { a.part = 21; a.word = 2; a.data = names.data(); a.n = 7; }, Refusal::None,
+         Address(7, 59, 120, 21, 1).U32(2).Text(names).v},
+        {"general save null with a size", Op::SaveCtrlProperty,
+         [](RequestArgs& a) { a.part = 3; a.value = 1; a.n = 2632; }, Refusal::None, Address(7, 48, 120, 3, 1).v},
+        {"general save", Op::SaveCtrlProperty,
+         [](RequestArgs& a) { a.part = 24; a.value = 1; a.data = Block(); a.n = 244; }, Refusal::None,
+         Address(7, 48 + 244, 120, 24, 1).Fill(244, 0x5A).v},
         {"new radio group", Op::CtrlSendInsertToNewRadioGroup, [](RequestArgs& a) { a.text = "grp"; },
          Refusal::None, Address(7, 56, 120, 10, 1).U32(0xFFFFFFFF).Text("grp").Fill(1, 0).v},
         {"new radio group, longest name", Op::CtrlSendInsertToNewRadioGroup,
@@ -266,6 +282,10 @@ TEST(FamilyRequests, Gateway)
         {"SIP property", Op::DGSendSIPProperty, [](RequestArgs& a) { a.data = Block(); }, Refusal::None,
          Address(7, 548, 104, 15).Fill(500, 0x5A).v},
         {"property missing", Op::DGSendTCPProperty, nullptr, Refusal::NullData, kNone},
+        {"general save", Op::SaveDGProperty, [](RequestArgs& a) { a.part = 18; a.value = 1; a.data = Block(); a.n = 6; },
+         Refusal::None, Address(7, 54, 104, 18, 1).Fill(6, 0x5A).v},
+        {"general save null with a size", Op::SaveDGProperty, [](RequestArgs& a) { a.part = 18; a.value = 1; a.n = 600; },
+         Refusal::None, Address(7, 48, 104, 18, 1).v},
         {"general property", Op::DGSendProperty, [](RequestArgs& a) { a.data = Block(); a.part = 16; },
          Refusal::None, Address(7, 548, 104, 16).Fill(500, 0x5A).v},
         {"QSIG configuration", Op::DGSendQSIGConfig,
@@ -320,11 +340,81 @@ TEST(FamilyRequests, DirectoriesPhoneLibrariesAndGroups)
          Address(7, 54, 122, 2).U32(2).Text("g").Fill(1, 0).v},
         {"group property of 240 bytes", Op::GroupAbonentSendProperty,
          [](RequestArgs& a) { static const std::string t(240, 'x'); a.text = t; }, Refusal::TextTooLong, kNone},
+        {"group data", Op::GroupAbonentSendData,
+         [](RequestArgs& a) { a.part = 3; a.value = 2; a.last = 1; a.data = Block(); a.n = 5; }, Refusal::None,
+         Address(7, 53, 122, 3, 2, 1).Fill(5, 0x5A).v},
+        {"group data null with a size", Op::GroupAbonentSendData,
+         [](RequestArgs& a) { a.part = 3; a.value = 2; a.n = 1320; }, Refusal::None, Address(7, 48, 122, 3, 2).v},
+        {"phone library data null with a size is refused", Op::PhoneLibSendData,
+         [](RequestArgs& a) { a.part = 4; a.n = 3; }, Refusal::NullData, kNone},
         {"two members", Op::GroupAbonentSendArrMember, [](RequestArgs& a) { a.data = Block(); a.n = 2; },
          Refusal::None, Address(7, 48 + 1320, 122, 3, 2).Fill(1320, 0x5A).v},
         {"members past the length field", Op::GroupAbonentSendArrMember,
          [](RequestArgs& a) { a.data = Block(); a.n = 0xFFFFFFFF; }, Refusal::TooLarge, kNone},
         {"group commit", Op::GroupAbonentCommiteChanges, nullptr, Refusal::None, Commit(122, 9).v},
+    });
+}
+
+// The object protocol's general forms, for any object type.
+TEST(FamilyRequests, GeneralForms)
+{
+    RunTable({
+        {"open", Op::OpenObject, [](RequestArgs& a) { a.objType = 120; a.number = 7; a.mode = 1; a.extra = 3; },
+         Refusal::None, Open(120, 7, 1, 3).v},
+        {"open in mode 2", Op::OpenObject, [](RequestArgs& a) { a.objType = 120; a.mode = 2; }, Refusal::Mode, kNone},
+        {"get", Op::GetObjectProperty,
+         [](RequestArgs& a) { a.objType = 99; a.part = 2; a.value = 5; a.last = 6; }, Refusal::None,
+         Get(99, 2, 5, 6).v},
+        {"save", Op::SaveObjectProperty,
+         [](RequestArgs& a) { a.objType = 115; a.part = 3; a.value = 1; a.data = Block(); a.n = 492; },
+         Refusal::None, Address(7, 540, 115, 3, 1).Fill(492, 0x5A).v},
+        {"save null with a size", Op::SaveObjectProperty,
+         [](RequestArgs& a) { a.objType = 115; a.part = 3; a.value = 1; a.n = 492; }, Refusal::None,
+         Address(7, 48, 115, 3, 1).v},
+        {"commit", Op::ObjectCommiteChanges, [](RequestArgs& a) { a.objType = 104; a.part = 14; }, Refusal::None,
+         Commit(104, 14).v},
+        {"file", Op::GetObjectFile, [](RequestArgs& a) { a.objType = 121; a.part = 23; a.extension = ".ini"; },
+         Refusal::None, Header(11, 48).Guid(kConfigGuid).Guid(kObjectGuid).U32(121).U32(23).Text(".ini").Fill(4, 0).v},
+        {"file sent", Op::SendObjectFile, [](RequestArgs& a) { a.objType = 121; a.part = 24; a.extension = ".x"; },
+         Refusal::None, Header(12, 48).Guid(kConfigGuid).Guid(kObjectGuid).U32(121).U32(24).Text(".x").Fill(6, 0).v},
+    });
+}
+
+// The extension fills the address's last eight bytes, NUL included, or the
+// request is refused: the server makes a file name of it.
+TEST(FamilyRequests, ExtensionsKeepToTheirEightBytes)
+{
+    struct Ext {
+        const char* ext;
+        bool ok;
+    } cases[] = {{".cfg", true}, {".abcdef", true}, {".abcdefg", false}, {"cfg", false}, {"", false},
+                 {nullptr, false}, {"./x", false}, {".a\\b", false}, {"..x", false}, {".a..", false}};
+    for (const Ext& e : cases) {
+        SCOPED_TRACE(e.ext ? e.ext : "null");
+        std::vector<Case> table;
+        std::vector<uint8_t> message;
+        if (e.ok) {
+            const std::string text(e.ext);
+            message = Header(11, 48).Guid(kConfigGuid).Guid(kObjectGuid).U32(121).U32(23).Text(text).Fill(8 - text.size(), 0).v;
+        }
+        table.push_back({"extension", Op::WSGetFileFromType, [&](RequestArgs& a) { a.extension = e.ext; },
+                         e.ok ? Refusal::None : Refusal::Extension, message});
+        RunTable(table);
+    }
+}
+
+// A typed record of another size than its row's is refused, never sent cut
+// or overrun.
+TEST(FamilyRequests, RecordsOfAnotherSizeAreRefused)
+{
+    const _WS_DEFEX_UTF8 def{};
+    const _CTRL_TUNE_UTF8 tune{};
+    RunTable({
+        {"definition", Op::WSSaveDef, [&](RequestArgs& a) { a.Records(&def); }, Refusal::None,
+         Address(7, 48 + 700, 121, 11, 1).Fill(700, 0).v},
+        {"tuning for a definition", Op::WSSaveDef, [&](RequestArgs& a) { a.Records(&tune); }, Refusal::Shape, kNone},
+        {"second record of another size", Op::WSSaveSound2,
+         [&](RequestArgs& a) { a.Bytes(Block(), 1).SecondRecords(&def); }, Refusal::Shape, kNone},
     });
 }
 

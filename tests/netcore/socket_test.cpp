@@ -183,7 +183,7 @@ void ExpectStalledWriteEnds(const char* address, int stallMs)
     auto s = MakeSocket();
     ASSERT_EQ(0, Socket_connect(s.get(), nullptr, Ip(address), kPort, 2000));
     if (stallMs > 0) s->writeStallMs = stallMs;
-    const int bound = stallMs > 0 ? stallMs : kSocketWriteStallMs;
+    const int bound = stallMs > 0 ? stallMs : kSocketStallMs;
 
     const Bytes big = Pattern(64 << 20);
     const auto start = Clock::now();

@@ -293,6 +293,8 @@ TEST(AdminSession, AFailedSendEndsTheConnection)
     Attempt run;
     ASSERT_TRUE(run.Start(address));
     ASSERT_TRUE(run.recorder.WaitCode(0));
+    // The session's stall limit bounds its writes too.
+    run.session->SetMessageStallMs(1000);
     const Bytes big = Message(3, 4, Pattern(32 * 1024 * 1024));
     EXPECT_FALSE(run.session->SendCommand(reinterpret_cast<const char*>(big.data()), static_cast<int>(big.size())));
     EXPECT_FALSE(run.session->IsListening());

@@ -359,7 +359,7 @@ class ConsoleConnection(base.Connection):
             self.updating_until = float("inf") if duration is None else time.monotonic() + float(duration)
         if name == "logout":
             self.logged_in = False
-        if name == "shutdown":
+        if name == "shutdown" and not item.get("keep_open"):
             self.close()
 
     def sound_frame(self, unit, size):

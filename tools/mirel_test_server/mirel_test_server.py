@@ -895,7 +895,7 @@ class Connection:
         self.send_message(self.pack(group, command, payload, int(spec.get("status", 0)), int(spec.get("param", 0))))
         if name == "logout":
             self.logged_in = False
-        if name == "shutdown":
+        if name == "shutdown" and not spec.get("keep_open"):
             self.close()
 
     def send_reply(self, req, reply, fault):

@@ -519,6 +519,22 @@ def case_scenarios(host):
         c = logged_in(host)
         _, p, _ = c.request(1, 10, NAVID)
         check(len(p) > 254, "editor_broken: the second connection gets the whole answer")
+    with ServerProcess(host, "editor_shutdown"):
+        for keep_open in (True, False):
+            c = logged_in(host)
+            g, cmd, _, _, _ = c.message()
+            check((g, cmd) == (3, 1), "editor_shutdown: the shutdown message after the log-in")
+            ready, _, _ = select.select([c.sock], [], [], 0.3)
+            closed = bool(ready) and not c.sock.recv(1)
+            check(closed != keep_open, "editor_shutdown: socket %s" % ("kept open" if keep_open else "closed"))
+            c.close()
+    with ServerProcess(host, "editor_refusals"):
+        c = logged_in(host)
+        c.select()
+        status, p, _ = c.request(1, 5, struct.pack("<II16sIIII", 1, 1, CONFIG_LE, 115, 1, 0, 0))
+        check(status == 116 and p == b"", "editor_refusals: open refused with 116 and no payload")
+        status, p, _ = c.request(1, 27)
+        check(status == 5 and len(p) == 8, "editor_refusals: PTC edit mode with status 5 over its payload")
 
 
 CASES = {"login": case_login, "config": case_config, "objects": case_objects, "coc": case_coc,

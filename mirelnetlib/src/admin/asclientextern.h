@@ -26,6 +26,9 @@
 // The one admin client; owned by this function set.
 extern mirel::ClientHolder<CASClient> g_pRemoteAClient;
 
+// C linkage: the symbols are the functions' plain names.
+extern "C" {
+
 // --- life cycle, connection, log-in
 int ACreateAdminClient();
 void ACloseAdminClient();
@@ -116,3 +119,5 @@ int ASGetNavigNodeDescUTF8(void* node, int type, std::string* out);
 int ASGetNavigNodeDescExUTF8(void* node, int type, std::string* out);
 int ASGetNavigNodeGUIDUTF8(void* node, int type, std::string* out);
 int ASGetNavigNodeID(void* node, int type, uint32_t* out);
+
+}  // extern "C"

@@ -25,6 +25,9 @@
 // The one console client; owned by this function set.
 extern mirel::ClientHolder<CPSClient> g_pRemoteControlClient;
 
+// C linkage: the symbols are the functions' plain names.
+extern "C" {
+
 // --- life cycle, connection, log-in
 int PCreatePultClient();
 void PClosePultClient();
@@ -92,3 +95,5 @@ int PIniteCallbackMakeRadioTest(MakeRadioTestCallback f, void* userData);
 int PIniteCallbackListConfigSet(ConfigSetListReplyCallback f, void* userData);
 int PIniteCallbackMakeCurConfig(SetCurConfigCallback f, void* userData);
 int PIniteCallbackLoadSubWS(LoadSubWSCallback f, void* userData);
+
+}  // extern "C"

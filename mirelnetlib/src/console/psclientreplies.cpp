@@ -262,7 +262,7 @@ void CPSClient::MSRunDeviceFuncs(int status, void* message)
     const unsigned command = r.header.command();
     if (command > kLastUnitCommand)
         return;
-    if (command == 2 || command == 3 || command == 8) {
+    if (command == 2 || command == 8) {
         // Nothing here (2 is the file reply, whose slot status only tells a
         // short reply); a refusal in its header still counts.
         ServerError(static_cast<int>(r.header.status));
@@ -419,6 +419,6 @@ void CPSClient::MSRunDeviceFuncs(int status, void* message)
         return;
     }
     default:
-        return;   // 2, 3, 8: nothing here
+        return;   // 3: a unit reply no request asks for; nothing here
     }
 }

@@ -32,6 +32,7 @@ const Route kEditorRoutes[] = {
     {1, 25, 26, A::EndLoop, 0, 0, "unexpected answer"},
     {1, 38, 38, A::EndLoop, 0, 0, "unexpected answer"},
     {1, 43, kLastCommand, A::EndLoop, 0, 0, "unexpected answer"},
+    {3, 1, 1, A::Stop, kSlotConnect, mirel::kCodeServerFinished, "server shutdown"},
     {3, 2, 2, A::Report, kSlotConnect, mirel::kCodeConnected, "connection established"},
     {3, 3, 3, A::Report, kSlotConnect, mirel::kCodeUpdateRequired, "update required"},
     {3, 10, 10, A::Report, kSlotConnect, mirel::kCodeNoPermission, "no permission"},
@@ -49,7 +50,9 @@ const Route* Find(unsigned group, unsigned command)
 
 namespace {
 
-const mirel::RoutedRole kEditorRole{{"editor", 62002, kMagicEditorServer}, esroute::kEditorTable, true};
+// A COC property's texts that stop arriving still reach the property
+// callback (empty) before the loss of the connection is reported.
+const mirel::RoutedRole kEditorRole{{"editor", 62002, kMagicEditorServer, true}, esroute::kEditorTable, true};
 
 // The object address that leads a file request, and where its extension is.
 constexpr size_t kAddressSize = 48;
@@ -222,7 +225,8 @@ void CESClientSession::OnBodyAborted()
     const BodyDone done = m_bodyDone;
     void* const context = m_bodyContext;
     m_bodyDone = nullptr;
-    if (done)
+    // A session being stopped calls its owner no more.
+    if (done && !StopRequested())
         done(false, &m_body, context);
 }
 

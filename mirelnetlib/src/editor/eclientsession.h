@@ -48,7 +48,9 @@ public:
 
     // Called on the receive thread once a body asked for with
     // LoadPropertyFileToTempBufer has arrived whole (ok), or when the
-    // connection ended before (not ok); body is valid during the call.
+    // connection ended before (not ok: called before the loss is reported,
+    // and not at all once the session is being stopped); body is valid
+    // during the call.
     using BodyDone = void (*)(bool ok, CMIRELBuffer* body, void* context);
 
     CESClientSession();

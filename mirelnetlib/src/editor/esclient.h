@@ -20,8 +20,8 @@
 #include "eclientsession.h"
 #include "escallbacks.h"
 #include "esrecords.h"
-#include "esfamilymethods.h"
 #include "esrequests.h"
+#include "familyrequests.h"
 #include "replyreader.h"
 
 class CESClient;
@@ -181,23 +181,186 @@ public:
     mirel::editor::CurrentObject Current();
     _NavigIdGUID SelectedConfig();
 
-    // --- object families: every method runs its request row (esfamilymethods.h)
-    // through the one builder. Each returns false, sending nothing, without a
-    // connection or when its row refuses the arguments: a mode above 1, a
-    // part the row does not allow, a sound-message kind of 2 or more or an
-    // index above 18, a record missing where its bytes are due, a controller
-    // radio group change while no radio public controller is open, a text
-    // over its 240-byte field, a name list that does not end with a NUL or
-    // holds another number of names, a file-name extension that does not
-    // start with '.', is over 7 characters or names a path, a message over
-    // the header's i32 length. WSGetInterfase sends nothing and succeeds.
-    // The COC saves send the property's texts (or the two given) as bodies
-    // after the message; the form with two texts pads the property with 68
-    // zero bytes.
-#define MIREL_X(efunction, method, row, params, names, ...) bool method params;
-    MIREL_EDITOR_FAMILY_METHODS_E(MIREL_X)
-    MIREL_EDITOR_FAMILY_METHODS(MIREL_X)
-#undef MIREL_X
+    // --- object families: every method hands its arguments to its request
+    // row (familyrequests.h) and sends what the one builder makes of them.
+    // Each returns false, sending nothing, without a connection or when its
+    // row refuses the arguments: a mode above 1, a part the row does not
+    // allow, a sound-message kind of 2 or more or an index above 18, a record
+    // missing where its bytes are due, a controller radio group change while
+    // no radio public controller is open, a text over its 240-byte field, a
+    // name list that does not end with a NUL or holds another number of
+    // names, a file-name extension that does not start with '.', is over 7
+    // characters or names a path, a message over the header's i32 length.
+    // The general saves of controllers, gateways and groups (and
+    // SaveObjectProperty above) and the controller name lists send the
+    // request without the data when the data pointer is null (the counts
+    // still go). WSGetInterfase sends nothing and succeeds. The
+    // COC saves send the property's texts (or the two given) as bodies after
+    // the message; the form with two texts pads the property with 68 zero
+    // bytes.
+
+    // server
+    bool ServerOpenToView(uint32_t number);
+    bool ServerOpenToEdit(uint32_t number);
+    bool ServerGetProperty(_GUID objectGuid);
+    bool ServerSaveProperty(_GUID objectGuid, _CONTROL_PROPERTY_UTF8* record);
+    bool ServerCommiteChanges(_GUID objectGuid);
+    bool OpenServer(uint32_t number, uint32_t mode);
+    bool GetServerProperty(_GUID objectGuid, uint32_t part, uint32_t value, uint32_t last);
+    // COC
+    bool COCOpenToView(uint32_t number);
+    bool COCOpenToEdit(uint32_t number);
+    bool COCGetProperty(_GUID objectGuid);
+    bool COCGetLegalCtrlTypes(_GUID objectGuid, uint32_t selector);
+    bool COCSaveProperty(_GUID objectGuid, _COC_PROPERTY_UTF8* property);
+    bool COCSavePropertyAndOptions(_GUID objectGuid, _COC_PROPERTY_UTF8* property, std::string body1,
+                                   std::string body2);
+    bool COCCommiteChanges(_GUID objectGuid);
+    bool OpenCOC(uint32_t number, uint32_t mode);
+    bool GetCOCProperty(_GUID objectGuid, uint32_t part, uint32_t value, uint32_t last);
+    bool COCSavePropertyAndOptions(_GUID objectGuid, _COC_PROPERTY_UTF8* property);
+    // workstation
+    bool WSOpenToView(uint32_t number);
+    bool WSOpenToEdit(uint32_t number);
+    bool WSCommiteChanges(_GUID objectGuid);
+    bool WSGetInCon(_GUID objectGuid);
+    bool WSGetOutCon(_GUID objectGuid);
+    bool WSGetGroupCon(_GUID objectGuid);
+    bool WSGetPhoneControllers(_GUID objectGuid);
+    bool WSGetPhoneAbonents(_GUID objectGuid);
+    bool WSGetRadio(_GUID objectGuid);
+    bool WSGetIndirect(_GUID objectGuid);
+    bool WSGetInterfase(_GUID objectGuid);
+    bool WSGetSound(_GUID objectGuid);
+    bool WSGetDef(_GUID objectGuid);
+    bool WSGetDefExNew(_GUID objectGuid);
+    bool WSGetStateArrange(_GUID objectGuid);
+    bool WSGetStateArrangeRadioTX(_GUID objectGuid);
+    bool WSGetStateArrangeRadioListen(_GUID objectGuid);
+    bool WSGetConPagePaneStat(_GUID objectGuid);
+    bool WSGetConButtonPaneStat(_GUID objectGuid);
+    bool WSGetPhonePagePaneStat(_GUID objectGuid);
+    bool WSGetArrangePhoneLines(_GUID objectGuid);
+    bool WSGetStatePhoneLines(_GUID objectGuid);
+    bool WSGetRadioListenPaneStat(_GUID objectGuid);
+    bool WSGetRadioTXPaneStat(_GUID objectGuid);
+    bool WSGetSubWSList(_GUID objectGuid);
+    bool WSGetSoundMessages(_GUID objectGuid);
+    bool WSGetOneSoundMessages(_GUID objectGuid, uint32_t kind, uint32_t index);
+    bool WSSaveDef(_GUID objectGuid, _WS_DEFEX_UTF8* record);
+    bool WSSaveDefExNew(_GUID objectGuid, _WS_NDEFEX_UTF8* record);
+    bool WSSaveStateArrange(_GUID objectGuid, _WS_STATE_ARRANGE_UTF8* records, uint32_t count);
+    bool WSSaveStateArrangeRadioTX(_GUID objectGuid, _WS_STATE_ARRANGE_UTF8* records, uint32_t count);
+    bool WSSaveStateArrangeRadioListen(_GUID objectGuid, _WS_STATE_ARRANGE_UTF8* records, uint32_t count);
+    bool WSSaveConPagePaneStat(_GUID objectGuid, CS_CONPAGEPANESTATE_UTF8* record);
+    bool WSSaveConButtonPaneStat(_GUID objectGuid, CONBUTTONPANESTATE* record);
+    bool WSSavePhonePagePaneStat(_GUID objectGuid, CS_PHONEPAGEPANESTATE_UTF8* record);
+    bool WSSaveArrangePhoneLines(_GUID objectGuid, _WS_STATE_ARRANGE_PHONE_CON_UTF8* records, uint32_t count);
+    bool WSSaveStatePhoneLines(_GUID objectGuid, _WS_PROPERTY_PHONE_LINES* record);
+    bool WSSaveRadioListenPaneStat(_GUID objectGuid, RADIOLISTENPANESTATE* record);
+    bool WSSaveRadioTXPaneStat(_GUID objectGuid, RADIOTXPANESTATE* record);
+    bool WSSaveAccessiblePhoneControllers(_GUID objectGuid, unsigned* ids, uint32_t count);
+    bool WSSaveSound(_GUID objectGuid, char* data, uint32_t len);
+    bool WSSaveSound2(_GUID objectGuid, _WS_SOUNDVOLUMESSTATE* v, _WS_SOUNDMESSAGESSTATE_UTF8* m);
+    bool WSSaveSoundMessages(_GUID objectGuid, uint32_t count, uint32_t size,
+                             _WS_HEADER_ARRANGE_SOUND_MESSAGE_UTF8* record);
+    bool WSSaveOneSoundMessage(_GUID objectGuid, uint32_t size, _WS_HEADER_ARRANGE_SOUND_MESSAGE_UTF8* record);
+    bool WSGetFileFromType(_GUID objectGuid, const char* extension);
+    bool WSSendFileFromType(_GUID objectGuid, const char* extension);
+    bool OpenWS(uint32_t number, uint32_t mode);
+    bool GetWSProperty(_GUID objectGuid, uint32_t part);
+    bool SaveWSProperty(_GUID objectGuid, uint32_t part, char* data, uint32_t count, uint32_t size);
+    // controller
+    bool CtrlOpenToView(uint32_t number, uint32_t extra);
+    bool CtrlOpenToEdit(uint32_t number, uint32_t extra);
+    bool CtrlCommiteChanges(_GUID objectGuid);
+    bool CtrlGetProperty(_GUID objectGuid);
+    bool CtrlGetTunes(_GUID objectGuid);
+    bool CtrlGetLegalTypes(_GUID objectGuid);
+    bool CtrlGetArrayRadioGroup(_GUID objectGuid);
+    bool CtrlSendInsertToNewRadioGroup(_GUID objectGuid, std::string name);
+    bool CtrlSendInsertToRadioGroup(_GUID objectGuid, uint32_t group, std::string name);
+    bool CtrlSendExcludeFromRadioGroup(_GUID objectGuid);
+    bool CtrlSendProperty(_GUID objectGuid, _CTRL_PROPERTY_UTF8* record);
+    bool CtrlSendTune(_GUID objectGuid, _CTRL_TUNE_UTF8* record);
+    bool CtrlGetTelephonya(_GUID objectGuid);
+    bool CtrlSendTelephonya(_GUID objectGuid, _CTRL_MFC_R2_UTF8* record);
+    bool CtrlGetAbonentsNamesList(_GUID objectGuid);
+    bool CtrlGetAllInAbonentsNamesList(_GUID objectGuid);
+    bool CtrlGetAssingInAbonentsList(_GUID objectGuid);
+    bool CtrlSendAbonentsNamesList(_GUID objectGuid, uint32_t count, unsigned char* names, uint32_t size);
+    bool CtrlSendOperatorsTelOrNumberList(_GUID objectGuid, uint32_t count, unsigned char* names, uint32_t size);
+    bool CtrlSendAssingInAbonentsList(_GUID objectGuid, uint32_t idCount, unsigned* ids, uint32_t size,
+                                      unsigned char* names);
+    bool CtrlGetEndPoint(_GUID objectGuid);
+    bool CtrlSendEndPoint(_GUID objectGuid, _CTRL_ENDPOINT* record);
+    bool CtrlGetRadioPropertyesEx(_GUID objectGuid);
+    bool CtrlSendRadioPropertyesEx(_GUID objectGuid, _CTRL_PROPERTYESEX_RADIO* record);
+    bool GetCtrlProperty(_GUID objectGuid, uint32_t part);
+    bool SaveCtrlProperty(_GUID objectGuid, uint32_t part, char* data, uint32_t value, uint32_t size);
+    bool SaveCtrlList(_GUID objectGuid, uint32_t part, unsigned char* list, uint32_t count, uint32_t size);
+    // digital gateway and its folder
+    bool DGOpenToView(uint32_t number);
+    bool DGOpenToEdit(uint32_t number);
+    bool DGCommiteChanges(_GUID objectGuid);
+    bool FolderDGOpenToView();
+    bool FolderDGOpenToEdit();
+    bool DGGetTCPProperty(_GUID objectGuid);
+    bool DGSendTCPProperty(_GUID objectGuid, _DG_PROPERTY_UTF8* property);
+    bool DGGetTCPRemoteSystems(_GUID objectGuid);
+    bool DGGetTCPRemoteSystemsRef(_GUID objectGuid);
+    bool DGGetTCPLocalInterfaces(_GUID objectGuid);
+    bool DGGetQSIGProperty(_GUID objectGuid);
+    bool DGSendQSIGProperty(_GUID objectGuid, _DG_PROPERTY_UTF8* property);
+    bool DGGetQSIGAbonentsNumbers(_GUID objectGuid);
+    bool DGGetQSIGConfig(_GUID objectGuid);
+    bool DGSendQSIGConfig(_GUID objectGuid, _DG_PROPERTY_UTF8* property, unsigned char* data, uint32_t size);
+    bool DGGetSIPProperty(_GUID objectGuid);
+    bool DGSendSIPProperty(_GUID objectGuid, _DG_PROPERTY_UTF8* property);
+    bool DGGetIAX2Property(_GUID objectGuid);
+    bool DGSendIAX2Property(_GUID objectGuid, _DG_PROPERTY_UTF8* property);
+    bool DGGetConfig(_GUID objectGuid, unsigned long requestId);
+    bool DGGetNumPlan(_GUID objectGuid, unsigned long requestId);
+    bool DGSendConfig(_GUID objectGuid, _DG_PROPERTY_UTF8* property, unsigned char* data, uint32_t size,
+                      unsigned long requestId);
+    bool DGSendNumPlan(_GUID objectGuid, _DG_PROPERTY_UTF8* property, unsigned char* data, uint32_t size,
+                       unsigned long requestId);
+    bool GetDGProperty(_GUID objectGuid, uint32_t part);
+    bool DGSendProperty(_GUID objectGuid, _DG_PROPERTY_UTF8* property, uint32_t part);
+    bool SaveDGProperty(_GUID objectGuid, uint32_t part, char* data, uint32_t value, uint32_t size);
+    // directory folder, phone library, group folder and group
+    bool FolderDirectoryOpenToView();
+    bool FolderDirectoryOpenToEdit();
+    bool FDirGetAllDirectory(_GUID objectGuid);
+    bool PhoneLibOpenToView(uint32_t number);
+    bool PhoneLibOpenToEdit(uint32_t number);
+    bool PhoneLibGetListPhones(_GUID objectGuid);
+    bool PhoneLibGetListPhonesStations(_GUID objectGuid);
+    bool PhoneLibSendProperty(_GUID objectGuid, std::string text);
+    bool PhoneLibAddOnePhone(_GUID objectGuid, _DIR_PHONE_ABONENT_UTF8* record);
+    bool PhoneLibChangeOnePhone(_GUID objectGuid, _DIR_PHONE_ABONENT_UTF8* record);
+    bool PhoneLibDeleteOnePhone(_GUID objectGuid, uint32_t id);
+    bool PhoneLibDeletePhones(_GUID objectGuid, _DIR_PHONE_ABONENT_UTF8* records, uint32_t count);
+    bool PhoneLibCommiteChanges(_GUID objectGuid);
+    bool FolderGroupOpenToView();
+    bool FolderGroupOpenToEdit();
+    bool FolderGroupGetAll(_GUID objectGuid, unsigned long requestId);
+    bool FolderGroupSendAll(_GUID objectGuid, _GROUP_EXW_UTF8* groups, uint32_t n, _GROUP_MEMBER_EXW_UTF8* members,
+                            uint32_t m, unsigned long requestId);
+    bool FolderGroupCommiteChanges(_GUID objectGuid);
+    bool GroupAbonentOpenToView(uint32_t number);
+    bool GroupAbonentOpenToEdit(uint32_t number);
+    bool GroupAbonentGetListMember(_GUID objectGuid);
+    bool GroupAbonentGetArrInCon(_GUID objectGuid);
+    bool GroupAbonentGetArrOutCon(_GUID objectGuid);
+    bool GroupAbonentGetArrInDirect(_GUID objectGuid);
+    bool GroupAbonentSendProperty(_GUID objectGuid, std::string text);
+    bool GroupAbonentSendArrMember(_GUID objectGuid, _GROUP_ITEM_CON_UTF8* records, uint32_t count);
+    bool GroupAbonentCommiteChanges(_GUID objectGuid);
+    bool PhoneLibSendData(_GUID objectGuid, uint32_t part, char* data, uint32_t size, uint32_t value, uint32_t last);
+    bool GetFromGroup(_GUID objectGuid, uint32_t part);
+    bool GroupAbonentSendData(_GUID objectGuid, uint32_t part, char* data, uint32_t size, uint32_t value,
+                              uint32_t last);
 
     // Adds and deletes of the directory and group families.
     bool AddNewDirectoryToSelectConfig(std::string name);
@@ -303,6 +466,9 @@ private:
     bool SendParts(unsigned group, unsigned command, const void* const* parts, const uint64_t* sizes, size_t n,
                    uint64_t param = 0);
     bool SendFixed(mirel::editor::EditorRequest id, const void* record, uint64_t param = 0);
+    // Stores id as the selected configuration (null keeps the stored one) and
+    // sends the selected configuration with result 0 as request's record.
+    bool SendSelectedConfig(mirel::editor::EditorRequest request, _NavigIdGUID* id);
     bool SendAdd(unsigned command, const _OBJECTADDED_UTF8& rec, const void* tail, uint64_t tailSize);
     bool AddTyped(uint32_t t, uint32_t kind, uint32_t number, uint32_t parent, uint32_t subKind, uint32_t value,
                   const std::string& name, const std::string& description, unsigned command = 14);
@@ -318,10 +484,14 @@ private:
     void OnOpenAnswer(const mirel::ReplyReader& r, uint64_t messageSize);
     void OnAddressAnswer(const mirel::ReplyReader& r, uint64_t messageSize);
     void OnCocPropertyBody(bool ok, CMIRELBuffer* body);
+    void OnCocPropertyWrongSize();
+    // The property callback of the COC group while a COC is open, else null;
+    // its user data in *userData.
+    COCPropertyCallback CocPropertyCallback(void** userData);
     // Builds the request of an operation's row from a and sends it.
     bool SendRow(mirel::families::Op op, const mirel::families::RequestArgs& a);
     static void CocBodyDone(bool ok, CMIRELBuffer* body, void* context);
-    void OnNameSpaceSlot(int status, const mirel::ReplyReader& r);
+    void OnNameSpaceSlot(const mirel::ReplyReader& r);
     void OnObjectSlot(const mirel::ReplyReader& r, uint64_t messageSize);
 
     mirel::ClientCore m_core{kMagicEditorServer};

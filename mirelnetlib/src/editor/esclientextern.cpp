@@ -27,13 +27,13 @@ bool EConnectToMIRELByCharIP(const char* ipText, uint32_t timeoutMs, char* notRe
 {
     return WITH_CLIENT(Connect2(ipText, timeoutMs, notRead));
 }
-bool ELogIn(std::string user, std::string password, uint32_t value)
+bool ELogIn(const std::string& user, const std::string& password, uint32_t value)
 {
-    return WITH_CLIENT(Login(std::move(user), std::move(password), value));
+    return WITH_CLIENT(Login(user, password, value));
 }
-bool ELogInEx(std::string user, std::string password, int* err, uint32_t value)
+bool ELogInEx(const std::string& user, const std::string& password, int* err, uint32_t value)
 {
-    return WITH_CLIENT(LoginEx(std::move(user), std::move(password), err, value));
+    return WITH_CLIENT(LoginEx(user, password, err, value));
 }
 bool ESGetCatalog() { return WITH_CLIENT(GetCatalog()); }
 bool ESResetLogOutTimeSpane() { return WITH_CLIENT(ResetLogOutTimeSpane()); }
@@ -51,8 +51,14 @@ int ESetCallbackNavigTV(EditorTextCallback f, void* ud) { return REGISTER(SetCal
 int ESetCallbackConfigTV(EditorTextCallback f, void* ud) { return REGISTER(SetCallbackConfigTV(f, ud)); }
 int ESetCallbackConfigNameSpace(EditorNameSpaceCallback f, void* ud) { return REGISTER(SetCallbackConfigNS(f, ud)); }
 int ESetCallbackConfigNS(EditorNameSpaceCallback f, void* ud) { return ESetCallbackConfigNameSpace(f, ud); }
-int ESetCallbackCleareConfigTV(CleareConfigTVCallback f, void* ud) { return REGISTER(SetCallbackCleareConfigTV(f, ud)); }
-int ESetCallbackAddObjectToConfig(AddObjectCallback f, void* ud) { return REGISTER(SetCallbackAddObjectToConfig(f, ud)); }
+int ESetCallbackCleareConfigTV(CleareConfigTVCallback f, void* ud)
+{
+    return REGISTER(SetCallbackCleareConfigTV(f, ud));
+}
+int ESetCallbackAddObjectToConfig(AddObjectCallback f, void* ud)
+{
+    return REGISTER(SetCallbackAddObjectToConfig(f, ud));
+}
 int ESetCallbackDeleteObjectFromConfig(DeleteObjectCallback f, void* ud)
 {
     return REGISTER(SetCallbackDeleteObjectFromConfig(f, ud));
@@ -61,7 +67,10 @@ int ESetCallbackAddSubConfigToObject(AddSubConfigCallback f, void* ud)
 {
     return REGISTER(SetCallbackAddSubConfigToObject(f, ud));
 }
-int ESetCallbackSetCurConfig(EditorSetCurConfigCallback f, void* ud) { return REGISTER(SetCallbackSetCurConfig(f, ud)); }
+int ESetCallbackSetCurConfig(EditorSetCurConfigCallback f, void* ud)
+{
+    return REGISTER(SetCallbackSetCurConfig(f, ud));
+}
 int ESetCallbackStateObjectsChanged(StateObjectsChangedCallback f, void* ud)
 {
     return REGISTER(SetCallbackStateObjectsChanged(f, ud));
@@ -91,8 +100,14 @@ int ESetCallbackRadioWS(WSStateArrangeCallback a, WSStateArrangeCallback b, Radi
     return REGISTER(SetCallbackRadioWS(a, b, c, d, e, ud));
 }
 int ESetCallbackListSubWS(ListSubWSCallback f, void* ud) { return REGISTER(SetCallbackListSubWS(f, ud)); }
-int ESetCallbackNeedUpdateObject(NeedUpdateObjectCallback f, void* ud) { return REGISTER(SetCallbackNeedUpdateObject(f, ud)); }
-int ESetCallbackSoundMessagesWS(SoundMessagesCallback f, void* ud) { return REGISTER(SetCallbackSoundMessagesWS(f, ud)); }
+int ESetCallbackNeedUpdateObject(NeedUpdateObjectCallback f, void* ud)
+{
+    return REGISTER(SetCallbackNeedUpdateObject(f, ud));
+}
+int ESetCallbackSoundMessagesWS(SoundMessagesCallback f, void* ud)
+{
+    return REGISTER(SetCallbackSoundMessagesWS(f, ud));
+}
 int ESetCallbackNewDefExWS(NewDefExCallback f, void* ud) { return REGISTER(SetCallbackNewDefExWS(f, ud)); }
 int ESetCallbackCOC(ObjectOpenedCallback a, COCPropertyCallback b, COCLegalTypesCallback c, ObjectAckCallback d,
                     void* ud)
@@ -105,7 +120,10 @@ int ESetCallbackCtrl(ObjectOpenedCallback a, CtrlPropertyCallback b, CtrlTuneCal
 {
     return REGISTER(SetCallbackCtrl(a, b, c, d, e, f, g, h, i, j, ud));
 }
-int ESetCallbackCtrlRadioGroup(CtrlRadioGroupsCallback f, void* ud) { return REGISTER(SetCallbackCtrlRadioGroup(f, ud)); }
+int ESetCallbackCtrlRadioGroup(CtrlRadioGroupsCallback f, void* ud)
+{
+    return REGISTER(SetCallbackCtrlRadioGroup(f, ud));
+}
 int ESetCallbackCtrlEndPoint(CtrlEndPointCallback f, void* ud) { return REGISTER(SetCallbackCtrlEndPoint(f, ud)); }
 int ESetCallbackCtrlRadioPropertyEx(CtrlRadioPropertiesCallback f, void* ud)
 {
@@ -130,8 +148,14 @@ int ESetCallbackQSIGDG(DGPropertyCallback a, DGBytesCallback b, QSIGAbonentsCall
 {
     return REGISTER(SetCallbackQSIGDG(a, b, c, d, e, ud));
 }
-int ESetCallbackSIPDG(DGPropertyCallback a, ObjectAckCallback b, void* ud) { return REGISTER(SetCallbackSIPDG(a, b, ud)); }
-int ESetCallbackIAX2DG(DGPropertyCallback a, ObjectAckCallback b, void* ud) { return REGISTER(SetCallbackIAX2DG(a, b, ud)); }
+int ESetCallbackSIPDG(DGPropertyCallback a, ObjectAckCallback b, void* ud)
+{
+    return REGISTER(SetCallbackSIPDG(a, b, ud));
+}
+int ESetCallbackIAX2DG(DGPropertyCallback a, ObjectAckCallback b, void* ud)
+{
+    return REGISTER(SetCallbackIAX2DG(a, b, ud));
+}
 int ESetCallbackDG(DGOpenedCallback a, DGConfigCallback b, DGConfigCallback c, ObjectAckCallback d, void* ud)
 {
     return REGISTER(SetCallbackDG(a, b, c, d, ud));
@@ -162,7 +186,10 @@ int EIniteCallbacksCfgSet(CfgSetCallback a, CfgSetCallback b, CfgSetParamsCallba
 {
     return REGISTER(IniteCallbackCfgSet(a, b, c, ud));
 }
-int EIniteCallbacksCfgDevicesList(CfgDevicesListCallback f, void* ud) { return REGISTER(IniteCallbackCfgDevicesList(f, ud)); }
+int EIniteCallbacksCfgDevicesList(CfgDevicesListCallback f, void* ud)
+{
+    return REGISTER(IniteCallbackCfgDevicesList(f, ud));
+}
 int EIniteCallbacksGetAbonents(GetAbonentsCallback f, void* ud) { return REGISTER(IniteCallbackGetAbonents(f, ud)); }
 
 // --- the selected configuration and its objects ----------------------------
@@ -185,50 +212,66 @@ bool ECreateTreeConcreteConfig() { return false; }
 
 // --- adding and deleting ---------------------------------------------------
 
-bool EAddNewServer(uint32_t n, std::string name, std::string d) { return WITH_CLIENT(AddNewServer(n, name, d)); }
-bool EAddNewDocServer(uint32_t n, std::string name, std::string d) { return WITH_CLIENT(AddNewDocServer(n, name, d)); }
-bool EAddNewWS(uint32_t n, std::string name, std::string d) { return WITH_CLIENT(AddNewWS(n, name, d)); }
-bool EAddNewCOC(uint32_t n, uint32_t p, uint32_t s, std::string name, std::string d)
+bool EAddNewServer(uint32_t n, const std::string& name, const std::string& d)
+{
+    return WITH_CLIENT(AddNewServer(n, name, d));
+}
+bool EAddNewDocServer(uint32_t n, const std::string& name, const std::string& d)
+{
+    return WITH_CLIENT(AddNewDocServer(n, name, d));
+}
+bool EAddNewWS(uint32_t n, const std::string& name, const std::string& d) { return WITH_CLIENT(AddNewWS(n, name, d)); }
+bool EAddNewCOC(uint32_t n, uint32_t p, uint32_t s, const std::string& name, const std::string& d)
 {
     return WITH_CLIENT(AddNewCOC(n, p, s, name, d));
 }
 bool EAddNewCOCEx(_COC_PROPERTY_UTF8* property) { return WITH_CLIENT(AddNewCOCToSelectConfig(property)); }
 bool EAddNewCOCAndUnitsOptions(_COC_PROPERTY_UTF8* property) { return WITH_CLIENT(AddNewCOCAndOptions(property)); }
-bool EAddNewATM(uint32_t n, uint32_t s, std::string name, std::string d) { return WITH_CLIENT(AddNewATM(n, s, name, d)); }
-bool EAddNewGatewayByType(uint32_t n, uint32_t protocol, std::string name, std::string d)
+bool EAddNewATM(uint32_t n, uint32_t s, const std::string& name, const std::string& d)
+{
+    return WITH_CLIENT(AddNewATM(n, s, name, d));
+}
+bool EAddNewGatewayByType(uint32_t n, uint32_t protocol, const std::string& name, const std::string& d)
 {
     return WITH_CLIENT(AddNewGatewayByType(n, protocol, name, d));
 }
-bool EAddNewControllerRadioPublic(uint32_t coc, uint32_t n, uint32_t s, int v, std::string name, std::string d)
+bool EAddNewControllerRadioPublic(uint32_t coc, uint32_t n, uint32_t s, int v, const std::string& name,
+                                  const std::string& d)
 {
     return WITH_CLIENT(AddNewControllerRadioPublic(coc, n, s, v, name, d));
 }
-bool EAddNewControllerRadioIndividual(uint32_t coc, uint32_t n, uint32_t s, int v, std::string name, std::string d)
+bool EAddNewControllerRadioIndividual(uint32_t coc, uint32_t n, uint32_t s, int v, const std::string& name,
+                                      const std::string& d)
 {
     return WITH_CLIENT(AddNewControllerRadioIndividual(coc, n, s, v, name, d));
 }
-bool EAddNewControllerSingleAbonent(uint32_t coc, uint32_t n, uint32_t s, int v, std::string name, std::string d)
+bool EAddNewControllerSingleAbonent(uint32_t coc, uint32_t n, uint32_t s, int v, const std::string& name,
+                                    const std::string& d)
 {
     return WITH_CLIENT(AddNewControllerSingleAbonent(coc, n, s, v, name, d));
 }
-bool EAddNewControllerPhone(uint32_t coc, uint32_t n, uint32_t s, int v, std::string name, std::string d)
+bool EAddNewControllerPhone(uint32_t coc, uint32_t n, uint32_t s, int v, const std::string& name, const std::string& d)
 {
     return WITH_CLIENT(AddNewControllerPhone(coc, n, s, v, name, d));
 }
-bool EAddNewControllerMultiAbonent(uint32_t coc, uint32_t n, uint32_t s, int v, std::string name, std::string d)
+bool EAddNewControllerMultiAbonent(uint32_t coc, uint32_t n, uint32_t s, int v, const std::string& name,
+                                   const std::string& d)
 {
     return WITH_CLIENT(AddNewControllerMultiAbonent(coc, n, s, v, name, d));
 }
-bool EAddNewControllerByProductType(uint32_t coc, uint32_t n, uint32_t s, int v, std::string name, std::string d)
+bool EAddNewControllerByProductType(uint32_t coc, uint32_t n, uint32_t s, int v, const std::string& name,
+                                    const std::string& d)
 {
     return WITH_CLIENT(AddNewControllerByProductType(coc, n, s, v, name, d));
 }
-bool EAddNewControllerByProductTypeEx(uint32_t coc, uint32_t n, uint32_t s, int v, std::string name, std::string d,
+bool EAddNewControllerByProductTypeEx(uint32_t coc, uint32_t n, uint32_t s, int v, const std::string& name,
+                                      const std::string& d,
                                       _CTRL_PROPERTY_UTF8* property)
 {
     return WITH_CLIENT(AddNewControllerByProductTypeEx(coc, n, s, v, name, d, property));
 }
-bool EAddNewControllerByOther(uint32_t coc, uint32_t n, uint32_t s, uint32_t v, std::string name, std::string d)
+bool EAddNewControllerByOther(uint32_t coc, uint32_t n, uint32_t s, uint32_t v, const std::string& name,
+                              const std::string& d)
 {
     return WITH_CLIENT(AddNewControllerByOther(coc, n, s, v, name, d));
 }
@@ -236,51 +279,278 @@ bool EAddNewControllerEx(uint32_t coc, uint32_t v, _CTRL_PROPERTY_UTF8* property
 {
     return WITH_CLIENT(AddNewControllerEx(coc, v, property));
 }
-bool EDeleteServer(uint32_t n, std::string name) { return WITH_CLIENT(DeleteServer(n, name)); }
-bool EDeleteWS(uint32_t n, std::string name) { return WITH_CLIENT(DeleteWS(n, name)); }
-bool EDeleteCOC(uint32_t n, std::string name) { return WITH_CLIENT(DeleteCOC(n, name)); }
-bool EDeleteATM(uint32_t n, std::string name) { return WITH_CLIENT(DeleteATM(n, name)); }
-bool EDeleteDG(uint32_t n, std::string name) { return WITH_CLIENT(DeleteDG(n, name)); }
-bool EDeleteController(uint32_t coc, uint32_t n, std::string name) { return WITH_CLIENT(DeleteController(coc, n, name)); }
-bool EDeleteControllerRadioPublic(uint32_t coc, uint32_t n, std::string name)
+bool EDeleteServer(uint32_t n, const std::string& name) { return WITH_CLIENT(DeleteServer(n, name)); }
+bool EDeleteWS(uint32_t n, const std::string& name) { return WITH_CLIENT(DeleteWS(n, name)); }
+bool EDeleteCOC(uint32_t n, const std::string& name) { return WITH_CLIENT(DeleteCOC(n, name)); }
+bool EDeleteATM(uint32_t n, const std::string& name) { return WITH_CLIENT(DeleteATM(n, name)); }
+bool EDeleteDG(uint32_t n, const std::string& name) { return WITH_CLIENT(DeleteDG(n, name)); }
+bool EDeleteController(uint32_t coc, uint32_t n, const std::string& name)
+{
+    return WITH_CLIENT(DeleteController(coc, n, name));
+}
+bool EDeleteControllerRadioPublic(uint32_t coc, uint32_t n, const std::string& name)
 {
     return WITH_CLIENT(DeleteControllerRadioPublic(coc, n, name));
 }
-bool EDeleteControllerRadioIndividual(uint32_t coc, uint32_t n, std::string name)
+bool EDeleteControllerRadioIndividual(uint32_t coc, uint32_t n, const std::string& name)
 {
     return WITH_CLIENT(DeleteControllerRadioIndividual(coc, n, name));
 }
-bool EDeleteControllerSingleAbonent(uint32_t coc, uint32_t n, std::string name)
+bool EDeleteControllerSingleAbonent(uint32_t coc, uint32_t n, const std::string& name)
 {
     return WITH_CLIENT(DeleteControllerSingleAbonent(coc, n, name));
 }
-bool EDeleteControllerPhone(uint32_t coc, uint32_t n, std::string name)
+bool EDeleteControllerPhone(uint32_t coc, uint32_t n, const std::string& name)
 {
     return WITH_CLIENT(DeleteControllerPhone(coc, n, name));
 }
-bool EDeleteControllerMultiAbonent(uint32_t coc, uint32_t n, std::string name)
+bool EDeleteControllerMultiAbonent(uint32_t coc, uint32_t n, const std::string& name)
 {
     return WITH_CLIENT(DeleteControllerMultiAbonent(coc, n, name));
 }
-bool ESaveAsSubWS(uint32_t number, std::string name) { return WITH_CLIENT(SaveAsSubWS(number, name)); }
-bool ELoadSubWS(uint32_t number, std::string name) { return WITH_CLIENT(LoadSubWS(number, name)); }
-bool EDeleteSubWS(uint32_t number, std::string name) { return WITH_CLIENT(DeleteSubWS(number, name)); }
-bool ECopySubWSToOtherWS(uint32_t number, std::string name, uint32_t target)
+bool ESaveAsSubWS(uint32_t number, const std::string& name) { return WITH_CLIENT(SaveAsSubWS(number, name)); }
+bool ELoadSubWS(uint32_t number, const std::string& name) { return WITH_CLIENT(LoadSubWS(number, name)); }
+bool EDeleteSubWS(uint32_t number, const std::string& name) { return WITH_CLIENT(DeleteSubWS(number, name)); }
+bool ECopySubWSToOtherWS(uint32_t number, const std::string& name, uint32_t target)
 {
     return WITH_CLIENT(CopySubWSToOtherWS(number, name, target));
 }
 
 // --- the object families ----------------------------------------------------
 
-#define MIREL_X(efunction, method, row, params, names, ...) \
-    bool efunction params { return WITH_CLIENT(method names); }
-MIREL_EDITOR_FAMILY_METHODS_E(MIREL_X)
-#undef MIREL_X
+// server
+bool EServerOpenToView(uint32_t n) { return WITH_CLIENT(ServerOpenToView(n)); }
+bool EServerOpenToEdit(uint32_t n) { return WITH_CLIENT(ServerOpenToEdit(n)); }
+bool EServerGetProperty(_GUID g) { return WITH_CLIENT(ServerGetProperty(g)); }
+bool EServerSaveProperty(_GUID g, _CONTROL_PROPERTY_UTF8* r) { return WITH_CLIENT(ServerSaveProperty(g, r)); }
+bool EServerCommiteChanges(_GUID g) { return WITH_CLIENT(ServerCommiteChanges(g)); }
 
-bool EAddNewDirectoryToSelectConfig(std::string name) { return WITH_CLIENT(AddNewDirectoryToSelectConfig(name)); }
-bool EDeletePhoneLib(std::string name) { return WITH_CLIENT(DeletePhoneLib(name)); }
-bool EAddNewGroupToSelectConfig(std::string name, std::string description) { return WITH_CLIENT(AddNewGroupToSelectConfig(name, description)); }
-bool EDeleteGroup(uint32_t identificator, std::string name) { return WITH_CLIENT(DeleteGroup(identificator, name)); }
+// COC
+bool ECOCOpenToView(uint32_t n) { return WITH_CLIENT(COCOpenToView(n)); }
+bool ECOCOpenToEdit(uint32_t n) { return WITH_CLIENT(COCOpenToEdit(n)); }
+bool ECOCGetProperty(_GUID g) { return WITH_CLIENT(COCGetProperty(g)); }
+bool ECOCGetLegalCtrlTypes(_GUID g, uint32_t selector) { return WITH_CLIENT(COCGetLegalCtrlTypes(g, selector)); }
+bool ECOCSaveProperty(_GUID g, _COC_PROPERTY_UTF8* p) { return WITH_CLIENT(COCSaveProperty(g, p)); }
+bool ECOCSavePropertyAndUnitsOptions(_GUID g, _COC_PROPERTY_UTF8* p, const std::string& body1, const std::string& body2)
+{
+    return WITH_CLIENT(COCSavePropertyAndOptions(g, p, body1, body2));
+}
+bool ECOCCommiteChanges(_GUID g) { return WITH_CLIENT(COCCommiteChanges(g)); }
+
+// workstation
+bool EWSOpenToView(uint32_t n) { return WITH_CLIENT(WSOpenToView(n)); }
+bool EWSOpenToEdit(uint32_t n) { return WITH_CLIENT(WSOpenToEdit(n)); }
+bool EWSCommiteChanges(_GUID g) { return WITH_CLIENT(WSCommiteChanges(g)); }
+bool EWSGetInCon(_GUID g) { return WITH_CLIENT(WSGetInCon(g)); }
+bool EWSGetOutCon(_GUID g) { return WITH_CLIENT(WSGetOutCon(g)); }
+bool EWSGetGroupCon(_GUID g) { return WITH_CLIENT(WSGetGroupCon(g)); }
+bool EWSGetPhoneControllers(_GUID g) { return WITH_CLIENT(WSGetPhoneControllers(g)); }
+bool EWSGetPhoneAbonents(_GUID g) { return WITH_CLIENT(WSGetPhoneAbonents(g)); }
+bool EWSGetRadio(_GUID g) { return WITH_CLIENT(WSGetRadio(g)); }
+bool EWSGetIndirect(_GUID g) { return WITH_CLIENT(WSGetIndirect(g)); }
+bool EWSGetInterfase(_GUID g) { return WITH_CLIENT(WSGetInterfase(g)); }
+bool EWSGetSound(_GUID g) { return WITH_CLIENT(WSGetSound(g)); }
+bool EWSGetDef(_GUID g) { return WITH_CLIENT(WSGetDef(g)); }
+bool EWSGetDefExNew(_GUID g) { return WITH_CLIENT(WSGetDefExNew(g)); }
+bool EWSGetStateArrange(_GUID g) { return WITH_CLIENT(WSGetStateArrange(g)); }
+bool EWSGetStateArrangeRadioTX(_GUID g) { return WITH_CLIENT(WSGetStateArrangeRadioTX(g)); }
+bool EWSGetStateArrangeRadioListen(_GUID g) { return WITH_CLIENT(WSGetStateArrangeRadioListen(g)); }
+bool EWSGetConPagePaneStat(_GUID g) { return WITH_CLIENT(WSGetConPagePaneStat(g)); }
+bool EWSGetConButtonPaneStat(_GUID g) { return WITH_CLIENT(WSGetConButtonPaneStat(g)); }
+bool EWSGetPhonePagePaneStat(_GUID g) { return WITH_CLIENT(WSGetPhonePagePaneStat(g)); }
+bool EWSGetArrangePhoneLines(_GUID g) { return WITH_CLIENT(WSGetArrangePhoneLines(g)); }
+bool EWSGetStatePhoneLines(_GUID g) { return WITH_CLIENT(WSGetStatePhoneLines(g)); }
+bool EWSGetRadioListenPaneStat(_GUID g) { return WITH_CLIENT(WSGetRadioListenPaneStat(g)); }
+bool EWSGetRadioTXPaneStat(_GUID g) { return WITH_CLIENT(WSGetRadioTXPaneStat(g)); }
+bool EWSGetSubWSList(_GUID g) { return WITH_CLIENT(WSGetSubWSList(g)); }
+bool EWSGetSoundMessages(_GUID g) { return WITH_CLIENT(WSGetSoundMessages(g)); }
+bool EWSGetOneSoundMessages(_GUID g, uint32_t kind, uint32_t index)
+{
+    return WITH_CLIENT(WSGetOneSoundMessages(g, kind, index));
+}
+bool EWSSaveDef(_GUID g, _WS_DEFEX_UTF8* r) { return WITH_CLIENT(WSSaveDef(g, r)); }
+bool EWSSaveDefExNew(_GUID g, _WS_NDEFEX_UTF8* r) { return WITH_CLIENT(WSSaveDefExNew(g, r)); }
+bool EWSSaveStateArrange(_GUID g, _WS_STATE_ARRANGE_UTF8* r, uint32_t n)
+{
+    return WITH_CLIENT(WSSaveStateArrange(g, r, n));
+}
+bool EWSSaveStateArrangeRadioTX(_GUID g, _WS_STATE_ARRANGE_UTF8* r, uint32_t n)
+{
+    return WITH_CLIENT(WSSaveStateArrangeRadioTX(g, r, n));
+}
+bool EWSSaveStateArrangeRadioListen(_GUID g, _WS_STATE_ARRANGE_UTF8* r, uint32_t n)
+{
+    return WITH_CLIENT(WSSaveStateArrangeRadioListen(g, r, n));
+}
+bool EWSSaveConPagePaneStat(_GUID g, CS_CONPAGEPANESTATE_UTF8* r) { return WITH_CLIENT(WSSaveConPagePaneStat(g, r)); }
+bool EWSSaveConButtonPaneStat(_GUID g, CONBUTTONPANESTATE* r) { return WITH_CLIENT(WSSaveConButtonPaneStat(g, r)); }
+bool EWSSavePhonePagePaneStat(_GUID g, CS_PHONEPAGEPANESTATE_UTF8* r)
+{
+    return WITH_CLIENT(WSSavePhonePagePaneStat(g, r));
+}
+bool EWSSaveArrangePhoneLines(_GUID g, _WS_STATE_ARRANGE_PHONE_CON_UTF8* r, uint32_t n)
+{
+    return WITH_CLIENT(WSSaveArrangePhoneLines(g, r, n));
+}
+bool EWSSaveStatePhoneLines(_GUID g, _WS_PROPERTY_PHONE_LINES* r) { return WITH_CLIENT(WSSaveStatePhoneLines(g, r)); }
+bool EWSSaveRadioListenPaneStat(_GUID g, RADIOLISTENPANESTATE* r)
+{
+    return WITH_CLIENT(WSSaveRadioListenPaneStat(g, r));
+}
+bool EWSSaveRadioTXPaneStat(_GUID g, RADIOTXPANESTATE* r) { return WITH_CLIENT(WSSaveRadioTXPaneStat(g, r)); }
+bool EWSSaveAccessiblePhoneControllers(_GUID g, unsigned* ids, uint32_t n)
+{
+    return WITH_CLIENT(WSSaveAccessiblePhoneControllers(g, ids, n));
+}
+bool EWSSaveSound(_GUID g, char* data, uint32_t len) { return WITH_CLIENT(WSSaveSound(g, data, len)); }
+bool EWSSaveSound2(_GUID g, _WS_SOUNDVOLUMESSTATE* v, _WS_SOUNDMESSAGESSTATE_UTF8* m)
+{
+    return WITH_CLIENT(WSSaveSound2(g, v, m));
+}
+bool EWSSaveSoundMessages(_GUID g, uint32_t count, uint32_t size, _WS_HEADER_ARRANGE_SOUND_MESSAGE_UTF8* r)
+{
+    return WITH_CLIENT(WSSaveSoundMessages(g, count, size, r));
+}
+bool EWSSaveOneSoundMessages(_GUID g, uint32_t size, _WS_HEADER_ARRANGE_SOUND_MESSAGE_UTF8* r)
+{
+    return WITH_CLIENT(WSSaveOneSoundMessage(g, size, r));
+}
+bool EWSGetFileFromType(_GUID g, const char* extension) { return WITH_CLIENT(WSGetFileFromType(g, extension)); }
+bool EWSSendFileFromType(_GUID g, const char* extension) { return WITH_CLIENT(WSSendFileFromType(g, extension)); }
+
+// controller
+bool ECtrlOpenToView(uint32_t n, uint32_t extra) { return WITH_CLIENT(CtrlOpenToView(n, extra)); }
+bool ECtrlOpenToEdit(uint32_t n, uint32_t extra) { return WITH_CLIENT(CtrlOpenToEdit(n, extra)); }
+bool ECtrlCommiteChanges(_GUID g) { return WITH_CLIENT(CtrlCommiteChanges(g)); }
+bool ECtrlGetProperty(_GUID g) { return WITH_CLIENT(CtrlGetProperty(g)); }
+bool ECtrlGetTunes(_GUID g) { return WITH_CLIENT(CtrlGetTunes(g)); }
+bool ECtrlGetLegalTypes(_GUID g) { return WITH_CLIENT(CtrlGetLegalTypes(g)); }
+bool ECtrlGetArrayRadioGroup(_GUID g) { return WITH_CLIENT(CtrlGetArrayRadioGroup(g)); }
+bool ECtrlSendInsertToNewRadioGroup(_GUID g, const std::string& name)
+{
+    return WITH_CLIENT(CtrlSendInsertToNewRadioGroup(g, name));
+}
+bool ECtrlSendInsertToRadioGroup(_GUID g, uint32_t group, const std::string& name)
+{
+    return WITH_CLIENT(CtrlSendInsertToRadioGroup(g, group, name));
+}
+bool ECtrlSendExcludeFromRadioGroup(_GUID g) { return WITH_CLIENT(CtrlSendExcludeFromRadioGroup(g)); }
+bool ECtrlSendProperty(_GUID g, _CTRL_PROPERTY_UTF8* r) { return WITH_CLIENT(CtrlSendProperty(g, r)); }
+bool ECtrlSendTune(_GUID g, _CTRL_TUNE_UTF8* r) { return WITH_CLIENT(CtrlSendTune(g, r)); }
+bool ECtrlGetTelephonya(_GUID g) { return WITH_CLIENT(CtrlGetTelephonya(g)); }
+bool ECtrlSendTelephonya(_GUID g, _CTRL_MFC_R2_UTF8* r) { return WITH_CLIENT(CtrlSendTelephonya(g, r)); }
+bool ECtrlGetAbonentsNamesList(_GUID g) { return WITH_CLIENT(CtrlGetAbonentsNamesList(g)); }
+bool ECtrlGetAllInAbonentsNamesList(_GUID g) { return WITH_CLIENT(CtrlGetAllInAbonentsNamesList(g)); }
+bool ECtrlGetAssingInAbonentsList(_GUID g) { return WITH_CLIENT(CtrlGetAssingInAbonentsList(g)); }
+bool ECtrlSendAbonentsNamesList(_GUID g, uint32_t count, unsigned char* names, uint32_t size)
+{
+    return WITH_CLIENT(CtrlSendAbonentsNamesList(g, count, names, size));
+}
+bool ECtrlSendOperatorsTelOrNumberList(_GUID g, uint32_t count, unsigned char* names, uint32_t size)
+{
+    return WITH_CLIENT(CtrlSendOperatorsTelOrNumberList(g, count, names, size));
+}
+bool ECtrlSendAssingInAbonentsList(_GUID g, uint32_t idCount, unsigned* ids, uint32_t size, unsigned char* names)
+{
+    return WITH_CLIENT(CtrlSendAssingInAbonentsList(g, idCount, ids, size, names));
+}
+bool ECtrlGetEndPoint(_GUID g) { return WITH_CLIENT(CtrlGetEndPoint(g)); }
+bool ECtrlSendEndPoint(_GUID g, _CTRL_ENDPOINT* r) { return WITH_CLIENT(CtrlSendEndPoint(g, r)); }
+bool ECtrlGetRadioPropertyEx(_GUID g) { return WITH_CLIENT(CtrlGetRadioPropertyesEx(g)); }
+bool ECtrlSendRadioPropertyEx(_GUID g, _CTRL_PROPERTYESEX_RADIO* r)
+{
+    return WITH_CLIENT(CtrlSendRadioPropertyesEx(g, r));
+}
+
+// digital gateway and its folder
+bool EDGOpenToView(uint32_t n) { return WITH_CLIENT(DGOpenToView(n)); }
+bool EDGOpenToEdit(uint32_t n) { return WITH_CLIENT(DGOpenToEdit(n)); }
+bool EDGCommiteChanges(_GUID g) { return WITH_CLIENT(DGCommiteChanges(g)); }
+bool EFolderDGOpenToView() { return WITH_CLIENT(FolderDGOpenToView()); }
+bool EFolderDGOpenToEdit() { return WITH_CLIENT(FolderDGOpenToEdit()); }
+bool EDGGetTCPProperty(_GUID g) { return WITH_CLIENT(DGGetTCPProperty(g)); }
+bool EDGSendTCPProperty(_GUID g, _DG_PROPERTY_UTF8* p) { return WITH_CLIENT(DGSendTCPProperty(g, p)); }
+bool EDGGetTCPRemoteSystems(_GUID g) { return WITH_CLIENT(DGGetTCPRemoteSystems(g)); }
+bool EDGGetTCPRemoteSystemsRef(_GUID g) { return WITH_CLIENT(DGGetTCPRemoteSystemsRef(g)); }
+bool EDGGetTCPLocalInterfaces(_GUID g) { return WITH_CLIENT(DGGetTCPLocalInterfaces(g)); }
+bool EDGGetQSIGProperty(_GUID g) { return WITH_CLIENT(DGGetQSIGProperty(g)); }
+bool EDGSendQSIGProperty(_GUID g, _DG_PROPERTY_UTF8* p) { return WITH_CLIENT(DGSendQSIGProperty(g, p)); }
+bool EDGGetQSIGAbonentsNumbers(_GUID g) { return WITH_CLIENT(DGGetQSIGAbonentsNumbers(g)); }
+bool EDGGetQSIGConfig(_GUID g) { return WITH_CLIENT(DGGetQSIGConfig(g)); }
+bool EDGSendQSIGConfig(_GUID g, _DG_PROPERTY_UTF8* p, unsigned char* data, uint32_t size)
+{
+    return WITH_CLIENT(DGSendQSIGConfig(g, p, data, size));
+}
+bool EDGGetSIPProperty(_GUID g) { return WITH_CLIENT(DGGetSIPProperty(g)); }
+bool EDGSendSIPProperty(_GUID g, _DG_PROPERTY_UTF8* p) { return WITH_CLIENT(DGSendSIPProperty(g, p)); }
+bool EDGGetIAX2Property(_GUID g) { return WITH_CLIENT(DGGetIAX2Property(g)); }
+bool EDGSendIAX2Property(_GUID g, _DG_PROPERTY_UTF8* p) { return WITH_CLIENT(DGSendIAX2Property(g, p)); }
+bool EDGGetConfig(_GUID g, unsigned long id) { return WITH_CLIENT(DGGetConfig(g, id)); }
+bool EDGGetNumPlan(_GUID g, unsigned long id) { return WITH_CLIENT(DGGetNumPlan(g, id)); }
+bool EDGSendConfig(_GUID g, _DG_PROPERTY_UTF8* p, unsigned char* data, uint32_t size, unsigned long id)
+{
+    return WITH_CLIENT(DGSendConfig(g, p, data, size, id));
+}
+bool EDGSendNumPlan(_GUID g, _DG_PROPERTY_UTF8* p, unsigned char* data, uint32_t size, unsigned long id)
+{
+    return WITH_CLIENT(DGSendNumPlan(g, p, data, size, id));
+}
+
+// directory folder, phone library, group folder and group
+bool EFolderDirectoryOpenToView() { return WITH_CLIENT(FolderDirectoryOpenToView()); }
+bool EFolderDirectoryOpenToEdit() { return WITH_CLIENT(FolderDirectoryOpenToEdit()); }
+bool EFDirGetAllDirectory(_GUID g) { return WITH_CLIENT(FDirGetAllDirectory(g)); }
+bool EPhoneLibOpenToView(uint32_t n) { return WITH_CLIENT(PhoneLibOpenToView(n)); }
+bool EPhoneLibOpenToEdit(uint32_t n) { return WITH_CLIENT(PhoneLibOpenToEdit(n)); }
+bool EPhoneLibGetListPhones(_GUID g) { return WITH_CLIENT(PhoneLibGetListPhones(g)); }
+bool EPhoneLibGetListPhonesStations(_GUID g) { return WITH_CLIENT(PhoneLibGetListPhonesStations(g)); }
+bool EPhoneLibSendProperty(_GUID g, const std::string& text) { return WITH_CLIENT(PhoneLibSendProperty(g, text)); }
+bool EPhoneLibAddOnePhone(_GUID g, _DIR_PHONE_ABONENT_UTF8* r) { return WITH_CLIENT(PhoneLibAddOnePhone(g, r)); }
+bool EPhoneLibChangeOnePhone(_GUID g, _DIR_PHONE_ABONENT_UTF8* r) { return WITH_CLIENT(PhoneLibChangeOnePhone(g, r)); }
+bool EPhoneLibDeleteOnePhone(_GUID g, uint32_t id) { return WITH_CLIENT(PhoneLibDeleteOnePhone(g, id)); }
+bool EPhoneLibDeletePhones(_GUID g, _DIR_PHONE_ABONENT_UTF8* r, uint32_t n)
+{
+    return WITH_CLIENT(PhoneLibDeletePhones(g, r, n));
+}
+bool EPhoneLibCommiteChanges(_GUID g) { return WITH_CLIENT(PhoneLibCommiteChanges(g)); }
+bool EFolderGroupOpenToView() { return WITH_CLIENT(FolderGroupOpenToView()); }
+bool EFolderGroupOpenToEdit() { return WITH_CLIENT(FolderGroupOpenToEdit()); }
+bool EFolderGroupGetAll(_GUID g, unsigned long requestId) { return WITH_CLIENT(FolderGroupGetAll(g, requestId)); }
+bool EFolderGroupSendAll(_GUID g, _GROUP_EXW_UTF8* groups, uint32_t n, _GROUP_MEMBER_EXW_UTF8* members, uint32_t m,
+                         unsigned long requestId)
+{
+    return WITH_CLIENT(FolderGroupSendAll(g, groups, n, members, m, requestId));
+}
+bool EFolderGroupCommiteChanges(_GUID g) { return WITH_CLIENT(FolderGroupCommiteChanges(g)); }
+bool EGroupAbonentOpenToView(uint32_t n) { return WITH_CLIENT(GroupAbonentOpenToView(n)); }
+bool EGroupAbonentOpenToEdit(uint32_t n) { return WITH_CLIENT(GroupAbonentOpenToEdit(n)); }
+bool EGroupAbonentGetListMember(_GUID g) { return WITH_CLIENT(GroupAbonentGetListMember(g)); }
+bool EGroupAbonentGetArrInCon(_GUID g) { return WITH_CLIENT(GroupAbonentGetArrInCon(g)); }
+bool EGroupAbonentGetArrOutCon(_GUID g) { return WITH_CLIENT(GroupAbonentGetArrOutCon(g)); }
+bool EGroupAbonentGetArrInDirect(_GUID g) { return WITH_CLIENT(GroupAbonentGetArrInDirect(g)); }
+bool EGroupAbonentSendProperty(_GUID g, const std::string& text)
+{
+    return WITH_CLIENT(GroupAbonentSendProperty(g, text));
+}
+bool EGroupAbonentSendArrMember(_GUID g, _GROUP_ITEM_CON_UTF8* r, uint32_t n)
+{
+    return WITH_CLIENT(GroupAbonentSendArrMember(g, r, n));
+}
+bool EGroupAbonentCommiteChanges(_GUID g) { return WITH_CLIENT(GroupAbonentCommiteChanges(g)); }
+
+bool EAddNewDirectoryToSelectConfig(const std::string& name)
+{
+    return WITH_CLIENT(AddNewDirectoryToSelectConfig(name));
+}
+bool EDeletePhoneLib(const std::string& name) { return WITH_CLIENT(DeletePhoneLib(name)); }
+bool EAddNewGroupToSelectConfig(const std::string& name, const std::string& description)
+{
+    return WITH_CLIENT(AddNewGroupToSelectConfig(name, description));
+}
+bool EDeleteGroup(uint32_t identificator, const std::string& name)
+{
+    return WITH_CLIENT(DeleteGroup(identificator, name));
+}
 bool EWSSaveInCon() { return true; }
 bool ECtrlGetAllInternalAbonentsList() { return true; }
 bool EFDGGetRemoteSystems() { return true; }
@@ -291,7 +561,10 @@ bool EDGGetQSIGFullConfig() { return true; }
 
 bool EGetLogAddress(_NavigIdGUID* id) { return WITH_CLIENT(GetAddressList(id, 30)); }
 bool EGetNotificationAddress(_NavigIdGUID* id) { return WITH_CLIENT(GetAddressList(id, 32)); }
-bool ESendLogAddress(_NavigIdGUID* id, unsigned char* list, uint32_t n) { return WITH_CLIENT(SendAddressList(id, list, n, 31)); }
+bool ESendLogAddress(_NavigIdGUID* id, unsigned char* list, uint32_t n)
+{
+    return WITH_CLIENT(SendAddressList(id, list, n, 31));
+}
 bool ESendNotificationAddress(_NavigIdGUID* id, unsigned char* list, uint32_t n)
 {
     return WITH_CLIENT(SendAddressList(id, list, n, 33));

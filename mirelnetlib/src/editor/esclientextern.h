@@ -14,15 +14,19 @@
 
 extern mirel::ClientHolder<CESClient> g_pRemoteEClient;
 
+// C linkage: the symbols are the functions' plain names. Texts arrive as
+// references and are handed to the client as copies.
+extern "C" {
+
 // --- life cycle, connection, log-in, session
 int ECreateEditorClient();
 void ECloseEditorClient();
 bool EShutdown();
 bool EConnectToMIRELByHexIP(uint32_t ipv4, uint32_t timeoutMs, char* notRead);
 bool EConnectToMIRELByCharIP(const char* ipText, uint32_t timeoutMs, char* notRead);
-bool ELogIn(std::string user, std::string password, uint32_t value);
+bool ELogIn(const std::string& user, const std::string& password, uint32_t value);
 // err: as CESClient::LoginEx; unchanged without a client.
-bool ELogInEx(std::string user, std::string password, int* err, uint32_t value);
+bool ELogInEx(const std::string& user, const std::string& password, int* err, uint32_t value);
 bool ESGetCatalog();
 bool ESResetLogOutTimeSpane();
 bool ESSetFolderPathForRx(const char* path);
@@ -110,55 +114,197 @@ bool EDeleteObjectsInSelectedConfigByList(_ALLOBJECTDELETED* rec, uint32_t* ids,
 bool ECreateTreeConcreteConfig();
 
 // --- adding and deleting
-bool EAddNewServer(uint32_t n, std::string name, std::string description);
-bool EAddNewDocServer(uint32_t n, std::string name, std::string description);
-bool EAddNewWS(uint32_t n, std::string name, std::string description);
-bool EAddNewCOC(uint32_t n, uint32_t p, uint32_t s, std::string name, std::string description);
+bool EAddNewServer(uint32_t n, const std::string& name, const std::string& description);
+bool EAddNewDocServer(uint32_t n, const std::string& name, const std::string& description);
+bool EAddNewWS(uint32_t n, const std::string& name, const std::string& description);
+bool EAddNewCOC(uint32_t n, uint32_t p, uint32_t s, const std::string& name, const std::string& description);
 bool EAddNewCOCEx(_COC_PROPERTY_UTF8* property);
 bool EAddNewCOCAndUnitsOptions(_COC_PROPERTY_UTF8* property);
-bool EAddNewATM(uint32_t n, uint32_t s, std::string name, std::string description);
-bool EAddNewGatewayByType(uint32_t n, uint32_t protocol, std::string name, std::string description);
-bool EAddNewControllerRadioPublic(uint32_t coc, uint32_t n, uint32_t s, int v, std::string name,
-                                  std::string description);
-bool EAddNewControllerRadioIndividual(uint32_t coc, uint32_t n, uint32_t s, int v, std::string name,
-                                      std::string description);
-bool EAddNewControllerSingleAbonent(uint32_t coc, uint32_t n, uint32_t s, int v, std::string name,
-                                    std::string description);
-bool EAddNewControllerPhone(uint32_t coc, uint32_t n, uint32_t s, int v, std::string name, std::string description);
-bool EAddNewControllerMultiAbonent(uint32_t coc, uint32_t n, uint32_t s, int v, std::string name,
-                                   std::string description);
-bool EAddNewControllerByProductType(uint32_t coc, uint32_t n, uint32_t s, int v, std::string name,
-                                    std::string description);
-bool EAddNewControllerByProductTypeEx(uint32_t coc, uint32_t n, uint32_t s, int v, std::string name,
-                                      std::string description, _CTRL_PROPERTY_UTF8* property);
-bool EAddNewControllerByOther(uint32_t coc, uint32_t n, uint32_t s, uint32_t v, std::string name,
-                              std::string description);
+bool EAddNewATM(uint32_t n, uint32_t s, const std::string& name, const std::string& description);
+bool EAddNewGatewayByType(uint32_t n, uint32_t protocol, const std::string& name, const std::string& description);
+bool EAddNewControllerRadioPublic(uint32_t coc, uint32_t n, uint32_t s, int v, const std::string& name,
+                                  const std::string& description);
+bool EAddNewControllerRadioIndividual(uint32_t coc, uint32_t n, uint32_t s, int v, const std::string& name,
+                                      const std::string& description);
+bool EAddNewControllerSingleAbonent(uint32_t coc, uint32_t n, uint32_t s, int v, const std::string& name,
+                                    const std::string& description);
+bool EAddNewControllerPhone(uint32_t coc, uint32_t n, uint32_t s, int v, const std::string& name,
+                            const std::string& description);
+bool EAddNewControllerMultiAbonent(uint32_t coc, uint32_t n, uint32_t s, int v, const std::string& name,
+                                   const std::string& description);
+bool EAddNewControllerByProductType(uint32_t coc, uint32_t n, uint32_t s, int v, const std::string& name,
+                                    const std::string& description);
+bool EAddNewControllerByProductTypeEx(uint32_t coc, uint32_t n, uint32_t s, int v, const std::string& name,
+                                      const std::string& description, _CTRL_PROPERTY_UTF8* property);
+bool EAddNewControllerByOther(uint32_t coc, uint32_t n, uint32_t s, uint32_t v, const std::string& name,
+                              const std::string& description);
 bool EAddNewControllerEx(uint32_t coc, uint32_t v, _CTRL_PROPERTY_UTF8* property);
-bool EDeleteServer(uint32_t n, std::string name);
-bool EDeleteWS(uint32_t n, std::string name);
-bool EDeleteCOC(uint32_t n, std::string name);
-bool EDeleteATM(uint32_t n, std::string name);
-bool EDeleteDG(uint32_t n, std::string name);
-bool EDeleteController(uint32_t coc, uint32_t n, std::string name);
-bool EDeleteControllerRadioPublic(uint32_t coc, uint32_t n, std::string name);
-bool EDeleteControllerRadioIndividual(uint32_t coc, uint32_t n, std::string name);
-bool EDeleteControllerSingleAbonent(uint32_t coc, uint32_t n, std::string name);
-bool EDeleteControllerPhone(uint32_t coc, uint32_t n, std::string name);
-bool EDeleteControllerMultiAbonent(uint32_t coc, uint32_t n, std::string name);
-bool ESaveAsSubWS(uint32_t number, std::string name);
-bool ELoadSubWS(uint32_t number, std::string name);
-bool EDeleteSubWS(uint32_t number, std::string name);
-bool ECopySubWSToOtherWS(uint32_t number, std::string name, uint32_t target);
+bool EDeleteServer(uint32_t n, const std::string& name);
+bool EDeleteWS(uint32_t n, const std::string& name);
+bool EDeleteCOC(uint32_t n, const std::string& name);
+bool EDeleteATM(uint32_t n, const std::string& name);
+bool EDeleteDG(uint32_t n, const std::string& name);
+bool EDeleteController(uint32_t coc, uint32_t n, const std::string& name);
+bool EDeleteControllerRadioPublic(uint32_t coc, uint32_t n, const std::string& name);
+bool EDeleteControllerRadioIndividual(uint32_t coc, uint32_t n, const std::string& name);
+bool EDeleteControllerSingleAbonent(uint32_t coc, uint32_t n, const std::string& name);
+bool EDeleteControllerPhone(uint32_t coc, uint32_t n, const std::string& name);
+bool EDeleteControllerMultiAbonent(uint32_t coc, uint32_t n, const std::string& name);
+bool ESaveAsSubWS(uint32_t number, const std::string& name);
+bool ELoadSubWS(uint32_t number, const std::string& name);
+bool EDeleteSubWS(uint32_t number, const std::string& name);
+bool ECopySubWSToOtherWS(uint32_t number, const std::string& name, uint32_t target);
 
-// --- the object families: one function per method of the families' request
-// rows (esfamilymethods.h), with the method's arguments and its result.
-#define MIREL_X(efunction, method, row, params, names, ...) bool efunction params;
-MIREL_EDITOR_FAMILY_METHODS_E(MIREL_X)
-#undef MIREL_X
-bool EAddNewDirectoryToSelectConfig(std::string name);
-bool EDeletePhoneLib(std::string name);
-bool EAddNewGroupToSelectConfig(std::string name, std::string description);
-bool EDeleteGroup(uint32_t identificator, std::string name);
+// --- the object families: one function per method of the families' requests
+// (esclient.h), with the method's arguments and its result.
+// server
+bool EServerOpenToView(uint32_t number);
+bool EServerOpenToEdit(uint32_t number);
+bool EServerGetProperty(_GUID objectGuid);
+bool EServerSaveProperty(_GUID objectGuid, _CONTROL_PROPERTY_UTF8* record);
+bool EServerCommiteChanges(_GUID objectGuid);
+// COC
+bool ECOCOpenToView(uint32_t number);
+bool ECOCOpenToEdit(uint32_t number);
+bool ECOCGetProperty(_GUID objectGuid);
+bool ECOCGetLegalCtrlTypes(_GUID objectGuid, uint32_t selector);
+bool ECOCSaveProperty(_GUID objectGuid, _COC_PROPERTY_UTF8* property);
+bool ECOCSavePropertyAndUnitsOptions(_GUID objectGuid, _COC_PROPERTY_UTF8* property, const std::string& body1,
+                                     const std::string& body2);
+bool ECOCCommiteChanges(_GUID objectGuid);
+// workstation
+bool EWSOpenToView(uint32_t number);
+bool EWSOpenToEdit(uint32_t number);
+bool EWSCommiteChanges(_GUID objectGuid);
+bool EWSGetInCon(_GUID objectGuid);
+bool EWSGetOutCon(_GUID objectGuid);
+bool EWSGetGroupCon(_GUID objectGuid);
+bool EWSGetPhoneControllers(_GUID objectGuid);
+bool EWSGetPhoneAbonents(_GUID objectGuid);
+bool EWSGetRadio(_GUID objectGuid);
+bool EWSGetIndirect(_GUID objectGuid);
+bool EWSGetInterfase(_GUID objectGuid);
+bool EWSGetSound(_GUID objectGuid);
+bool EWSGetDef(_GUID objectGuid);
+bool EWSGetDefExNew(_GUID objectGuid);
+bool EWSGetStateArrange(_GUID objectGuid);
+bool EWSGetStateArrangeRadioTX(_GUID objectGuid);
+bool EWSGetStateArrangeRadioListen(_GUID objectGuid);
+bool EWSGetConPagePaneStat(_GUID objectGuid);
+bool EWSGetConButtonPaneStat(_GUID objectGuid);
+bool EWSGetPhonePagePaneStat(_GUID objectGuid);
+bool EWSGetArrangePhoneLines(_GUID objectGuid);
+bool EWSGetStatePhoneLines(_GUID objectGuid);
+bool EWSGetRadioListenPaneStat(_GUID objectGuid);
+bool EWSGetRadioTXPaneStat(_GUID objectGuid);
+bool EWSGetSubWSList(_GUID objectGuid);
+bool EWSGetSoundMessages(_GUID objectGuid);
+bool EWSGetOneSoundMessages(_GUID objectGuid, uint32_t kind, uint32_t index);
+bool EWSSaveDef(_GUID objectGuid, _WS_DEFEX_UTF8* record);
+bool EWSSaveDefExNew(_GUID objectGuid, _WS_NDEFEX_UTF8* record);
+bool EWSSaveStateArrange(_GUID objectGuid, _WS_STATE_ARRANGE_UTF8* records, uint32_t count);
+bool EWSSaveStateArrangeRadioTX(_GUID objectGuid, _WS_STATE_ARRANGE_UTF8* records, uint32_t count);
+bool EWSSaveStateArrangeRadioListen(_GUID objectGuid, _WS_STATE_ARRANGE_UTF8* records, uint32_t count);
+bool EWSSaveConPagePaneStat(_GUID objectGuid, CS_CONPAGEPANESTATE_UTF8* record);
+bool EWSSaveConButtonPaneStat(_GUID objectGuid, CONBUTTONPANESTATE* record);
+bool EWSSavePhonePagePaneStat(_GUID objectGuid, CS_PHONEPAGEPANESTATE_UTF8* record);
+bool EWSSaveArrangePhoneLines(_GUID objectGuid, _WS_STATE_ARRANGE_PHONE_CON_UTF8* records, uint32_t count);
+bool EWSSaveStatePhoneLines(_GUID objectGuid, _WS_PROPERTY_PHONE_LINES* record);
+bool EWSSaveRadioListenPaneStat(_GUID objectGuid, RADIOLISTENPANESTATE* record);
+bool EWSSaveRadioTXPaneStat(_GUID objectGuid, RADIOTXPANESTATE* record);
+bool EWSSaveAccessiblePhoneControllers(_GUID objectGuid, unsigned* ids, uint32_t count);
+bool EWSSaveSound(_GUID objectGuid, char* data, uint32_t len);
+bool EWSSaveSound2(_GUID objectGuid, _WS_SOUNDVOLUMESSTATE* v, _WS_SOUNDMESSAGESSTATE_UTF8* m);
+bool EWSSaveSoundMessages(_GUID objectGuid, uint32_t count, uint32_t size,
+                          _WS_HEADER_ARRANGE_SOUND_MESSAGE_UTF8* record);
+bool EWSSaveOneSoundMessages(_GUID objectGuid, uint32_t size, _WS_HEADER_ARRANGE_SOUND_MESSAGE_UTF8* record);
+bool EWSGetFileFromType(_GUID objectGuid, const char* extension);
+bool EWSSendFileFromType(_GUID objectGuid, const char* extension);
+// controller
+bool ECtrlOpenToView(uint32_t number, uint32_t extra);
+bool ECtrlOpenToEdit(uint32_t number, uint32_t extra);
+bool ECtrlCommiteChanges(_GUID objectGuid);
+bool ECtrlGetProperty(_GUID objectGuid);
+bool ECtrlGetTunes(_GUID objectGuid);
+bool ECtrlGetLegalTypes(_GUID objectGuid);
+bool ECtrlGetArrayRadioGroup(_GUID objectGuid);
+bool ECtrlSendInsertToNewRadioGroup(_GUID objectGuid, const std::string& name);
+bool ECtrlSendInsertToRadioGroup(_GUID objectGuid, uint32_t group, const std::string& name);
+bool ECtrlSendExcludeFromRadioGroup(_GUID objectGuid);
+bool ECtrlSendProperty(_GUID objectGuid, _CTRL_PROPERTY_UTF8* record);
+bool ECtrlSendTune(_GUID objectGuid, _CTRL_TUNE_UTF8* record);
+bool ECtrlGetTelephonya(_GUID objectGuid);
+bool ECtrlSendTelephonya(_GUID objectGuid, _CTRL_MFC_R2_UTF8* record);
+bool ECtrlGetAbonentsNamesList(_GUID objectGuid);
+bool ECtrlGetAllInAbonentsNamesList(_GUID objectGuid);
+bool ECtrlGetAssingInAbonentsList(_GUID objectGuid);
+bool ECtrlSendAbonentsNamesList(_GUID objectGuid, uint32_t count, unsigned char* names, uint32_t size);
+bool ECtrlSendOperatorsTelOrNumberList(_GUID objectGuid, uint32_t count, unsigned char* names, uint32_t size);
+bool ECtrlSendAssingInAbonentsList(_GUID objectGuid, uint32_t idCount, unsigned* ids, uint32_t size,
+                                   unsigned char* names);
+bool ECtrlGetEndPoint(_GUID objectGuid);
+bool ECtrlSendEndPoint(_GUID objectGuid, _CTRL_ENDPOINT* record);
+bool ECtrlGetRadioPropertyEx(_GUID objectGuid);
+bool ECtrlSendRadioPropertyEx(_GUID objectGuid, _CTRL_PROPERTYESEX_RADIO* record);
+// digital gateway and its folder
+bool EDGOpenToView(uint32_t number);
+bool EDGOpenToEdit(uint32_t number);
+bool EDGCommiteChanges(_GUID objectGuid);
+bool EFolderDGOpenToView();
+bool EFolderDGOpenToEdit();
+bool EDGGetTCPProperty(_GUID objectGuid);
+bool EDGSendTCPProperty(_GUID objectGuid, _DG_PROPERTY_UTF8* property);
+bool EDGGetTCPRemoteSystems(_GUID objectGuid);
+bool EDGGetTCPRemoteSystemsRef(_GUID objectGuid);
+bool EDGGetTCPLocalInterfaces(_GUID objectGuid);
+bool EDGGetQSIGProperty(_GUID objectGuid);
+bool EDGSendQSIGProperty(_GUID objectGuid, _DG_PROPERTY_UTF8* property);
+bool EDGGetQSIGAbonentsNumbers(_GUID objectGuid);
+bool EDGGetQSIGConfig(_GUID objectGuid);
+bool EDGSendQSIGConfig(_GUID objectGuid, _DG_PROPERTY_UTF8* property, unsigned char* data, uint32_t size);
+bool EDGGetSIPProperty(_GUID objectGuid);
+bool EDGSendSIPProperty(_GUID objectGuid, _DG_PROPERTY_UTF8* property);
+bool EDGGetIAX2Property(_GUID objectGuid);
+bool EDGSendIAX2Property(_GUID objectGuid, _DG_PROPERTY_UTF8* property);
+bool EDGGetConfig(_GUID objectGuid, unsigned long requestId);
+bool EDGGetNumPlan(_GUID objectGuid, unsigned long requestId);
+bool EDGSendConfig(_GUID objectGuid, _DG_PROPERTY_UTF8* property, unsigned char* data, uint32_t size,
+                   unsigned long requestId);
+bool EDGSendNumPlan(_GUID objectGuid, _DG_PROPERTY_UTF8* property, unsigned char* data, uint32_t size,
+                    unsigned long requestId);
+// directory folder, phone library, group folder and group
+bool EFolderDirectoryOpenToView();
+bool EFolderDirectoryOpenToEdit();
+bool EFDirGetAllDirectory(_GUID objectGuid);
+bool EPhoneLibOpenToView(uint32_t number);
+bool EPhoneLibOpenToEdit(uint32_t number);
+bool EPhoneLibGetListPhones(_GUID objectGuid);
+bool EPhoneLibGetListPhonesStations(_GUID objectGuid);
+bool EPhoneLibSendProperty(_GUID objectGuid, const std::string& text);
+bool EPhoneLibAddOnePhone(_GUID objectGuid, _DIR_PHONE_ABONENT_UTF8* record);
+bool EPhoneLibChangeOnePhone(_GUID objectGuid, _DIR_PHONE_ABONENT_UTF8* record);
+bool EPhoneLibDeleteOnePhone(_GUID objectGuid, uint32_t id);
+bool EPhoneLibDeletePhones(_GUID objectGuid, _DIR_PHONE_ABONENT_UTF8* records, uint32_t count);
+bool EPhoneLibCommiteChanges(_GUID objectGuid);
+bool EFolderGroupOpenToView();
+bool EFolderGroupOpenToEdit();
+bool EFolderGroupGetAll(_GUID objectGuid, unsigned long requestId);
+bool EFolderGroupSendAll(_GUID objectGuid, _GROUP_EXW_UTF8* groups, uint32_t n, _GROUP_MEMBER_EXW_UTF8* members,
+                         uint32_t m, unsigned long requestId);
+bool EFolderGroupCommiteChanges(_GUID objectGuid);
+bool EGroupAbonentOpenToView(uint32_t number);
+bool EGroupAbonentOpenToEdit(uint32_t number);
+bool EGroupAbonentGetListMember(_GUID objectGuid);
+bool EGroupAbonentGetArrInCon(_GUID objectGuid);
+bool EGroupAbonentGetArrOutCon(_GUID objectGuid);
+bool EGroupAbonentGetArrInDirect(_GUID objectGuid);
+bool EGroupAbonentSendProperty(_GUID objectGuid, const std::string& text);
+bool EGroupAbonentSendArrMember(_GUID objectGuid, _GROUP_ITEM_CON_UTF8* records, uint32_t count);
+bool EGroupAbonentCommiteChanges(_GUID objectGuid);
+bool EAddNewDirectoryToSelectConfig(const std::string& name);
+bool EDeletePhoneLib(const std::string& name);
+bool EAddNewGroupToSelectConfig(const std::string& name, const std::string& description);
+bool EDeleteGroup(uint32_t identificator, const std::string& name);
 // Stubs: return true and send nothing.
 bool EWSSaveInCon();
 bool ECtrlGetAllInternalAbonentsList();
@@ -187,3 +333,5 @@ int ESGetConfigNodeDescUTF8(void* node, int type, std::string* out);
 int ESGetConfigNodeDescExUTF8(void* node, int type, std::string* out);
 int ESGetConfigNodeGUIDUTF8(void* node, int type, std::string* out);
 int ESGetConfigNodeID(void* node, int type, uint32_t* out);
+
+}  // extern "C"

@@ -54,6 +54,8 @@ constexpr uint32_t kCocPropertyPart = 2;
 constexpr uint32_t kCocPropertyReportedStep = 3;
 constexpr uint32_t kCocNextAfterProperty = 12;
 constexpr uint64_t kCocPropertyMessage = 24 + sizeof(ObjectAddress) + sizeof(_COC_PROPERTY_TX_UTF8);
+// The response status of an answer of the wrong size.
+constexpr uint32_t kStatusWrongSize = 1003;
 
 // Codes without a text of their own read "Errore IO" in this role.
 const char* EventText(int code, char* buffer, size_t size)
@@ -190,6 +192,11 @@ void CESClient::ESRunGetConfigTree(int status, void* message)
 
 void CESClient::ESRunGetConfigNameSpace(int status, void* message)
 {
+    // A refusal carries no answer: whatever its payload, only the event.
+    if (status != 0) {
+        ProcErrFromServer(status);
+        return;
+    }
     const ReplyReader r(message);
     if (!r.valid) {
         ESRunCommServConnect(mirel::kCodeProtocolError);
@@ -197,20 +204,19 @@ void CESClient::ESRunGetConfigNameSpace(int status, void* message)
     }
     if (r.header.group() != 1)
         return;
-    OnNameSpaceSlot(status, r);
+    OnNameSpaceSlot(r);
 }
 
-void CESClient::OnNameSpaceSlot(int status, const ReplyReader& r)
+void CESClient::OnNameSpaceSlot(const ReplyReader& r)
 {
     const unsigned command = r.header.command();
     if (command <= 3)
         return;
-    // The answers that carry the header status to their callback.
     switch (command) {
     case 20: {
         const CallbackGroup g = Callbacks(Group::SetCurConfig);
         if (const auto f = g.Callable<EditorSetCurConfigCallback>(0))
-            f(status, g.userData);
+            f(0, g.userData);
         return;
     }
     case 9: {
@@ -219,7 +225,7 @@ void CESClient::OnNameSpaceSlot(int status, const ReplyReader& r)
             return;
         const CallbackGroup g = Callbacks(Group::CloseOpenedObject);
         if (const auto f = g.Callable<CloseOpenedObjectCallback>(0))
-            f(status, const_cast<_OBJECTSTATE_UTF8*>(state), g.userData);
+            f(0, const_cast<_OBJECTSTATE_UTF8*>(state), g.userData);
         return;
     }
     case 21:
@@ -230,7 +236,7 @@ void CESClient::OnNameSpaceSlot(int status, const ReplyReader& r)
             return;
         const CallbackGroup g = Callbacks(Group::StateObjectsChanged);
         if (const auto f = g.Callable<StateObjectsChangedCallback>(0))
-            f(status, command == 21, const_cast<_OBJECTSTATE_UTF8*>(first), n, g.userData);
+            f(0, command == 21, const_cast<_OBJECTSTATE_UTF8*>(first), n, g.userData);
         return;
     }
     case 27:
@@ -244,10 +250,6 @@ void CESClient::OnNameSpaceSlot(int status, const ReplyReader& r)
     }
     default:
         break;
-    }
-    if (status != 0) {
-        ProcErrFromServer(status);
-        return;
     }
     if (command == 10) {
         const CallbackGroup g = Callbacks(Group::ConfigNS);
@@ -279,14 +281,16 @@ void CESClient::OnNameSpaceSlot(int status, const ReplyReader& r)
 
 void CESClient::ESRunGetObjectFuncs(int status, void* message)
 {
+    // The status first: a refusal usually comes without a payload, and is
+    // a refusal (8 or 4), not a malformed answer.
+    if (status != 0) {
+        ProcErrFromServer(status);
+        return;
+    }
     const ReplyReader r(message);
     const uint64_t messageSize = MessageSize(message);
     if (!r.valid || messageSize <= 24) {
         ESRunCommServConnect(mirel::kCodeProtocolError);
-        return;
-    }
-    if (status != 0) {
-        ProcErrFromServer(status);
         return;
     }
     const unsigned command = r.header.command();
@@ -440,8 +444,9 @@ void CESClient::OnAddressAnswer(const ReplyReader& r, uint64_t messageSize)
         // The property's texts follow the message, outside its length: they
         // are read whatever the open object, or the stream is out of step.
         if (messageSize != kCocPropertyMessage) {
-            m_session->LoadPropertyFileToTempBufer(CESClientSession::kMaxBody + 1, nullptr, nullptr);
-            ESRunCommServConnect(mirel::kCodeProtocolError);
+            // Without the whole record its texts' counts are unknown: none
+            // are read, and the next header is looked at as any other.
+            OnCocPropertyWrongSize();
             return;
         }
         const _COC_PROPERTY_TX_UTF8* rec = r.At<_COC_PROPERTY_TX_UTF8>(sizeof(ObjectAddress));
@@ -468,20 +473,45 @@ void CESClient::CocBodyDone(bool ok, CMIRELBuffer* body, void* context)
     static_cast<CESClient*>(context)->OnCocPropertyBody(ok, body);
 }
 
-void CESClient::OnCocPropertyBody(bool ok, CMIRELBuffer* body)
+COCPropertyCallback CESClient::CocPropertyCallback(void** userData)
 {
-    if (!ok)
-        return;   // the connection ended with the body
     const CallbackGroup g = Callbacks(Group::COC);
     const auto f = g.Callable<COCPropertyCallback>(1);
-    if (!f || m_current.openEcho.objType != kTypeCOC) {
+    *userData = g.userData;
+    return Current().openEcho.objType == kTypeCOC ? f : nullptr;
+}
+
+void CESClient::OnCocPropertyWrongSize()
+{
+    void* userData = nullptr;
+    const COCPropertyCallback f = CocPropertyCallback(&userData);
+    if (!f) {
         ESRunCommServConnect(mirel::kCodeProtocolError);
         return;
     }
-    const uint32_t n1 = m_cocProperty.record.text1Length;
-    std::string text1(reinterpret_cast<const char*>(body->data()), n1);
-    std::string text2(reinterpret_cast<const char*>(body->data()) + n1, body->size() - n1);
-    f(&m_cocProperty.response, &m_cocProperty.record, &text1, &text2, g.userData);
+    _CurObjectResponse response = PartResponse(kStatusWrongSize, kCocPropertyPart, 0);
+    f(&response, nullptr, nullptr, nullptr, userData);
+    SetStep(kCocNextAfterProperty, kCocNextAfterProperty);
+}
+
+void CESClient::OnCocPropertyBody(bool ok, CMIRELBuffer* body)
+{
+    void* userData = nullptr;
+    const COCPropertyCallback f = CocPropertyCallback(&userData);
+    if (!f) {
+        // The connection's loss, when the texts did not arrive, says enough.
+        if (ok)
+            ESRunCommServConnect(mirel::kCodeProtocolError);
+        return;
+    }
+    // Texts that did not arrive whole are not handed on in part.
+    std::string text1, text2;
+    if (ok) {
+        const uint32_t n1 = m_cocProperty.record.text1Length;
+        text1.assign(reinterpret_cast<const char*>(body->data()), n1);
+        text2.assign(reinterpret_cast<const char*>(body->data()) + n1, body->size() - n1);
+    }
+    f(&m_cocProperty.response, &m_cocProperty.record, &text1, &text2, userData);
     SetStep(kCocNextAfterProperty, kCocNextAfterProperty);
 }
 

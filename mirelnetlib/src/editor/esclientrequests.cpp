@@ -1,5 +1,7 @@
-// CESClient requests: the object protocol, adds and deletes, the selected
-// configuration's commands and the configuration-set services. Each builds
+// CESClient requests: the selected configuration and the release of the open
+// object, adds and deletes, the selected configuration's commands and the
+// configuration-set services (the object protocol's gets, saves, commits and
+// files are rows, esfamilyrequests.cpp). Each builds
 // its message through the client core (64-bit sizes, refused above the i32
 // length) and returns whether it was written; nothing is sent on a refusal.
 #include <cstring>
@@ -11,7 +13,6 @@ using mirel::editor::EditorRequest;
 namespace {
 
 constexpr unsigned kGroupConfig = 1;
-constexpr unsigned kOpen = 5, kGet = 6, kSave = 7, kCommit = 8, kGetFile = 11, kSendFile = 12;
 constexpr unsigned kAdd = 14, kDelete = 15, kAddByOther = 40, kAddCoc = 41, kAddCocWithOptions = 42;
 constexpr unsigned kSaveAsSubWS = 16, kLoadSubWS = 17, kDeleteSubWS = 18, kCopySubWS = 19;
 constexpr unsigned kDeleteByList = 37, kSendParams = 35, kAbonents = 39;
@@ -45,83 +46,25 @@ uint32_t UnitNumberField(uint32_t identificator)
 
 }  // namespace
 
-// --- the object protocol ---------------------------------------------------
+// --- the selected configuration and the open object -----------------------
 
-bool CESClient::RequestOpenSelectConfig(_NavigIdGUID* id)
+bool CESClient::SendSelectedConfig(EditorRequest request, _NavigIdGUID* id)
 {
     if (id)
         SetSelectConfigIdGUID(id);
     _NavigIdGUID sel = SelectedConfig();
     sel.result = 0;
-    return SendFixed(EditorRequest::RequestOpenSelectConfig, &sel);
+    return SendFixed(request, &sel);
+}
+
+bool CESClient::RequestOpenSelectConfig(_NavigIdGUID* id)
+{
+    return SendSelectedConfig(EditorRequest::RequestOpenSelectConfig, id);
 }
 
 bool CESClient::RequestOpenConfigNameSpace(_NavigIdGUID* id)
 {
-    if (id)
-        SetSelectConfigIdGUID(id);
-    _NavigIdGUID sel = SelectedConfig();
-    sel.result = 0;
-    return SendFixed(EditorRequest::RequestOpenConfigNameSpace, &sel);
-}
-
-bool CESClient::OpenObject(uint32_t objType, uint32_t objId, uint32_t mode, uint32_t extra)
-{
-    if (mode > 1)
-        return false;
-    const ObjectOpenRequest rec = mirel::editor::MakeOpenRequest(Selected(), objType, objId, mode, extra);
-    const void* parts[] = {&rec};
-    const uint64_t sizes[] = {sizeof rec};
-    return SendParts(kGroupConfig, kOpen, parts, sizes, 1);
-}
-
-bool CESClient::GetObjectProperty(uint32_t objType, _GUID objectGuid, uint32_t part, uint32_t value, uint32_t last)
-{
-    const ObjectAddress a = mirel::editor::MakeAddress(Selected(), objectGuid, objType, part, value, last);
-    const void* parts[] = {&a};
-    const uint64_t sizes[] = {sizeof a};
-    return SendParts(kGroupConfig, kGet, parts, sizes, 1);
-}
-
-bool CESClient::SaveObjectProperty(uint32_t objType, _GUID objectGuid, uint32_t part, char* data, uint32_t value,
-                                   uint32_t dataLength)
-{
-    const ObjectAddress a = mirel::editor::MakeAddress(Selected(), objectGuid, objType, part, value, 0);
-    const bool withData = data != nullptr && dataLength > 0;
-    const void* parts[] = {&a, data};
-    const uint64_t sizes[] = {sizeof a, withData ? dataLength : 0u};
-    return SendParts(kGroupConfig, kSave, parts, sizes, withData ? 2 : 1);
-}
-
-bool CESClient::ObjectCommiteChanges(_GUID objectGuid, uint32_t objType, uint32_t step)
-{
-    const ObjectAddress a = mirel::editor::MakeAddress(Selected(), objectGuid, objType, step, 0, 0);
-    const void* parts[] = {&a};
-    const uint64_t sizes[] = {sizeof a};
-    return SendParts(kGroupConfig, kCommit, parts, sizes, 1);
-}
-
-bool CESClient::GetObjectFile(uint32_t objType, _GUID objectGuid, uint32_t part, const char* extension)
-{
-    ObjectAddress a = mirel::editor::MakeAddress(Selected(), objectGuid, objType, part, 0, 0);
-    if (!mirel::editor::PlaceExtension(a, extension))
-        return false;
-    const void* parts[] = {&a};
-    const uint64_t sizes[] = {sizeof a};
-    return SendParts(kGroupConfig, kGetFile, parts, sizes, 1);
-}
-
-bool CESClient::SendObjectFile(uint32_t objType, _GUID objectGuid, uint32_t part, const char* extension)
-{
-    ObjectAddress a = mirel::editor::MakeAddress(Selected(), objectGuid, objType, part, 0, 0);
-    if (!mirel::editor::PlaceExtension(a, extension) || !m_session || !IsConnected())
-        return false;
-    CMIRELBuffer buffer;
-    const void* parts[] = {&a};
-    const uint64_t sizes[] = {sizeof a};
-    if (!m_core.BuildMessage(kGroupConfig, kSendFile, parts, sizes, 1, 0, buffer))
-        return false;
-    return SendFile(reinterpret_cast<char*>(buffer.data()), static_cast<int>(buffer.size()));
+    return SendSelectedConfig(EditorRequest::RequestOpenConfigNameSpace, id);
 }
 
 bool CESClient::ReleaseObject()
@@ -459,11 +402,7 @@ bool CESClient::GetCfgDevicesList(_NavigIdGUID* id)
 
 bool CESClient::GetAbonents(uint32_t selector, uint64_t requestId)
 {
-    const mirel::editor::SelectedConfig sel = Selected();
-    AbonentsRequest rec{};
-    rec.projectId = sel.projectId;
-    rec.setId = sel.setId;
-    rec.configGuid = sel.guid;
+    AbonentsRequest rec = mirel::editor::RecordOfSelected<AbonentsRequest>(Selected());
     rec.selector = selector;
     const void* parts[] = {&rec};
     const uint64_t sizes[] = {sizeof rec};

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string>
 
+#include "familyrecords.h"
 #include "types.h"
 
 #pragma pack(push, 1)
@@ -117,7 +118,6 @@ struct _NS_CONFIG_NODE_EX_UTF8 { uint8_t bytes[508]; };
 struct _CFGSET_PARAMS { uint8_t bytes[24]; };
 struct _NS_DEVICE_NODE_UTF8 { uint8_t bytes[504]; };
 struct _ABONENT_INFO_UTF8 { uint8_t bytes[644]; };
-struct _CTRL_PROPERTY_UTF8 { uint8_t bytes[2632]; };
 
 #pragma pack(pop)
 
@@ -149,7 +149,6 @@ static_assert(sizeof(_COC_PROPERTY_TX_UTF8) == 4108, "COC property as it travels
 static_assert(sizeof(_OBJECTSTATE_UTF8) == 284 && sizeof(_OBJECTCHANGED_UTF8) == 792, "state records");
 static_assert(sizeof(_NS_CONFIG_NODE_EX_UTF8) == 508 && sizeof(_NS_DEVICE_NODE_UTF8) == 504, "node records");
 static_assert(sizeof(_ABONENT_INFO_UTF8) == 644 && sizeof(_CFGSET_PARAMS) == 24, "set records");
-static_assert(sizeof(_CTRL_PROPERTY_UTF8) == 2632, "controller property");
 
 // Offsets inside the caller's property records that the add requests read.
 constexpr size_t kCocUnitIdOffset = 480;

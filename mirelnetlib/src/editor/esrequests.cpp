@@ -1,7 +1,5 @@
 #include "esrequests.h"
 
-#include <cstring>
-
 namespace mirel {
 namespace editor {
 
@@ -43,57 +41,9 @@ bool BuildFixedRequest(const ClientCore& core, CMIRELBuffer& out, EditorRequest 
                              s.paramIsRequestId ? param : 0, out);
 }
 
-ObjectOpenRequest MakeOpenRequest(const SelectedConfig& sel, uint32_t objType, uint32_t objId, uint32_t mode,
-                                  uint32_t extra)
-{
-    ObjectOpenRequest r{};
-    r.projectId = sel.projectId;
-    r.setId = sel.setId;
-    r.configGuid = sel.guid;
-    r.objType = objType;
-    r.objId = objId;
-    r.mode = mode;
-    r.extra = extra;
-    return r;
-}
-
-ObjectAddress MakeAddress(const SelectedConfig& sel, const _GUID& objectGuid, uint32_t objType, uint32_t part,
-                          uint32_t value, uint32_t last)
-{
-    ObjectAddress a{};
-    a.configGuid = sel.guid;
-    a.objectGuid = objectGuid;
-    a.objType = objType;
-    a.part = part;
-    a.value = value;
-    a.result = last;
-    return a;
-}
-
 ObjectReleaseRequest MakeReleaseRequest(const SelectedConfig& sel)
 {
-    ObjectReleaseRequest r{};
-    r.projectId = sel.projectId;
-    r.setId = sel.setId;
-    r.configGuid = sel.guid;
-    return r;
-}
-
-bool PlaceExtension(ObjectAddress& address, const char* extension)
-{
-    constexpr size_t kRoom = 8;
-    if (extension == nullptr || extension[0] != '.')
-        return false;
-    const size_t n = strnlen(extension, kRoom);
-    if (n >= kRoom)
-        return false;
-    for (size_t i = 1; i < n; ++i)
-        if (extension[i] == '/' || extension[i] == '\\' || (extension[i] == '.' && extension[i - 1] == '.'))
-            return false;
-    uint8_t* last = reinterpret_cast<uint8_t*>(&address.value);
-    std::memset(last, 0, kRoom);
-    std::memcpy(last, extension, n);
-    return true;
+    return RecordOfSelected<ObjectReleaseRequest>(sel);
 }
 
 namespace {
@@ -106,10 +56,7 @@ bool MakeAddRecord(_OBJECTADDED_UTF8& rec, const SelectedConfig& sel, uint32_t o
 {
     if (!FitsField(name) || !FitsField(description))
         return false;
-    rec = _OBJECTADDED_UTF8{};
-    rec.projectId = sel.projectId;
-    rec.setId = sel.setId;
-    rec.configGuid = sel.guid;
+    rec = RecordOfSelected<_OBJECTADDED_UTF8>(sel);
     rec.objType = objType;
     rec.kind = kind;
     rec.number = number;
@@ -126,10 +73,7 @@ bool MakeDeleteRecord(_OBJECTDELETED_UTF8& rec, const SelectedConfig& sel, uint3
 {
     if (!FitsField(name))
         return false;
-    rec = _OBJECTDELETED_UTF8{};
-    rec.projectId = sel.projectId;
-    rec.setId = sel.setId;
-    rec.configGuid = sel.guid;
+    rec = RecordOfSelected<_OBJECTDELETED_UTF8>(sel);
     rec.objType = objType;
     rec.number = number;
     rec.parent = parent;

@@ -1,7 +1,8 @@
 // The editor's request records and rows: the requests that are a header and
-// at most one fixed record are one table; the object frame, the adds and
-// deletes have record makers. Messages are built by the client core, which
-// sizes them in 64 bits and refuses what would not fit the i32 length.
+// at most one fixed record are one table; the release, the adds and deletes
+// have record makers (the object frame's requests are the families' rows).
+// Messages are built by the client core, which sizes them in 64 bits and
+// refuses what would not fit the i32 length.
 #pragma once
 
 #include <cstddef>
@@ -58,16 +59,19 @@ struct SelectedConfig {
     _GUID guid;
 };
 
-ObjectOpenRequest MakeOpenRequest(const SelectedConfig& sel, uint32_t objType, uint32_t objId, uint32_t mode,
-                                  uint32_t extra);
-ObjectAddress MakeAddress(const SelectedConfig& sel, const _GUID& objectGuid, uint32_t objType, uint32_t part,
-                          uint32_t value = 0, uint32_t last = 0);
-ObjectReleaseRequest MakeReleaseRequest(const SelectedConfig& sel);
+// A record that names the selected configuration: its ids and GUID filled
+// in, every other field zero.
+template <typename R>
+R RecordOfSelected(const SelectedConfig& sel)
+{
+    R r{};
+    r.projectId = sel.projectId;
+    r.setId = sel.setId;
+    r.configGuid = sel.guid;
+    return r;
+}
 
-// Places an extension (a '.', at most 6 more characters, no separator and no
-// "..") in the address's last eight bytes, zero-filled. False when it does
-// not qualify.
-bool PlaceExtension(ObjectAddress& address, const char* extension);
+ObjectReleaseRequest MakeReleaseRequest(const SelectedConfig& sel);
 
 // Fills an add or delete record; false when a text has 240 bytes or more
 // (it would not keep its NUL).

@@ -149,12 +149,15 @@ private:
 // Socket_destroy; whoever created it owns it. One thread reads it; writes
 // must not overlap (the sessions serialise them).
 
-// A writer gives up when the peer accepts no byte for this long. The
-// Windows program's sockets have always had a one-second send time-out.
+// The one stall limit of both directions: a writer gives up when the peer
+// accepts no byte for this long, and the sessions end a message that stops
+// arriving after as long. A server busy for some seconds (writing a
+// firmware image) is not a lost one. The Windows program's sockets have
+// always had one-second send and receive time-outs.
 #if defined(_WIN32)
-constexpr int kSocketWriteStallMs = 1000;
+constexpr int kSocketStallMs = 1000;
 #else
-constexpr int kSocketWriteStallMs = 5000;
+constexpr int kSocketStallMs = 30000;
 #endif
 
 struct sSocket {
@@ -162,7 +165,7 @@ struct sSocket {
     // errno of the last failed call; the reading thread and a writer may
     // both fail at once (a connection reset in the middle of an upload).
     std::atomic<int> lastError{0};
-    int writeStallMs = kSocketWriteStallMs;   // see Socket_write
+    int writeStallMs = kSocketStallMs;        // see Socket_write
 #if defined(_WIN32)
     bool winsockStarted = false;              // this record started Winsock
     // A select does not return when another thread shuts the socket down:

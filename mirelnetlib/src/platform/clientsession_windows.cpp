@@ -162,8 +162,10 @@ constexpr int kKeepAliveRefused = 7018;
 
 // The socket buffers are made this many times the system's default.
 constexpr int kBufferFactor = 64;
-// A blocking call on the socket never waits longer than this.
-constexpr DWORD kSocketCallTimeoutMs = 1000;
+// A blocking call on the socket never waits longer than this: the one
+// stall limit, one second on this system.
+constexpr DWORD kSocketCallTimeoutMs = kSocketStallMs;
+static_assert(kSocketCallTimeoutMs == 1000, "the Windows program's socket time-outs");
 // Keep-alive of the connection once it stands: a dead server shows within
 // about a second of silence.
 constexpr ULONG kKeepAliveTimeMs = 500;

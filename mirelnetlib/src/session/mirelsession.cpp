@@ -99,13 +99,10 @@ void CMirelSession::Wake()
 
 void CMirelSession::ReportLoss(int code)
 {
-    if (Stopping())
-        return;
-    // A body cut by the loss ends first, so that its owner learns of the
-    // failure (an export's file that was not written) before the loss ends
-    // the connection and with it everything reported for it.
-    ResetStream();
-    Report(code);
+    if (m_role.bodyEndsBeforeLoss)
+        AbortTrailingBody();
+    if (!Stopping())
+        Report(code);
 }
 
 void CMirelSession::ThreadBody()
@@ -218,6 +215,8 @@ void CMirelSession::ReceiveLoop()
             ReportLoss(kCodeBroken);
             return;
         default:
+            if (m_role.bodyEndsBeforeLoss)
+                AbortTrailingBody();
             Report(kCodeWaitFailed);
             return;
         }
@@ -294,6 +293,11 @@ bool CMirelSession::ExpectTrailingBody(uint64_t n)
 void CMirelSession::ResetStream()
 {
     m_endAfterMessage = false;
+    AbortTrailingBody();
+}
+
+void CMirelSession::AbortTrailingBody()
+{
     if (m_decoder.bodyLeft() > 0)
         OnBodyAborted();
     m_decoder.reset();
@@ -315,6 +319,7 @@ bool CMirelSession::WriteLocked(const uint8_t* data, size_t n)
 {
     if (!m_socket || m_socket->fd < 0)
         return false;
+    m_socket->writeStallMs = m_stallMs.load();
     while (n > 0) {
         const int piece = n > 0x40000000 ? 0x40000000 : static_cast<int>(n);
         if (Socket_write(m_socket, data, piece) != piece)

@@ -34,6 +34,10 @@ struct SessionRole {
     const char* name;     // for log lines
     uint16_t port;
     uint16_t magic;
+    // A trailing body cut off by the loss of the connection is given up
+    // (OnBodyAborted) before the loss is reported, so that its owner answers
+    // for it first; otherwise after the report, as the thread ends.
+    bool bodyEndsBeforeLoss = false;
 };
 
 // The connection codes reported through the session's connection report
@@ -72,13 +76,9 @@ constexpr int kThreadLingerMs = 2000;
 // Block size of streamed uploads.
 constexpr uint32_t kUploadBlock = 65535;
 // A started message that receives no byte for this long ends the connection
-// (kCodeMessageStalled); settable per session. The Windows program has always
-// waited one second (its sockets' receive time-out).
-#if defined(_WIN32)
-constexpr int kMessageStallMs = 1000;
-#else
-constexpr int kMessageStallMs = 30000;
-#endif
+// (kCodeMessageStalled), and a write that the server takes no byte of for as
+// long fails; settable per session. The socket layer's one stall limit.
+constexpr int kMessageStallMs = kSocketStallMs;
 
 class CMirelSession {
 public:
@@ -125,7 +125,8 @@ public:
     bool IsListening() const { return m_listening.load(std::memory_order_acquire); }
     void* Owner() const { return m_owner; }
     uint32_t ConnectTimeoutMs() const { return m_timeoutMs; }
-    // How long a started message may go without a byte (ms, at least 1).
+    // How long a started message, or a write, may go without a byte (ms, at
+    // least 1); from the next read or write on.
     void SetMessageStallMs(int ms) { m_stallMs.store(ms < 1 ? 1 : ms); }
 
     // Streams an upload under the transmit mutex, so no other message can
@@ -203,9 +204,10 @@ private:
     void EndConnectionLocked();
     void Wake();
     bool Stopping() const;
-    // Reports the end of a connection unless it was asked for; a trailing
-    // body still expected is aborted (OnBodyAborted) before the report.
+    // Reports the end of a connection unless it was asked for.
     void ReportLoss(int code);
+    // A trailing body still expected is given up: OnBodyAborted, decoder reset.
+    void AbortTrailingBody();
     void DrainAfterShutdown();
 
     static MessagePlan PlanThunk(const PacketHeader& header, void* self);

@@ -7,9 +7,9 @@
 // declared only: they are handed on by pointer, never sized by the client.
 //
 // The object frame's own records (open request, object address, the response
-// every callback receives), the COC property as it travels and the
-// controller property live with the editor client; this header names their
-// sizes and offsets only, so the two stay one definition each.
+// every callback receives) and the COC property as it travels live with the
+// editor client; this header names their sizes and offsets only, so the two
+// stay one definition each.
 #pragma once
 
 #include <cstddef>
@@ -39,7 +39,6 @@ constexpr uint32_t kCocPropertyWire = 4108;  // property bytes, text1Length, tex
 constexpr uint64_t kCocText1LengthOffset = kDataOffset + 4100;  // 4172
 constexpr uint64_t kCocText2LengthOffset = kDataOffset + 4104;  // 4176
 constexpr uint32_t kCocOptionsPad = 68;      // zero bytes after the property in the options save
-constexpr uint32_t kCtrlPropertySize = 2632;
 
 }  // namespace families
 }  // namespace mirel
@@ -70,6 +69,7 @@ struct _WS_HEADER_ARRANGE_SOUND_MESSAGE_UTF8 { uint8_t bytes[520]; };
 struct _CONTROL_PROPERTY_UTF8 { uint8_t bytes[492]; };
 
 // --- controller (ObjType 120)
+struct _CTRL_PROPERTY_UTF8 { uint8_t bytes[2632]; };
 struct _CTRL_TUNE_UTF8 { uint8_t bytes[7208]; };
 struct _CTRL_MFC_R2_UTF8 { uint8_t bytes[28]; };
 struct _CTRL_ENDPOINT { uint8_t bytes[244]; };
@@ -124,6 +124,7 @@ static_assert(sizeof(_WS_HEADER_ARRANGE_SOUND_MESSAGE_UTF8) == 520, "sound messa
 static_assert(mirel::families::kDataOffset + 8 + sizeof(_WS_HEADER_ARRANGE_SOUND_MESSAGE_UTF8) == 600,
               "sound message answer");
 static_assert(sizeof(_CONTROL_PROPERTY_UTF8) == 492, "server property");
+static_assert(sizeof(_CTRL_PROPERTY_UTF8) == 2632, "controller property");
 static_assert(sizeof(_CTRL_TUNE_UTF8) == 7208, "tuning");
 static_assert(sizeof(_CTRL_MFC_R2_UTF8) == 28, "telephony");
 static_assert(sizeof(_CTRL_ENDPOINT) == 244, "end point");

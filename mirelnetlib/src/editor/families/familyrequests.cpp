@@ -7,58 +7,12 @@ namespace families {
 
 namespace {
 
-constexpr uint8_t kGetCommand = 6, kSaveCommand = 7, kCommitCommand = 8, kOpenCommand = 5;
 constexpr unsigned kObjectGroup = 1;
 constexpr uint64_t kMaxPayload = INT32_MAX;
 constexpr size_t kExtensionMax = 7;  // '.' and up to 6 characters, then the NUL
 constexpr uint32_t kRadioPublicKind = 3;
 constexpr uint32_t kKindMask = 0xF;
 constexpr uint32_t kSoundKinds = 2, kSoundIndexMax = 18;
-
-// The parts a workstation's general save may name: 5, 10 to 22, 27 to 29.
-constexpr uint32_t kWSSaveParts = 1u << 5 | (((1u << 13) - 1) << 10) | 1u << 27 | 1u << 28 | 1u << 29;
-
-// Row builder for the table below.
-struct RowB {
-    RequestRow r;
-    RowB(uint8_t command, uint32_t type, Body body, uint32_t part)
-        : r{"", command, type, body, part, 0, 0, 0, 0, 0, kAbsent, 0, 0, kAbsent, 0, false, 0, 0, kRefuseNone, false, kN2, Missing::Refused}
-    {
-    }
-    RowB Words(uint32_t value, uint32_t last) const { RowB b = *this; b.r.value = value; b.r.last = last; return b; }
-    RowB Refusing(uint16_t bits) const { RowB b = *this; b.r.refuse |= bits; return b; }
-    RowB Parts(uint32_t mask) const { RowB b = *this; b.r.allowedParts = mask; return b; }
-    RowB Bytes() const { RowB b = *this; b.r.rec = 1; b.r.n = kN; return b; }
-    RowB One(uint32_t rec) const { RowB b = *this; b.r.rec = rec; b.r.n = 1; return b; }
-    RowB Many(uint32_t rec) const { RowB b = *this; b.r.rec = rec; b.r.n = kN; return b; }
-    RowB Second(uint32_t rec, uint32_t n2 = kN2) const { RowB b = *this; b.r.rec2 = rec; b.r.n2 = n2; return b; }
-    RowB Mid() const { RowB b = *this; b.r.mid = kN2; b.r.rec2 = 1; return b; }
-    RowB Lead(uint32_t word) const { RowB b = *this; b.r.lead = word; return b; }
-    RowB Text() const { RowB b = *this; b.r.text = true; return b; }
-    RowB Extra() const { RowB b = *this; b.r.extra = kArg; return b; }
-    RowB Param() const { RowB b = *this; b.r.paramFromArgs = true; return b; }
-    RowB Leaving(Missing m) const { RowB b = *this; b.r.missing = m; return b; }
-    RowB Named(const char* name) const { RowB b = *this; b.r.name = name; return b; }
-};
-
-RowB Open(uint32_t type, uint32_t objId, uint32_t mode)
-{
-    RowB b(kOpenCommand, type, Body::Open, 0);
-    b.r.objId = objId;
-    b.r.mode = mode;
-    return b;
-}
-RowB Get(uint32_t type, uint32_t part) { return RowB(kGetCommand, type, Body::Address, part); }
-RowB Commit(uint32_t type, uint32_t step) { return RowB(kCommitCommand, type, Body::Address, step); }
-RowB Save(uint32_t type, uint32_t part, uint32_t value) { return RowB(kSaveCommand, type, Body::Save, part).Words(value, 0); }
-RowB FileOf(uint32_t type, uint8_t command, uint32_t part) { return RowB(command, type, Body::File, part); }
-RowB Stub(uint32_t type) { return RowB(0, type, Body::None, 0); }
-RowB Coc(uint32_t pad)
-{
-    RowB b = RowB(kSaveCommand, 112, Body::CocSave, 3).Words(1, 0).Refusing(kNeedData);
-    b.r.pad = pad;
-    return b;
-}
 
 uint32_t Resolve(uint32_t rule, uint32_t arg, const RequestArgs& a)
 {
@@ -100,14 +54,6 @@ void PutGuid(std::vector<uint8_t>& v, const _GUID& g) { PutBytes(v, &g, sizeof g
 
 }  // namespace
 
-const RequestRow kRequestRows[static_cast<size_t>(Op::Count)] = {
-#define MIREL_X(name, row) (row).Named(#name).r,
-    MIREL_FAMILY_REQUESTS(MIREL_X)
-#undef MIREL_X
-};
-
-const RequestRow& RowOf(Op op) { return kRequestRows[static_cast<size_t>(op)]; }
-
 Refusal BuildRequest(const RequestRow& row, const FrameContext& ctx, const RequestArgs& a, Request* out)
 {
     Request q;
@@ -116,6 +62,11 @@ Refusal BuildRequest(const RequestRow& row, const FrameContext& ctx, const Reque
         *out = std::move(q);
         return Refusal::None;
     }
+    // Typed records must be the row's: a method handing another record would
+    // send bytes of the wrong size.
+    if ((a.unit && a.unit != row.rec) || (a.unit2 && a.unit2 != row.rec2))
+        return Refusal::Shape;
+    const uint32_t objType = Resolve(row.objType, a.objType, a);
     const uint32_t part = Resolve(row.part, a.part, a);
     if (row.allowedParts && (part >= 32 || !((row.allowedParts >> part) & 1u)))
         return Refusal::Part;
@@ -140,7 +91,7 @@ Refusal BuildRequest(const RequestRow& row, const FrameContext& ctx, const Reque
         PutU32(m, ctx.projectId);
         PutU32(m, ctx.setId);
         PutGuid(m, ctx.configGuid);
-        PutU32(m, row.objType);
+        PutU32(m, objType);
         PutU32(m, Resolve(row.objId, a.number, a));
         PutU32(m, mode);
         PutU32(m, Resolve(row.extra, a.extra, a));
@@ -152,7 +103,7 @@ Refusal BuildRequest(const RequestRow& row, const FrameContext& ctx, const Reque
     case Body::File:
         PutGuid(m, ctx.configGuid);
         PutGuid(m, a.objectGuid);
-        PutU32(m, row.objType);
+        PutU32(m, objType);
         PutU32(m, part);
         if (row.body != Body::File) {
             PutU32(m, value);
