@@ -1256,10 +1256,13 @@ void WindowTest::emptiedViewsTakeTheirSelectionAlong()
     QFETCH(bool, reconnect);
     QFETCH(QString, first);
     QFETCH(QString, second);
-    MirelTestServer one(first), two(reconnect ? second : "127.0.5.255");
+    MirelTestServer one(first);
     QVERIFY2(one.start(), qPrintable(one.errorString()));
-    if (reconnect)
-        QVERIFY2(two.start(), qPrintable(two.errorString()));
+    std::unique_ptr<MirelTestServer> two;
+    if (reconnect) {
+        two = std::make_unique<MirelTestServer>(second);
+        QVERIFY2(two->start(), qPrintable(two->errorString()));
+    }
     WriteIni(first, second);
     AnswerLogin(kAdmin, kAdminPassword);
     m_bot->On("MessageBoxForm", [](QDialog *d) { WindowBot::Click(d, "cancelButton"); });
@@ -1276,7 +1279,7 @@ void WindowTest::emptiedViewsTakeTheirSelectionAlong()
         AnswerLogin("shift", "Shift1234");
         Button("Logout")->click();
     }
-    MirelTestServer &now = reconnect ? two : one;
+    MirelTestServer &now = reconnect ? *two : one;
     QTRY_VERIFY_WITH_TIMEOUT(now.requests(5, 0).size() == (reconnect ? 1 : 2) && LoggedIn() &&
                                  Table()->model()->rowCount() > 0, kWait);
     QVERIFY(Tree()->selectionModel()->selectedIndexes().isEmpty());
