@@ -2,6 +2,7 @@
 #include "ui_mainwindow.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QDateTime>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -324,6 +325,22 @@ void MainWindow::OnAbout()
     RunModal(m_about);
 }
 
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    // Quitting closes every window, the progress box too, whose close means
+    // "stop connecting" and would ask for the connection settings in the
+    // middle of the quit: from here on no attempt starts and no dialog runs.
+    m_closing = true;
+    m_retryTimer.stop();
+    m_attemptTimer.stop();
+    m_replyTimer.stop();
+    m_loginTimer.stop();
+    HideAllForms();
+    m_progressForm->hide();
+    event->accept();
+    QApplication::quit();
+}
+
 void MainWindow::EnableControls(bool enable)
 {
     ui->ConnectionSettings->setEnabled(enable);
@@ -353,8 +370,9 @@ void MainWindow::RestoreControls()
 MainWindow::DialogEnd MainWindow::RunModal(QDialog *dialog)
 {
     // QDialog::exec() of a dialog whose exec() is still on the stack returns
-    // -1 at once; that is nobody's answer.
-    if (m_runningDialogs.contains(dialog))
+    // -1 at once; that is nobody's answer. Nor is a dialog while the program
+    // ends.
+    if (m_closing || m_runningDialogs.contains(dialog))
         return DialogEnd::NotByUser;
     m_runningDialogs.insert(dialog);
     m_closedByWindow.remove(dialog);
@@ -488,9 +506,13 @@ void MainWindow::OnServerErrorCode(int retCode, int errorCode, int source)
 {
     EndReplyWait();
     Log("server", QStringLiteral("Server return code: %1, error code: %2").arg(retCode).arg(errorCode));
-    if (retCode == BridgeResultExportNotWritten && errorCode == 0 && source == ErrorGroupRepository)
+    if (retCode == BridgeResultExportNotWritten && errorCode == 0 && source == ErrorGroupRepository) {
+        // The file the user asked for is missing whatever became of the
+        // connection: the loss that cut the export does not close this box.
+        m_boxOutlivesConnection = true;
         Refuse(U("Ошибка"), U("Сервер выполнил экспорт, но файл не был записан."));
-    else if (retCode == BridgeResultSaveUnconfirmed && errorCode == 0 && source == ErrorGroupUsers)
+        m_boxOutlivesConnection = false;
+    } else if (retCode == BridgeResultSaveUnconfirmed && errorCode == 0 && source == ErrorGroupUsers)
         Refuse(U("Ошибка"), U("Список пользователей не сохранён."));
     else if (retCode != 0 || errorCode != 0)
         Refuse(U("Ошибка"), GetErrorString(retCode, errorCode, source));
@@ -543,6 +565,8 @@ void MainWindow::OnRetryTimer()
 
 void MainWindow::ConnectToMIRELServer()
 {
+    if (m_closing)
+        return;
     const ConnectionFlow::AttemptStep step = m_flow.BeginAttempt();
     if (step == ConnectionFlow::AttemptStep::Disconnect) {
         m_request->Disconnect();
@@ -641,6 +665,11 @@ void MainWindow::AttachLiveModels(bool live)
     ui->RepositoryTree->setModel(live ? m_treeModel : m_emptyTreeModel);
     ui->WorkConfigTable->setModel(live ? m_tableModel : m_emptyTableModel);
     FollowViewSelections();
+    // Whoever logs in next starts with nothing highlighted, so nothing is
+    // selected for the commands either, and with no copy started.
+    m_treeModel->SetSelectedItem(nullptr);
+    m_treeModel->SetRTRSource(nullptr);
+    m_tableModel->ClearSelection();
     ui->RepositoryTree->header()->setSectionResizeMode(1, QHeaderView::Stretch);
     ui->WorkConfigTable->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
 }
@@ -669,6 +698,10 @@ void MainWindow::ForgetSession()
     m_rights = 0;
     m_mayEditUsers = false;
     m_flow.LoggedOut();
+    // Address lists asked for by the previous user are not shown to the next.
+    ++m_sessionSerial;
+    m_statesListArrived = false;
+    m_soundListArrived = false;
     if (m_editingUser)
         EndUserEdit();
     m_userData->Clear();
@@ -728,7 +761,9 @@ void MainWindow::HideAllForms()
             d->reject();
     };
     close(m_about, false);
-    for (QDialog *d : std::initializer_list<QDialog *>{m_messageBox, m_connectForm, m_renameForm, m_describeForm,
+    if (!m_boxOutlivesConnection)
+        close(m_messageBox, false);
+    for (QDialog *d : std::initializer_list<QDialog *>{m_connectForm, m_renameForm, m_describeForm,
                                                         m_ipListForm, m_actionForm, m_fileDialog})
         close(d, false);
     close(m_loginForm, true);
@@ -736,6 +771,8 @@ void MainWindow::HideAllForms()
 
 void MainWindow::OnStopConnect()
 {
+    if (m_closing)
+        return;
     const bool endAttempt = m_flow.Stop();
     // A pending attempt would otherwise run for its whole time-out.
     if (endAttempt) {
@@ -906,6 +943,12 @@ void MainWindow::OnTableSelectionChanged()
         m_tableModel->SetSelectedItem(picked.first().row());
 }
 
+void MainWindow::ReadViewSelections()
+{
+    OnTreeSelectionChanged();
+    OnTableSelectionChanged();
+}
+
 // A click restarts the server's inactivity timer; the selection it made is
 // taken from the view (a Ctrl+click unhighlights the clicked row).
 void MainWindow::OnTreeClick(const QModelIndex &)
@@ -928,14 +971,16 @@ bool MainWindow::RunAction(int action, const QString &name, const QString &desc)
     return RunModal(m_actionForm) == DialogEnd::Accepted;
 }
 
-bool MainWindow::TreeSelectionStill(const MSIDetails &before) const
+bool MainWindow::TreeSelectionStill(const MSIDetails &before)
 {
+    ReadViewSelections();
     MSIDetails now;
     return m_treeModel->GetSelectedItemFullDetails(now) == 0 && SameIdentity(before, now);
 }
 
-bool MainWindow::TableSelectionStill(const MSIDetails &before) const
+bool MainWindow::TableSelectionStill(const MSIDetails &before)
 {
+    ReadViewSelections();
     MSIDetails now;
     return m_tableModel->GetSelectedItemFullDetails(now) == 0 && SameIdentity(before, now);
 }
@@ -953,6 +998,7 @@ const VerdictTexts kAddSetVerdicts = {
 
 void MainWindow::OnAddSet()
 {
+    ReadViewSelections();
     MSIDetails item;
     if (!Allowed(m_treeModel->CanAddSet(), U("Добавление набора"), kAddSetVerdicts) ||
         !Prepare(&item, nullptr, [this] { return RunAction(EA_AddConfigSet, QString(), QString()); }))
@@ -981,6 +1027,7 @@ const DeleteQuestion kDeleteUnknownQuestion = {MSI_ROOT, "Удаление не�
 
 void MainWindow::OnDeleteRepItem()
 {
+    ReadViewSelections();
     MSIDetails item;
     if (!Allowed(m_treeModel->CanDeleteItem(), U("Удаление"), kDeleteRepItemVerdicts))
         return;
@@ -1003,6 +1050,7 @@ const VerdictTexts kCopyRepToWorkVerdicts = {
 
 void MainWindow::OnCopyRepToWork()
 {
+    ReadViewSelections();
     MSIDetails item;
     if (!Allowed(m_treeModel->CanCopyToWork(), U("Копирование в рабочий набор"), kCopyRepToWorkVerdicts) ||
         !Prepare(&item, nullptr, [this] {
@@ -1018,6 +1066,7 @@ void MainWindow::OnCopyRepToWork()
 
 void MainWindow::OnRepSetCurrentCfg()
 {
+    ReadViewSelections();
     const QString title = U("Назначение активной конфигурации");
     MSIDetails item;
     if (m_treeModel->GetSelectedItemFullDetails(item) != 0)
@@ -1031,6 +1080,7 @@ void MainWindow::OnRepSetCurrentCfg()
 
 void MainWindow::OnCopyRepToRepStart()
 {
+    ReadViewSelections();
     if (m_treeModel->CanStartRTRCopy() == MV_ALLOWED)
         m_treeModel->SetRTRSource(m_treeModel->SelectedItem());
 }
@@ -1057,6 +1107,7 @@ const RTRCopyAction kRTRCopyActions[] = {
 
 void MainWindow::OnCopyRepToRepExecute()
 {
+    ReadViewSelections();
     if (!Allowed(m_treeModel->CanExecuteRTRCopy(), U("Копирование объекта"), kCopyRepToRepVerdicts))
         return;
     MSIDetails target, source;
@@ -1098,6 +1149,7 @@ const VerdictTexts kDeleteWorkConfigVerdicts = {
 
 void MainWindow::OnDeleteWorkConfig()
 {
+    ReadViewSelections();
     const QString title = U("Удаление конфигурации");
     MSIDetails item;
     if (!Allowed(m_tableModel->CanDeleteConfig(), title, kDeleteWorkConfigVerdicts) ||
@@ -1119,6 +1171,7 @@ const VerdictTexts kSetCurrentCfgVerdicts = {
 
 void MainWindow::OnSetCurrentCfg()
 {
+    ReadViewSelections();
     if (!Allowed(m_tableModel->CanSetActive(), U("Назначение активной конфигурации"), kSetCurrentCfgVerdicts))
         return;
     SendAndWait([this] { return m_request->SetCurrentConfiguration(m_tableModel->GetSelectedConfigGUID()); });
@@ -1134,6 +1187,7 @@ const VerdictTexts kCopyWorkToRepTargetVerdicts = {
 
 void MainWindow::OnCopyWorkToRep()
 {
+    ReadViewSelections();
     const QString title = U("Копирование в репозиторий");
     MSIDetails target, config;
     if (!Allowed(m_tableModel->CanCopyToRep(), title, kCopyWorkToRepSourceVerdicts) ||
@@ -1151,6 +1205,7 @@ void MainWindow::OnCopyWorkToRep()
 
 void MainWindow::OnCopyAllWorkToRep()
 {
+    ReadViewSelections();
     if (m_treeModel->CanCopyAllFromWork() != MV_ALLOWED)
         return;
     MSIDetails target, config;
@@ -1176,6 +1231,7 @@ const VerdictTexts kCopyWorkToWorkVerdicts = {
 
 void MainWindow::OnCopyWorkToWork()
 {
+    ReadViewSelections();
     MSIDetails config;
     if (!Allowed(m_tableModel->CanCopyToRep(), U("Копирование конфигурации"), kCopyWorkToWorkVerdicts) ||
         !Prepare(nullptr, &config, [this] {
@@ -1319,6 +1375,7 @@ bool MainWindow::AskZipFile(bool save, const QString &directory, const QString &
 
 void MainWindow::OnImportConfig()
 {
+    ReadViewSelections();
     m_request->ResetTimeOut();
     const QString title = U("Импортирование конфигурации или набора");
     if (!Allowed(m_treeModel->CanImport(), title, kImportVerdicts))
@@ -1354,6 +1411,7 @@ const VerdictTexts kExportVerdicts = {
 
 void MainWindow::OnExportConfig()
 {
+    ReadViewSelections();
     m_request->ResetTimeOut();
     const QString title = U("Экспортирование конфигурации или набора");
     if (!Allowed(m_treeModel->CanCopyToWork(), title, kExportVerdicts))
@@ -1393,6 +1451,7 @@ void MainWindow::RequestAddressLists(const _NavigIdGUID &id, bool workingSet)
     // when they arrive; older halves of an earlier request are dropped.
     m_addressTargetWorkSet = workingSet;
     m_addressTarget = id;
+    m_addressSession = m_sessionSerial;
     m_statesListArrived = false;
     m_soundListArrived = false;
     _NavigIdGUID request = id;
@@ -1404,6 +1463,7 @@ void MainWindow::RequestAddressLists(const _NavigIdGUID &id, bool workingSet)
 
 void MainWindow::OnRSettings()
 {
+    ReadViewSelections();
     const QString title = U("Назначение списка адресов");
     MSIDetails item;
     if (m_treeModel->GetSelectedItemFullDetails(item) != 0)
@@ -1429,6 +1489,8 @@ void MainWindow::OnWSSettings()
 
 void MainWindow::OnNotifyList(QString text)
 {
+    if (m_addressSession != m_sessionSerial)
+        return;
     m_statesList = text;
     m_statesListArrived = true;
     if (m_soundListArrived)
@@ -1437,6 +1499,8 @@ void MainWindow::OnNotifyList(QString text)
 
 void MainWindow::OnLogList(QString text)
 {
+    if (m_addressSession != m_sessionSerial)
+        return;
     m_soundList = text;
     m_soundListArrived = true;
     if (m_statesListArrived)
@@ -1451,7 +1515,8 @@ void MainWindow::OnNotifyLogList()
         return;
     const _NavigIdGUID target = m_addressTarget;
     m_ipListForm->SetIPLists(m_statesList, m_soundList);
-    if (RunModal(m_ipListForm) != DialogEnd::Accepted || !m_flow.IsLoggedIn())
+    const unsigned session = m_sessionSerial;
+    if (RunModal(m_ipListForm) != DialogEnd::Accepted || !m_flow.IsLoggedIn() || session != m_sessionSerial)
         return;
     const QByteArray states = m_ipListForm->GetIPStatesList().toUtf8();
     const QByteArray sounds = m_ipListForm->GetIPSoundsList().toUtf8();
@@ -1512,6 +1577,9 @@ void MainWindow::OnGetAdminUserList(quint32 lastUserId, quint32 count, DataArr r
     // A new list replaces the one being edited: the edit is over.
     if (m_editingUser)
         EndUserEdit();
+    const int before = CurrentUserRow();
+    const bool hadSelection = before >= 0 && before < m_userData->Count();
+    const int selectedId = hadSelection ? m_userData->GetInternalId(before) : 0;
     m_userData->Clear();
     m_userData->SetLastUserId(lastUserId);
     const size_t n = std::min<size_t>(count, records.size());
@@ -1525,14 +1593,25 @@ void MainWindow::OnGetAdminUserList(quint32 lastUserId, quint32 count, DataArr r
     }
     if (n == 0)
         m_userTableModel->OnUserDataChanged();
-    const int row = CurrentUserRow();
-    if (row >= 0 && row < m_userData->Count())
+    // The rows are refilled by position: the highlight follows its account,
+    // and goes when the account is no longer listed.
+    int row = -1;
+    for (int i = 0; hadSelection && i < m_userData->Count() && row < 0; ++i)
+        if (m_userData->GetInternalId(i) == selectedId)
+            row = i;
+    SelectUserRow(row);
+    if (row >= 0)
         OnUserTableRowChanged(m_userTableModel->index(row, 0), QModelIndex());
+    else
+        ClearAccountPanel(ui);
 }
 
 int MainWindow::CurrentUserRow() const
 {
-    return m_userSelection->currentIndex().isValid() ? m_userSelection->currentIndex().row() : -1;
+    // The account a command acts on is the highlighted one; a current index
+    // without a highlight (left by a Ctrl+click) is none.
+    const QModelIndexList rows = m_userSelection->selectedRows();
+    return rows.isEmpty() ? -1 : rows.first().row();
 }
 
 bool MainWindow::CurrentUserRowValid() const
@@ -1674,6 +1753,8 @@ void MainWindow::OnCancelUser()
     const int row = CurrentUserRow();
     if (row >= 0 && row < m_userData->Count())
         OnUserTableRowChanged(m_userTableModel->index(row, 0), QModelIndex());
+    else
+        ClearAccountPanel(ui);
     EndUserEdit();
 }
 

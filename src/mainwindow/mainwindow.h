@@ -137,6 +137,10 @@ public slots:
     void OnPasswordConfirmChange(const QString &text);
     void OnEngeneerButtonsToggled(bool checked);
 
+protected:
+    // The user's close of the window ends the program, in every state.
+    void closeEvent(QCloseEvent *event) override;
+
 private:
     enum class RetryTarget { Connect, Settings };
     // How a modal dialog ended: by the user's answer, or without one (closed
@@ -195,8 +199,12 @@ private:
 
     // Runs the repository action dialog; true when accepted.
     bool RunAction(int action, const QString &name, const QString &desc);
-    bool TreeSelectionStill(const MSIDetails &before) const;
-    bool TableSelectionStill(const MSIDetails &before) const;
+    // Commands act on what the views highlight: the models' selected items
+    // are taken from the views' selection models when a command starts and
+    // again after each of its dialogs.
+    void ReadViewSelections();
+    bool TreeSelectionStill(const MSIDetails &before);
+    bool TableSelectionStill(const MSIDetails &before);
     // Runs a one-field dialog; true when accepted while the item is still the
     // selected one of its view.
     bool AskOneField(OneFieldForm *form, const QString &title, const QString &text, const QString &label,
@@ -268,10 +276,18 @@ private:
     // Counts the connections, so that a dialog that returns can tell whether
     // the connection it was opened for is still the one.
     unsigned m_connectionSerial = 0;
+    // Counts the log-ins' ends (log-out, lost connection), so that what one
+    // user asked for is not shown to or sent for the next.
+    unsigned m_sessionSerial = 0;
 
+    // The window was closed: the program is ending, no dialog opens any more.
+    bool m_closing = false;
+    // The message box shows what a lost connection does not undo.
+    bool m_boxOutlivesConnection = false;
     bool m_walkLogger = false;  // the application log is on during a navigator walk
     bool m_addressTargetWorkSet = false;
     _NavigIdGUID m_addressTarget{};
+    unsigned m_addressSession = 0;  // the session the address lists were asked in
     bool m_addingUser = false;
     bool m_passwordLengthValid = false;
     bool m_mayEditUsers = false;

@@ -85,21 +85,9 @@ bool CPSClient::MS_CommServSoundCallback(int status, void* message, void* contex
 
 // --- connection events and server errors -------------------------------------
 
-void CPSClient::MSRunCommServConnect(int code)
-{
-    const auto reg = Get(m_connect);
-    m_core.ReportConnection(code, Complete(reg) ? reg.function : nullptr, reg.userData);
-}
+void CPSClient::MSRunCommServConnect(int code) { ReportEvent(code); }
 
 void CPSClient::ProcErrFromServer(int status) { MSRunCommServConnect(mirel::ServerStatusEvent(status)); }
-
-bool CPSClient::ServerError(int status)
-{
-    if (status == 0)
-        return false;
-    ProcErrFromServer(status);
-    return true;
-}
 
 void CPSClient::MSRunGetNavigTree(int status, void*)
 {
@@ -119,8 +107,8 @@ void CPSClient::MSRunGetConfigTree(int status, void* message)
     const unsigned long requestId = static_cast<unsigned long>(r.header.param);
     switch (r.header.command()) {
     case 0: {
-        const auto reg = Get(m_listConfigSet);
-        if (!Complete(reg))
+        const auto reg = Get(&PultCallbacks::listConfigSet);
+        if (!reg.function)
             return;
         const mirel::RecordRun sets = mirel::RecordsAfter(r, 0, sizeof(_CONFIG_LIST_UTF8));
         reg.function(status, reinterpret_cast<_CONFIG_LIST_UTF8*>(sets.first), ClampCount(sets.count), requestId,
@@ -139,8 +127,8 @@ void CPSClient::MSRunGetConfigTree(int status, void* message)
             MSRunCommServConnect(mirel::kCodeProtocolError);
             return;
         }
-        const auto reg = Get(m_nameSpace);
-        if (!Complete(reg))
+        const auto reg = Get(&PultCallbacks::nameSpace);
+        if (!reg.function)
             return;
         unsigned char name[kConfigNameSize];
         std::memcpy(name, r.payload + kNameSpaceWordsSize, sizeof name);
@@ -151,8 +139,8 @@ void CPSClient::MSRunGetConfigTree(int status, void* message)
         return;
     }
     case 4: {
-        const auto reg = Get(m_setCurConfig);
-        if (!Complete(reg))
+        const auto reg = Get(&PultCallbacks::setCurConfig);
+        if (!reg.function)
             return;
         const RetCodeTypeSetCurCfg result = r.size == kSetCurReplyLength ? r.U32(16) : kSetCurNoResult;
         reg.function(result, requestId, reg.userData);
@@ -170,8 +158,8 @@ void CPSClient::MSRunPTCModeReport(int status, void* message)
     if (ServerError(status))
         return;
     const Reply r(message);
-    const auto reg = Get(m_ptcMode);
-    if (!r.valid || !Complete(reg))
+    const auto reg = Get(&PultCallbacks::ptcMode);
+    if (!r.valid || !reg.function)
         return;
     _PTC_MODE_STATE state = mirel::ReadPtcState(r, 0);
     reg.function(&state, static_cast<unsigned long>(r.header.param), reg.userData);
@@ -187,8 +175,8 @@ void CPSClient::MSRunCommServEnter(int status, void* message)
     if (!r.valid)
         return;
     if (r.header.command() == 0) {
-        const auto reg = Get(m_login);
-        if (!Complete(reg))
+        const auto reg = Get(&PultCallbacks::login);
+        if (!reg.function)
             return;
         // The echo is variable: its two lengths place the result, and the
         // result and the rights record must have arrived whole. An answer
@@ -203,8 +191,8 @@ void CPSClient::MSRunCommServEnter(int status, void* message)
         }
         reg.function(0, a.result, a.permission, static_cast<unsigned long>(r.header.param), reg.userData);
     } else if (r.header.command() == 1) {
-        const auto reg = Get(m_logout);
-        if (Complete(reg))
+        const auto reg = Get(&PultCallbacks::logout);
+        if (reg.function)
             reg.function(0, reg.userData);
     }
 }
@@ -216,8 +204,8 @@ void CPSClient::MSRunSoundReport(int status, void* message)
     if (ServerError(status))
         return;
     const Reply r(message);
-    const auto reg = Get(m_soundRecieve);
-    if (!r.valid || !Complete(reg) || !r.Has(0, kSoundHeadSize))
+    const auto reg = Get(&PultCallbacks::soundRecieve);
+    if (!r.valid || !reg.function || !r.Has(0, kSoundHeadSize))
         return;
     HEADERPSOUND head;
     std::memcpy(&head, r.payload, sizeof head);
@@ -322,8 +310,8 @@ struct CPSClient::UnitAnswers {
 
     static void DevicesState(CPSClient& c, const UnitAnswer& a)
     {
-        const auto reg = c.Get(c.m_devicesState);
-        if (!Complete(reg))
+        const auto reg = c.Get(&PultCallbacks::devicesState);
+        if (!reg.function)
             return;
         LogCallback("Call psclient get-state with command %d and size %d / %zu", int(a.command), ClampCount(a.size),
                     sizeof(_DEVICE_STATE));
@@ -336,9 +324,9 @@ struct CPSClient::UnitAnswers {
 
     static void Tune(CPSClient& c, const UnitAnswer& a)
     {
-        const auto reg = c.Get(c.m_tuneController);
+        const auto reg = c.Get(&PultCallbacks::tuneController);
         const _CurUnitRequest& b = a.block;
-        if (!Complete(reg) || b.value2 < kFirstTunePart || b.value2 > kLastTunePart)
+        if (!reg.function || b.value2 < kFirstTunePart || b.value2 > kLastTunePart)
             return;
         reg.function(a.status, b.unitType, b.unitNumber, b.value1, reinterpret_cast<_TuneController*>(a.records),
                      a.id, reg.userData);
@@ -346,8 +334,8 @@ struct CPSClient::UnitAnswers {
 
     static void SetState(CPSClient& c, const UnitAnswer& a)
     {
-        const auto reg = c.Get(c.m_deviceSetState);
-        if (!Complete(reg))
+        const auto reg = c.Get(&PultCallbacks::deviceSetState);
+        if (!reg.function)
             return;
         const mirel::UnitSwitch u = mirel::UnitSwitchOf(a.block);
         reg.function(a.status, u.unitType, u.unitNumber, u.base, u.on, a.id, reg.userData);
@@ -355,8 +343,8 @@ struct CPSClient::UnitAnswers {
 
     static void Firmware(CPSClient& c, const UnitAnswer& a)
     {
-        const auto reg = c.Get(a.command == 7 ? c.m_firmwareUploadCtrl : c.m_firmwareInfoCtrl);
-        if (!Complete(reg))
+        const auto reg = c.Get(a.command == 7 ? &PultCallbacks::firmwareUploadCtrl : &PultCallbacks::firmwareInfoCtrl);
+        if (!reg.function)
             return;
         // The five words must all have arrived; the text count is held to
         // the bytes that follow them.
@@ -375,8 +363,8 @@ struct CPSClient::UnitAnswers {
 
     static void UploadComplete(CPSClient& c, const UnitAnswer& a)
     {
-        const auto reg = c.Get(c.m_uploadFWComplete);
-        if (!Complete(reg))
+        const auto reg = c.Get(&PultCallbacks::uploadFWComplete);
+        if (!reg.function)
             return;
         if (!a.fits)
             reg.function(-1, nullptr, 0, a.id, reg.userData);
@@ -387,17 +375,17 @@ struct CPSClient::UnitAnswers {
 
     static void Listen(CPSClient& c, const UnitAnswer& a)
     {
-        const auto reg = c.Get(c.m_listenOnUnit);
+        const auto reg = c.Get(&PultCallbacks::listenOnUnit);
         const _CurUnitRequest& b = a.block;
-        if (Complete(reg))
+        if (reg.function)
             reg.function(a.status, b.retCode, b.unitType, b.unitNumber, b.value2, b.dataLength != 0, b.value1 != 0,
                          a.id, reg.userData);
     }
 
     static void RadioTest(CPSClient& c, const UnitAnswer& a)
     {
-        const auto reg = c.Get(c.m_makeRadioTest);
-        if (!Complete(reg))
+        const auto reg = c.Get(&PultCallbacks::makeRadioTest);
+        if (!reg.function)
             return;
         const _CurUnitRequest& b = a.block;
         const bool test = a.command == 12;
@@ -411,8 +399,8 @@ struct CPSClient::UnitAnswers {
 
     static void LoadSubWS(CPSClient& c, const UnitAnswer& a)
     {
-        const auto reg = c.Get(c.m_loadSubWS);
-        if (!Complete(reg) || !a.fits)
+        const auto reg = c.Get(&PultCallbacks::loadSubWS);
+        if (!reg.function || !a.fits)
             return;
         _CurUnitRequest block = a.block;
         reg.function(&block, reinterpret_cast<_ConfigNameMS_UTF8*>(a.data),
@@ -421,8 +409,8 @@ struct CPSClient::UnitAnswers {
 
     static void OnOffByList(CPSClient& c, const UnitAnswer& a)
     {
-        const auto reg = c.Get(c.m_onOffDevicesByList);
-        if (Complete(reg))
+        const auto reg = c.Get(&PultCallbacks::onOffDevicesByList);
+        if (reg.function)
             reg.function(static_cast<int>(a.block.retCode), reinterpret_cast<_DEVICE_STATE_ONOFF*>(a.records),
                          ClampCount(a.count), a.id, reg.userData);
     }
@@ -430,8 +418,8 @@ struct CPSClient::UnitAnswers {
     static void NetState(CPSClient& c, const UnitAnswer& a)
     {
         // Whole records or nothing; an empty list is a list.
-        const auto reg = c.Get(c.m_devicesNetState);
-        if (!Complete(reg))
+        const auto reg = c.Get(&PultCallbacks::devicesNetState);
+        if (!reg.function)
             return;
         if (!a.fits)
             reg.function(-1, nullptr, 0, reg.userData);
@@ -442,8 +430,8 @@ struct CPSClient::UnitAnswers {
     static void Connections(CPSClient& c, const UnitAnswer& a)
     {
         // The header record must be whole; the rows are what follows it.
-        const auto reg = c.Get(c.m_listConnectionsStates);
-        if (!Complete(reg))
+        const auto reg = c.Get(&PultCallbacks::listConnectionsStates);
+        if (!reg.function)
             return;
         if (!a.fits) {
             reg.function(-1, nullptr, 0, nullptr, a.id, reg.userData);
