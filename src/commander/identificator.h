@@ -1,34 +1,16 @@
 // The 16-bit address of a console unit: the unit kind in bits 0..3, the unit
 // number in bits 4..15. Number 4095 marks an empty identifier whatever the
-// kind. The kinds travel with the same codes as the console server's unit
-// type.
+// kind (the network library's UnitType).
 #pragma once
 
 #include <cstdint>
 
-enum UnitType : uint8_t {
-    UT_PTC = 0,                 // the server itself
-    UT_Monitor = 1,
-    UT_Workstation = 2,
-    UT_RadioPublic = 3,
-    UT_RadioIndividual = 4,
-    UT_ExtSingleAbonent = 5,    // external controller, one subscriber
-    UT_Phone = 6,
-    UT_PhoneController = 7,
-    UT_Group = 8,
-    UT_COC = 9,
-    UT_ATM = 10,
-    UT_Reserved11 = 11,
-    UT_ExtMultiAbonent = 12,    // external controller, several subscribers
-    UT_Gateway = 13,            // digital gateway
-    UT_Reserved14 = 14,
-    UT_Reserved15 = 15,
-};
+#include "unittypes.h"
 
 class IDENTIFICATOR {
 public:
     static constexpr uint16_t kTypeBits = 4;
-    static constexpr uint16_t kTypeMask = 0x000F;
+    static constexpr uint16_t kTypeMask = kUnitTypeMask;
     static constexpr uint16_t kNumberMax = 0x0FFF;
     static constexpr uint16_t kEmptyNumber = kNumberMax;
 

@@ -93,40 +93,6 @@ TEST(EditorRequests, AddAndDeleteRecordsRefuseTextsWithoutRoomForTheNul)
     EXPECT_FALSE(MakeDeleteRecord(del, kSel, 120, 17, 0x19, std::string(240, 'x')));
 }
 
-TEST(EditorAnswers, LoginOffsetsComeFromTheEchoAndAreBounded)
-{
-    auto login = [](uint32_t ulen, uint32_t plen, size_t total) {
-        std::vector<uint8_t> p(total);
-        PutU32(p, 4, ulen);
-        PutU32(p, 8, plen);
-        return p;
-    };
-    struct Case {
-        uint32_t ulen, plen;
-        size_t size;
-        bool ok;
-    } cases[] = {
-        {6, 10, 12 + 16 + 4 + 732, true},
-        {6, 10, 12 + 16 + 4 + 731, false},
-        {6, 10, 12 + 16 + 4 + 733, true},
-        {0xFFFFFFFFu, 0xFFFFFFFFu, 12 + 16 + 4 + 732, false},
-        {0, 0, 11, false},
-    };
-    for (const Case& c : cases) {
-        std::vector<uint8_t> p = login(c.ulen, c.plen, c.size);
-        if (c.size >= 12 + 16 + 4)
-            PutU32(p, 12 + 16, 77);
-        const std::vector<uint8_t> m = Message(5, 0, p);
-        const Payload pl = Read(m);
-        LoginAnswer a;
-        EXPECT_EQ(ReadLoginAnswer(pl, a), c.ok) << c.size;
-        if (c.ok) {
-            EXPECT_EQ(a.result, 77u);
-            EXPECT_EQ(reinterpret_cast<const uint8_t*>(a.permission), pl.payload + 32);
-        }
-    }
-}
-
 TEST(EditorAnswers, TextOffsetsAreCheckedAgainstThePayload)
 {
     struct Case {
@@ -187,10 +153,10 @@ TEST(EditorAnswers, OpenAnswerNeedsItsStatusWordAndAKnownMode)
 {
     const std::string guid = "{c0000000-0000-4000-8000-000000000002}";
     auto open = [&](uint32_t mode, size_t cut, bool nul) {
-        std::vector<uint8_t> p(44);
+        std::vector<uint8_t> p(44 + guid.size());
         PutU32(p, 32, mode);
         PutU32(p, 40, 3);
-        p.insert(p.end(), guid.begin(), guid.end());
+        std::memcpy(p.data() + 44, guid.data(), guid.size());
         if (nul)
             p.push_back(0);
         p.resize(cut == 0 ? p.size() : cut);
@@ -241,7 +207,7 @@ TEST(EditorAnswers, ObjectSlotLengthsByCommand)
     EXPECT_FALSE(ObjectAnswerLengthFits(25, 40));
 }
 
-TEST(EditorAnswers, StatesPtcAndReleaseNeedTheWholePayload)
+TEST(EditorAnswers, StatesAndReleaseNeedTheWholePayload)
 {
     const _OBJECTSTATE_UTF8* s = nullptr;
     unsigned n = 9;
@@ -255,21 +221,6 @@ TEST(EditorAnswers, StatesPtcAndReleaseNeedTheWholePayload)
     EXPECT_NE(s, nullptr);
     EXPECT_TRUE(ReadReleaseAnswer(Read(Message(1, 9, std::vector<uint8_t>(285))), &s));
     EXPECT_EQ(s, nullptr);
-
-    struct Case {
-        size_t size;
-        int64_t delta;
-        uint32_t code;
-    } ptc[] = {{8, 0, 0}, {4, 0, 7}, {9, 0, 7}, {8, 1, 7}};
-    for (const Case& c : ptc) {
-        std::vector<uint8_t> p(c.size);
-        if (c.size >= 5)
-            p[4] = 1;
-        _PTC_MODE_STATE st;
-        ReadPtcState(Read(Message(1, 27, p, c.delta)), st);
-        EXPECT_EQ(st.code, c.code) << c.size;
-        EXPECT_EQ(st.editMode, c.code == 0 ? 1 : 0) << c.size;
-    }
 }
 
 TEST(EditorAnswers, SetServicesPointOnlyAtWhatArrived)

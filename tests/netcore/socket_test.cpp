@@ -97,14 +97,14 @@ TEST(SocketConnect, TimesOutAgainstAFullBacklog)
 
     auto s = MakeSocket();
     auto start = Clock::now();
-    EXPECT_EQ(kSocketConnectTimeout, Socket_connect(s.get(), nullptr, Ip("127.0.1.2"), kPort, 1500));
+    EXPECT_EQ(kCodeConnectTimeout, Socket_connect(s.get(), nullptr, Ip("127.0.1.2"), kPort, 1500));
     const auto waited = MsSince(start);
     EXPECT_GE(waited, 1450);
     EXPECT_LT(waited, 7500);   // generous: a loaded machine wakes late
     EXPECT_EQ(-1, s->fd);
 
     start = Clock::now();
-    EXPECT_EQ(kSocketConnectTimeout, Socket_connect(s.get(), nullptr, Ip("127.0.1.2"), kPort, 0));
+    EXPECT_EQ(kCodeConnectTimeout, Socket_connect(s.get(), nullptr, Ip("127.0.1.2"), kPort, 0));
     EXPECT_LT(MsSince(start), 2500);
 }
 

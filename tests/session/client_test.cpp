@@ -322,10 +322,12 @@ TEST(AdminClient, ACallbackRunsWithItsUserDataUnlessItsRowRunsOnItsFunction)
         ASSERT_TRUE(peer.Start()) << peer.Error();
         g_logouts.store(0);
         g_updates.store(0);
+        // The events outlive the client, whose receive thread may still
+        // report the closed connection while the case ends.
+        Events events;
         CASClient client;
         client.SetCallbackLogout(&CountLogout, c.userData);
         client.SetCallbackNeedUpdate(&CountUpdate, c.userData);
-        Events events;
         ASSERT_TRUE(ConnectAndWait(client, events, address));
         ASSERT_TRUE(events.Wait(mirel::kCodeUpdateRequired));
         EXPECT_EQ(g_logouts.load(), c.logouts);

@@ -168,7 +168,7 @@ TEST(WindowsSocket, EveryRecordCleansUpOnlyTheWinsockItStarted)
                      {"127.0.9.4", 1, kSocketConnectRefused},
                      {nullptr, 0, 0},
                      {"127.0.9.3", 2, 0},
-                     {"127.0.9.5", 1, kSocketConnectTimeout}};
+                     {"127.0.9.5", 1, kCodeConnectTimeout}};
         for (const Case& c : cases) {
             SCOPED_TRACE(c.address ? c.address : "none");
             SocketPtr s(Socket_create());

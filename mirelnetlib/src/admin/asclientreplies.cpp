@@ -10,6 +10,7 @@
 #include "FileLogger.h"
 #include "dirnavigatorfactory.h"
 #include "replyreader.h"
+#include "sharedanswers.h"
 
 namespace {
 
@@ -74,10 +75,6 @@ void* EchoField(_NavigHeaderASbyUTF8& s, Echo echo, size_t& size)
 constexpr uint32_t kAccessRecordSize = sizeof(_CurAccessRequest);
 constexpr uint32_t kNamePayloadMin = 28;        // _NavigIdGUID
 constexpr uint32_t kNamePayloadWithName = 268;  // + 240-byte name
-constexpr uint32_t kNamePayloadWithNodes = 932; // + one node
-constexpr uint32_t kUnitReplySize = kPacketHeaderSize + 44;
-constexpr uint32_t kPtcReplyLength = 48;
-constexpr uint32_t kPtcNoState = 7;
 constexpr uint32_t kAddressTextOffset = 28;
 constexpr uint32_t kAddressTextMinLength = 32;
 constexpr uint32_t kExportMinPayload = 36;
@@ -168,19 +165,14 @@ void CASClient::ASRunCommServEnter(int status, void* message)
         if (!reg.function)
             return;
         // The echo of the request is variable: user and password lengths
-        // place the result; all of it must have arrived.
-        if (!r.Has(0, 12)) {
+        // place the result; all of it, and the server's state after the
+        // rights, must have arrived.
+        mirel::LoginAnswer a;
+        if (mirel::ReadLoginAnswer(r, sizeof(_ServerStateAS), a) != mirel::LoginRead::Ok) {
             ReportProtocolError();
             return;
         }
-        const uint64_t resultAt = 12 + uint64_t(r.U32(4)) + uint64_t(r.U32(8));
-        if (!r.Has(resultAt, 4 + sizeof(_ACS_USER_PERMISSION_UTF8) + sizeof(_ServerStateAS))) {
-            ReportProtocolError();
-            return;
-        }
-        const unsigned result = r.U32(resultAt);
-        reg.function(0, result, r.At<_ACS_USER_PERMISSION_UTF8>(resultAt + 4),
-                     r.At<_ServerStateAS>(resultAt + 4 + sizeof(_ACS_USER_PERMISSION_UTF8)), reg.userData);
+        reg.function(0, a.result, a.permission, r.At<_ServerStateAS>(a.tailOffset), reg.userData);
     } else if (r.header.command() == 1) {
         const auto reg = Get(&AdminCallbacks::logout);
         if (reg.function)
@@ -282,9 +274,10 @@ void CASClient::ASRunGetConfigTree(int status, void* message)
     int count = 0;
     if (p >= kNamePayloadWithName)
         name = r.At<unsigned char>(kNamePayloadMin);
-    if (p >= kNamePayloadWithNodes) {
-        nodes = r.At<_NS_CONFIG_NODE_UTF8>(kNamePayloadWithName);
-        count = static_cast<int>((p - kNamePayloadWithName) / sizeof(_NS_CONFIG_NODE_UTF8));
+    if (p >= kNamePayloadWithName) {
+        const mirel::RecordRun run = mirel::RecordsAfter(r, kNamePayloadWithName, sizeof(_NS_CONFIG_NODE_UTF8));
+        nodes = reinterpret_cast<_NS_CONFIG_NODE_UTF8*>(run.first);
+        count = mirel::ClampCount(run.count);
     }
     reg.function(static_cast<int>(r.header.status), r.At<_NavigIdGUID>(0), name, nodes, count, reg.userData);
 }
@@ -304,20 +297,24 @@ void CASClient::ASRunDeviceFuncs(int status, void* message)
                                         static_cast<int>(command), static_cast<int>(r.size), sizeof(_DEVICE_STATE));
             log->SaveMessage(-1, "callback", n > 0 && size_t(n) < sizeof line ? line : "Format error for log");
         }
-        if (r.size % sizeof(_DEVICE_STATE) == 0)
+        const int64_t count = mirel::WholeRecords(r.size, sizeof(_DEVICE_STATE));
+        if (count >= 0)
             reg.function(static_cast<int>(r.header.status), r.At<_DEVICE_STATE>(0),
-                         static_cast<int>(r.size / sizeof(_DEVICE_STATE)), param, reg.userData);
+                         mirel::ClampCount(uint64_t(count)), param, reg.userData);
         else
             reg.function(-1, nullptr, 0, param, reg.userData);
     } else if (command == 5) {
         const auto set = Get(&AdminCallbacks::deviceSetStateOn);
         if (!set.function)
             return;
-        if (r.size + kPacketHeaderSize == kUnitReplySize)
-            set.function(static_cast<int>(r.header.status), r.U32(16), r.U32(20), r.U32(28), (r.U32(24) & 1) != 0,
-                         param, set.userData);
-        else
+        _CurUnitRequest block;
+        if (r.size == kUnitBlockSize && r.Copy(0, block)) {
+            const mirel::UnitSwitch u = mirel::UnitSwitchOf(block);
+            set.function(static_cast<int>(r.header.status), u.unitType, u.unitNumber, u.base, u.on, param,
+                         set.userData);
+        } else {
             set.function(-1, 0, 0, 0, false, param, set.userData);
+        }
     }
 }
 
@@ -346,11 +343,7 @@ void CASClient::ASRunPTCModeReport(int status, void* message)
     const auto reg = Get(&AdminCallbacks::ptcMode);
     if (!r.valid || !reg.function)
         return;
-    _PTC_MODE_STATE state;
-    std::memset(&state, 0, sizeof state);
-    state.code = kPtcNoState;
-    if (r.size == kPtcReplyLength)
-        std::memcpy(&state, r.payload + 40, sizeof state);
+    _PTC_MODE_STATE state = mirel::ReadPtcState(r, kPtcModeRequestSize);
     reg.function(&state, static_cast<unsigned long>(r.header.param), reg.userData);
 }
 

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "asclient.h"
+#include "unittypes.h"
 
 namespace {
 using R = AdminRequest;
@@ -49,9 +50,6 @@ const AdminRequestSpec& AdminRequestSpecOf(AdminRequest id)
 }
 
 namespace {
-
-constexpr uint32_t kUnitBlockSize = 44;
-constexpr uint32_t kPtcModeRecordSize = 40;
 
 // Kinds of access-management records.
 constexpr uint32_t kAccessView = 0;
@@ -176,7 +174,7 @@ bool CASClient::AddConfigSetFolder(_NavigIdCS* parent, _ConfigNameCSUTF8* name, 
 
 bool CASClient::SetPTCEditMode()
 {
-    static const uint8_t zeros[kPtcModeRecordSize] = {};
+    static const uint8_t zeros[kPtcModeRequestSize] = {};
     const void* parts[] = {zeros};
     const uint64_t sizes[] = {sizeof zeros};
     return SendParts(0, 28, parts, sizes, 1, false);
@@ -184,7 +182,7 @@ bool CASClient::SetPTCEditMode()
 
 bool CASClient::SetPTCViewMode()
 {
-    static const uint8_t zeros[kPtcModeRecordSize] = {};
+    static const uint8_t zeros[kPtcModeRequestSize] = {};
     const void* parts[] = {zeros};
     const uint64_t sizes[] = {sizeof zeros};
     return SendParts(0, 29, parts, sizes, 1, false);
@@ -287,38 +285,40 @@ bool CASClient::RequestOpenConfig(_NavigIdGUID* id) { return SendSelectedConfig(
 
 bool CASClient::SetUnitStateOn(unsigned unitType, unsigned number, bool on, unsigned base)
 {
-    uint8_t block[kUnitBlockSize] = {};
-    const uint32_t fields[4] = {unitType, number, on ? 1u : 0u, base};
-    std::memcpy(block + 16, fields, sizeof fields);
-    const void* parts[] = {block};
+    _CurUnitRequest block{};
+    block.unitType = unitType;
+    block.unitNumber = number;
+    block.value1 = on ? 1u : 0u;
+    block.value2 = base;
+    const void* parts[] = {&block};
     const uint64_t sizes[] = {sizeof block};
     return SendParts(1, 5, parts, sizes, 1, false);
 }
 
-bool CASClient::SetStateOnWS(unsigned number, bool on) { return SetUnitStateOn(2, number, on, 0); }
-bool CASClient::SetStateOnCOC(unsigned number, bool on) { return SetUnitStateOn(9, number, on, 0); }
-bool CASClient::SetStateOnATM(unsigned number, bool on) { return SetUnitStateOn(10, number, on, 0); }
-bool CASClient::SetStateOnDG(unsigned number, bool on) { return SetUnitStateOn(13, number, on, 0); }
-bool CASClient::SetStateOnServer(unsigned number, bool on) { return SetUnitStateOn(1, number, on, 0); }
+bool CASClient::SetStateOnWS(unsigned number, bool on) { return SetUnitStateOn(UT_Workstation, number, on, 0); }
+bool CASClient::SetStateOnCOC(unsigned number, bool on) { return SetUnitStateOn(UT_COC, number, on, 0); }
+bool CASClient::SetStateOnATM(unsigned number, bool on) { return SetUnitStateOn(UT_ATM, number, on, 0); }
+bool CASClient::SetStateOnDG(unsigned number, bool on) { return SetUnitStateOn(UT_Gateway, number, on, 0); }
+bool CASClient::SetStateOnServer(unsigned number, bool on) { return SetUnitStateOn(UT_Monitor, number, on, 0); }
 bool CASClient::SetStateOnControllerRadioPublic(unsigned base, unsigned number, bool on)
 {
-    return SetUnitStateOn(3, number, on, base);
+    return SetUnitStateOn(UT_RadioPublic, number, on, base);
 }
 bool CASClient::SetStateOnControllerRadioIndividual(unsigned base, unsigned number, bool on)
 {
-    return SetUnitStateOn(4, number, on, base);
+    return SetUnitStateOn(UT_RadioIndividual, number, on, base);
 }
 bool CASClient::SetStateOnControllerSingleAbonent(unsigned base, unsigned number, bool on)
 {
-    return SetUnitStateOn(5, number, on, base);
+    return SetUnitStateOn(UT_ExtSingleAbonent, number, on, base);
 }
 bool CASClient::SetStateOnControllerPhone(unsigned base, unsigned number, bool on)
 {
-    return SetUnitStateOn(7, number, on, base);
+    return SetUnitStateOn(UT_PhoneController, number, on, base);
 }
 bool CASClient::SetStateOnControllerMultiAbonent(unsigned base, unsigned number, bool on)
 {
-    return SetUnitStateOn(12, number, on, base);
+    return SetUnitStateOn(UT_ExtMultiAbonent, number, on, base);
 }
 
 bool CASClient::GetSessionList() { return SendRecord(R::GetSessionList, nullptr); }

@@ -204,3 +204,5 @@ static_assert(sizeof(_ACS_GROUP_DATA) == 84, "_ACS_GROUP_DATA");
 static_assert(sizeof(_ACS_USERREF_DATA) == 12, "_ACS_USERREF_DATA");
 static_assert(sizeof(_NavigHeaderASbyUTF8) == 4196, "_NavigHeaderASbyUTF8");
 
+// The PTC mode request's record; its answer echoes it before the state.
+constexpr uint32_t kPtcModeRequestSize = 40;

@@ -13,11 +13,11 @@ bool IsControllerType(uint32_t unitType)
 uint32_t TunePartOf(uint32_t unitType)
 {
     switch (unitType) {
-    case kUnitRadioPublic: return 12;
-    case kUnitRadioIndividual: return 13;
-    case kUnitSingleAbonent: return 14;
-    case kUnitPhone: return 15;
-    case kUnitMultiAbonent: return 16;
+    case UT_RadioPublic: return 12;
+    case UT_RadioIndividual: return 13;
+    case UT_ExtSingleAbonent: return 14;
+    case UT_PhoneController: return 15;
+    case UT_ExtMultiAbonent: return 16;
     default: return 0;
     }
 }

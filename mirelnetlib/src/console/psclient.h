@@ -21,6 +21,7 @@
 #include "clientshell.h"
 #include "psclientsession.h"
 #include "psrecords.h"
+#include "unittypes.h"
 
 // ---------------------------------------------------------------------------
 // Callback signatures; requestId is the reply header's param (the request's
@@ -62,36 +63,21 @@ typedef void (*ListConnectionsStatesCallback)(int status, _TARVIK_HEADER_CONNECT
                                               _TARVIK_ONE_CONNECTIONS_TAB* rows, unsigned long requestId,
                                               void* userData);
 
-// Unit types the console server knows (the 4-bit type of a unit identifier).
-enum PultUnitType : uint32_t {
-    kUnitPtc = 0,
-    kUnitMonitor = 1,
-    kUnitWorkstation = 2,
-    kUnitRadioPublic = 3,
-    kUnitRadioIndividual = 4,
-    kUnitSingleAbonent = 5,
-    kUnitPhone = 7,
-    kUnitCoc = 9,
-    kUnitAtm = 10,
-    kUnitMultiAbonent = 12,
-    kUnitGateway = 13,
-};
-
 // The units that are not controllers: name in the request names, unit type,
 // property part.
 #define PULT_UNITS(X)                                                                                          \
-    X(WS, kUnitWorkstation, 17)                                                                                \
-    X(COC, kUnitCoc, 19)                                                                                       \
-    X(ATM, kUnitAtm, 1)                                                                                        \
-    X(DG, kUnitGateway, 2)                                                                                     \
-    X(Monitor, kUnitMonitor, 3)
+    X(WS, UT_Workstation, 17)                                                                                  \
+    X(COC, UT_COC, 19)                                                                                         \
+    X(ATM, UT_ATM, 1)                                                                                          \
+    X(DG, UT_Gateway, 2)                                                                                       \
+    X(Monitor, UT_Monitor, 3)
 // The controller kinds: name in the request names, unit type, property part.
 #define PULT_CONTROLLER_KINDS(X)                                                                               \
-    X(RadioPublic, kUnitRadioPublic, 4)                                                                        \
-    X(RadioIndividual, kUnitRadioIndividual, 5)                                                                \
-    X(SingleAbonent, kUnitSingleAbonent, 6)                                                                    \
-    X(Phone, kUnitPhone, 7)                                                                                    \
-    X(MultiAbonent, kUnitMultiAbonent, 8)
+    X(RadioPublic, UT_RadioPublic, 4)                                                                          \
+    X(RadioIndividual, UT_RadioIndividual, 5)                                                                  \
+    X(SingleAbonent, UT_ExtSingleAbonent, 6)                                                                   \
+    X(Phone, UT_PhoneController, 7)                                                                            \
+    X(MultiAbonent, UT_ExtMultiAbonent, 8)
 
 // The property part of the firmware information request.
 constexpr uint32_t kFirmwareInfoPart = 20;
@@ -279,6 +265,10 @@ private:
     void MSRunPTCModeReport(int status, void* message);
     void MSRunSoundReport(int status, void* message);
     void ProcErrFromServer(int status);
+    // The unit answers of group 1: one row each (command, how its records
+    // are counted, its call), in psclientreplies.cpp.
+    struct UnitAnswer;
+    struct UnitAnswers;
 
     // The two words change together with every name-space reply: one lock,
     // so a unit block never carries words of two different replies.

@@ -8,27 +8,16 @@
 
 #include "FileLogger.h"
 #include "replyreader.h"
+#include "sharedanswers.h"
 
 namespace {
 
 using Reply = mirel::ReplyReader;
 
-constexpr uint32_t kDeviceStateSize = sizeof(_DEVICE_STATE);
-constexpr uint32_t kNetStateSize = sizeof(_NETSTATE);
-constexpr uint32_t kUploadResultSize = sizeof(_UPLOAD_FW_RESULT);
-constexpr uint32_t kOnOffSize = sizeof(_DEVICE_STATE_ONOFF);
-constexpr uint32_t kConfigListSize = sizeof(_CONFIG_LIST_UTF8);
-constexpr uint32_t kNodeSize = sizeof(_NS_CONFIG_NODE_UTF8);
-constexpr uint32_t kTuneSize = sizeof(_TuneController);
-constexpr uint32_t kConnectionsHeadSize = sizeof(_TARVIK_HEADER_CONNECTIONS_TREE);
 constexpr uint32_t kSoundHeadSize = sizeof(HEADERPSOUND);
 constexpr unsigned kLastUnitCommand = 17;
-constexpr unsigned kNetStateCommand = 16;
 constexpr unsigned kFirstTunePart = 12;
 constexpr unsigned kLastTunePart = 16;
-// Log-in reply: the echo's three words, then after both texts the result
-// and the rights record.
-constexpr uint64_t kLoginEchoHead = 12;
 
 void LogCallback(const char* format, int a, int b = 0, size_t c = 0)
 {
@@ -39,17 +28,7 @@ void LogCallback(const char* format, int a, int b = 0, size_t c = 0)
     }
 }
 
-// Records of fixed size filling the data exactly: a count, or -1 when the
-// bytes are no whole number of records.
-int64_t RecordCount(uint64_t bytes, uint32_t size)
-{
-    return bytes % size == 0 ? static_cast<int64_t>(bytes / size) : -1;
-}
-
-int ClampCount(uint64_t n)
-{
-    return n > INT32_MAX ? INT32_MAX : static_cast<int>(n);
-}
+using mirel::ClampCount;
 
 }  // namespace
 
@@ -131,8 +110,8 @@ void CPSClient::MSRunGetConfigTree(int status, void* message)
         const auto reg = Get(&PultCallbacks::listConfigSet);
         if (!reg.function)
             return;
-        const uint64_t count = r.size >= kConfigListSize ? r.size / kConfigListSize : 0;
-        reg.function(status, count ? r.At<_CONFIG_LIST_UTF8>(0) : nullptr, ClampCount(count), requestId,
+        const mirel::RecordRun sets = mirel::RecordsAfter(r, 0, sizeof(_CONFIG_LIST_UTF8));
+        reg.function(status, reinterpret_cast<_CONFIG_LIST_UTF8*>(sets.first), ClampCount(sets.count), requestId,
                      reg.userData);
         return;
     }
@@ -153,10 +132,10 @@ void CPSClient::MSRunGetConfigTree(int status, void* message)
             return;
         unsigned char name[kConfigNameSize];
         std::memcpy(name, r.payload + kNameSpaceWordsSize, sizeof name);
-        const uint64_t count = (r.size - kNameSpaceNodesOffset) / kNodeSize;
+        const mirel::RecordRun nodes = mirel::RecordsAfter(r, kNameSpaceNodesOffset, sizeof(_NS_CONFIG_NODE_UTF8));
         LogCallback("Call m_ConfigTreeFunc with result %d", status);
-        reg.function(status, name, count ? r.At<_NS_CONFIG_NODE_UTF8>(kNameSpaceNodesOffset) : nullptr,
-                     ClampCount(count), requestId, reg.userData);
+        reg.function(status, name, reinterpret_cast<_NS_CONFIG_NODE_UTF8*>(nodes.first), ClampCount(nodes.count),
+                     requestId, reg.userData);
         return;
     }
     case 4: {
@@ -182,10 +161,7 @@ void CPSClient::MSRunPTCModeReport(int status, void* message)
     const auto reg = Get(&PultCallbacks::ptcMode);
     if (!r.valid || !reg.function)
         return;
-    _PTC_MODE_STATE state{};
-    state.code = kRetCodeNoResult;
-    if (r.size == kPtcStateSize)
-        std::memcpy(&state, r.payload, sizeof state);
+    _PTC_MODE_STATE state = mirel::ReadPtcState(r, 0);
     reg.function(&state, static_cast<unsigned long>(r.header.param), reg.userData);
 }
 
@@ -200,17 +176,20 @@ void CPSClient::MSRunCommServEnter(int status, void* message)
         return;
     if (r.header.command() == 0) {
         const auto reg = Get(&PultCallbacks::login);
-        if (!reg.function || !r.Has(0, kLoginEchoHead))
+        if (!reg.function)
             return;
         // The echo is variable: its two lengths place the result, and the
-        // result and the rights record must have arrived whole.
-        const uint64_t resultAt = kLoginEchoHead + uint64_t(r.U32(4)) + uint64_t(r.U32(8));
-        if (!r.Has(resultAt, 4 + sizeof(_ACS_USER_PERMISSION_UTF8))) {
+        // result and the rights record must have arrived whole. An answer
+        // too short for the echo's words is dropped.
+        mirel::LoginAnswer a;
+        const mirel::LoginRead read = mirel::ReadLoginAnswer(r, 0, a);
+        if (read == mirel::LoginRead::NoEcho)
+            return;
+        if (read != mirel::LoginRead::Ok) {
             MSRunCommServConnect(mirel::kCodeProtocolError);
             return;
         }
-        reg.function(0, r.U32(resultAt), r.At<_ACS_USER_PERMISSION_UTF8>(resultAt + 4),
-                     static_cast<unsigned long>(r.header.param), reg.userData);
+        reg.function(0, a.result, a.permission, static_cast<unsigned long>(r.header.param), reg.userData);
     } else if (r.header.command() == 1) {
         const auto reg = Get(&PultCallbacks::logout);
         if (reg.function)
@@ -238,6 +217,255 @@ void CPSClient::MSRunSoundReport(int status, void* message)
 
 // --- group 1: units --------------------------------------------------------------
 
+// A unit answer as its row reads it: the unit block (zero when the answer
+// has none), the data after it, and the records the row's rule counted.
+struct CPSClient::UnitAnswer {
+    int status = 0;
+    unsigned command = 0;
+    unsigned long id = 0;
+    _CurUnitRequest block{};
+    uint8_t* data = nullptr;   // after the block (after the header without one)
+    uint64_t size = 0;         // bytes from data to the end of the message
+    bool fits = false;         // the data has the shape the rule asks for
+    uint8_t* records = nullptr;   // first record; null when there are none
+    uint64_t count = 0;           // records (bytes for a run of bytes)
+};
+
+// How the records of an answer are counted (head: bytes before them).
+enum class UnitCount {
+    None,      // no records; fits always
+    Exact,     // the data is exactly head bytes; one record of them
+    Whole,     // whole records fill the data exactly, else it does not fit
+    Floor,     // the records that fit after the head; fits when the head arrived
+    Counted,   // after a head whose last word counts the bytes that follow,
+               // held to those that arrived; fits when the head arrived
+};
+
+struct CPSClient::UnitAnswers {
+    struct Row {
+        unsigned command;
+        bool block;         // the answer starts with the unit block
+        UnitCount rule;
+        uint32_t head;
+        uint32_t record;
+        void (*call)(CPSClient&, const UnitAnswer&);
+    };
+    static const Row kRows[];
+
+    static const Row* Find(unsigned command)
+    {
+        for (const Row* row = kRows; row->call; ++row)
+            if (row->command == command)
+                return row;
+        return nullptr;
+    }
+
+    static void Count(const Row& row, UnitAnswer& a)
+    {
+        const uint64_t head = row.head;
+        switch (row.rule) {
+        case UnitCount::None:
+            a.fits = true;
+            return;
+        case UnitCount::Exact:
+            a.fits = a.size == head;
+            a.count = a.fits && head > 0 ? 1 : 0;
+            break;
+        case UnitCount::Whole: {
+            const int64_t n = mirel::WholeRecords(a.size, row.record);
+            a.fits = n >= 0;
+            a.count = a.fits ? uint64_t(n) : 0;
+            break;
+        }
+        case UnitCount::Floor:
+            a.fits = a.size >= head;
+            a.count = a.fits ? (a.size - head) / row.record : 0;
+            break;
+        case UnitCount::Counted: {
+            a.fits = a.size >= head;
+            if (!a.fits)
+                break;
+            uint32_t claimed;
+            std::memcpy(&claimed, a.data + head - 4, sizeof claimed);
+            a.count = claimed < a.size - head ? claimed : a.size - head;
+            break;
+        }
+        }
+        if (a.count > 0)
+            a.records = row.rule == UnitCount::Exact ? a.data : a.data + head;
+    }
+
+    static uint32_t Word(const UnitAnswer& a, unsigned i)
+    {
+        uint32_t w;
+        std::memcpy(&w, a.data + 4 * i, sizeof w);
+        return w;
+    }
+
+    // --- the calls: registration, then the callback with what the row read
+
+    // A unit reply no request asks for: its unit block is checked, nothing
+    // is called.
+    static void Nothing(CPSClient&, const UnitAnswer&) {}
+
+    static void DevicesState(CPSClient& c, const UnitAnswer& a)
+    {
+        const auto reg = c.Get(&PultCallbacks::devicesState);
+        if (!reg.function)
+            return;
+        LogCallback("Call psclient get-state with command %d and size %d / %zu", int(a.command), ClampCount(a.size),
+                    sizeof(_DEVICE_STATE));
+        if (!a.fits)
+            reg.function(-1, nullptr, 0, a.id, reg.userData);
+        else
+            reg.function(a.status, reinterpret_cast<_DEVICE_STATE*>(a.records), ClampCount(a.count), a.id,
+                         reg.userData);
+    }
+
+    static void Tune(CPSClient& c, const UnitAnswer& a)
+    {
+        const auto reg = c.Get(&PultCallbacks::tuneController);
+        const _CurUnitRequest& b = a.block;
+        if (!reg.function || b.value2 < kFirstTunePart || b.value2 > kLastTunePart)
+            return;
+        reg.function(a.status, b.unitType, b.unitNumber, b.value1, reinterpret_cast<_TuneController*>(a.records),
+                     a.id, reg.userData);
+    }
+
+    static void SetState(CPSClient& c, const UnitAnswer& a)
+    {
+        const auto reg = c.Get(&PultCallbacks::deviceSetState);
+        if (!reg.function)
+            return;
+        const mirel::UnitSwitch u = mirel::UnitSwitchOf(a.block);
+        reg.function(a.status, u.unitType, u.unitNumber, u.base, u.on, a.id, reg.userData);
+    }
+
+    static void Firmware(CPSClient& c, const UnitAnswer& a)
+    {
+        const auto reg = c.Get(a.command == 7 ? &PultCallbacks::firmwareUploadCtrl : &PultCallbacks::firmwareInfoCtrl);
+        if (!reg.function)
+            return;
+        // The five words must all have arrived; the text count is held to
+        // the bytes that follow them.
+        if (!a.fits) {
+            reg.function(a.status, kRetCodeNoResult, 0, 0, 0, 0, nullptr, a.id, reg.userData);
+            return;
+        }
+        const uint32_t code = Word(a, 0);
+        if (a.command == 9 && code != 0) {
+            reg.function(a.status, code, 0, 0, 0, 0, nullptr, a.id, reg.userData);
+            return;
+        }
+        reg.function(a.status, code, Word(a, 1), Word(a, 2), Word(a, 3), static_cast<uint32_t>(a.count),
+                     reinterpret_cast<char*>(a.records), a.id, reg.userData);
+    }
+
+    static void UploadComplete(CPSClient& c, const UnitAnswer& a)
+    {
+        const auto reg = c.Get(&PultCallbacks::uploadFWComplete);
+        if (!reg.function)
+            return;
+        if (!a.fits)
+            reg.function(-1, nullptr, 0, a.id, reg.userData);
+        else
+            reg.function(a.status, reinterpret_cast<_UPLOAD_FW_RESULT*>(a.records), ClampCount(a.count), a.id,
+                         reg.userData);
+    }
+
+    static void Listen(CPSClient& c, const UnitAnswer& a)
+    {
+        const auto reg = c.Get(&PultCallbacks::listenOnUnit);
+        const _CurUnitRequest& b = a.block;
+        if (reg.function)
+            reg.function(a.status, b.retCode, b.unitType, b.unitNumber, b.value2, b.dataLength != 0, b.value1 != 0,
+                         a.id, reg.userData);
+    }
+
+    static void RadioTest(CPSClient& c, const UnitAnswer& a)
+    {
+        const auto reg = c.Get(&PultCallbacks::makeRadioTest);
+        if (!reg.function)
+            return;
+        const _CurUnitRequest& b = a.block;
+        const bool test = a.command == 12;
+        if (a.fits)
+            reg.function(a.status, b.retCode, b.unitType, b.unitNumber, b.value2, test, (b.value1 & 1) != 0,
+                         (b.value1 & 2) != 0, static_cast<int>(b.dataLength), static_cast<int>(b.value3), a.id,
+                         reg.userData);
+        else
+            reg.function(a.status, kRetCodeNoResult, 0, 0, 0, test, false, false, 0, 0, a.id, reg.userData);
+    }
+
+    static void LoadSubWS(CPSClient& c, const UnitAnswer& a)
+    {
+        const auto reg = c.Get(&PultCallbacks::loadSubWS);
+        if (!reg.function || !a.fits)
+            return;
+        _CurUnitRequest block = a.block;
+        reg.function(&block, reinterpret_cast<_ConfigNameMS_UTF8*>(a.data),
+                     reinterpret_cast<_NS_CONFIG_NODE_UTF8*>(a.records), ClampCount(a.count), a.id, reg.userData);
+    }
+
+    static void OnOffByList(CPSClient& c, const UnitAnswer& a)
+    {
+        const auto reg = c.Get(&PultCallbacks::onOffDevicesByList);
+        if (reg.function)
+            reg.function(static_cast<int>(a.block.retCode), reinterpret_cast<_DEVICE_STATE_ONOFF*>(a.records),
+                         ClampCount(a.count), a.id, reg.userData);
+    }
+
+    static void NetState(CPSClient& c, const UnitAnswer& a)
+    {
+        // Whole records or nothing; an empty list is a list.
+        const auto reg = c.Get(&PultCallbacks::devicesNetState);
+        if (!reg.function)
+            return;
+        if (!a.fits)
+            reg.function(-1, nullptr, 0, reg.userData);
+        else
+            reg.function(a.status, reinterpret_cast<_NETSTATE*>(a.records), ClampCount(a.count), reg.userData);
+    }
+
+    static void Connections(CPSClient& c, const UnitAnswer& a)
+    {
+        // The header record must be whole; the rows are what follows it.
+        const auto reg = c.Get(&PultCallbacks::listConnectionsStates);
+        if (!reg.function)
+            return;
+        if (!a.fits) {
+            reg.function(-1, nullptr, 0, nullptr, a.id, reg.userData);
+            return;
+        }
+        reg.function(a.status, reinterpret_cast<_TARVIK_HEADER_CONNECTIONS_TREE*>(a.data),
+                     static_cast<unsigned>(a.count), reinterpret_cast<_TARVIK_ONE_CONNECTIONS_TAB*>(a.records), a.id,
+                     reg.userData);
+    }
+};
+
+const CPSClient::UnitAnswers::Row CPSClient::UnitAnswers::kRows[] = {
+    // command, unit block, rule, head, record size, call
+    {0, true, UnitCount::Whole, 0, sizeof(_DEVICE_STATE), &DevicesState},
+    {4, true, UnitCount::Whole, 0, sizeof(_DEVICE_STATE), &DevicesState},
+    {1, true, UnitCount::Exact, sizeof(_TuneController), 0, &Tune},
+    {6, true, UnitCount::Exact, sizeof(_TuneController), 0, &Tune},
+    {3, true, UnitCount::None, 0, 0, &Nothing},
+    {5, true, UnitCount::None, 0, 0, &SetState},
+    {7, true, UnitCount::Counted, kFirmwareReplyHead, 1, &Firmware},
+    {9, true, UnitCount::Counted, kFirmwareReplyHead, 1, &Firmware},
+    {10, true, UnitCount::Whole, 0, sizeof(_UPLOAD_FW_RESULT), &UploadComplete},
+    {11, true, UnitCount::None, 0, 0, &Listen},
+    {12, true, UnitCount::Exact, 0, 0, &RadioTest},
+    {13, true, UnitCount::Exact, 0, 0, &RadioTest},
+    // One node after the name block is a node too.
+    {14, true, UnitCount::Floor, kConfigNameSize, sizeof(_NS_CONFIG_NODE_UTF8), &LoadSubWS},
+    {15, true, UnitCount::Floor, 0, sizeof(_DEVICE_STATE_ONOFF), &OnOffByList},
+    // The network states carry their records right after the header.
+    {16, false, UnitCount::Whole, 0, sizeof(_NETSTATE), &NetState},
+    {17, true, UnitCount::Floor, sizeof(_TARVIK_HEADER_CONNECTIONS_TREE), 1, &Connections},
+    {0, false, UnitCount::None, 0, 0, nullptr},
+};
+
 void CPSClient::MSRunDeviceFuncs(int status, void* message)
 {
     const Reply r(message);
@@ -258,155 +486,23 @@ void CPSClient::MSRunDeviceFuncs(int status, void* message)
     }
     if (ServerError(status))
         return;
-    const unsigned long id = static_cast<unsigned long>(r.header.param);
-
-    if (command == kNetStateCommand) {
-        // No unit block: whole records or nothing; an empty list is a list.
-        const auto reg = Get(&PultCallbacks::devicesNetState);
-        if (!reg.function)
-            return;
-        const int64_t count = RecordCount(r.size, kNetStateSize);
-        if (count < 0)
-            reg.function(-1, nullptr, 0, reg.userData);
-        else
-            reg.function(status, count ? r.At<_NETSTATE>(0) : nullptr, ClampCount(uint64_t(count)), reg.userData);
+    const UnitAnswers::Row* row = UnitAnswers::Find(command);
+    if (!row)
         return;
-    }
-
-    if (!r.Has(0, kUnitBlockSize)) {
-        MSRunCommServConnect(mirel::kCodeProtocolError);
-        return;
-    }
-    _CurUnitRequest b;
-    std::memcpy(&b, r.payload, sizeof b);
-    const uint64_t p = r.size - kUnitBlockSize;
-    auto data = [&r](uint64_t offset = 0) { return r.payload + kUnitBlockSize + offset; };
-
-    switch (command) {
-    case 0:
-    case 4: {
-        const auto reg = Get(&PultCallbacks::devicesState);
-        if (!reg.function)
-            return;
-        LogCallback("Call psclient get-state with command %d and size %d / %zu", int(command), ClampCount(p),
-                    kDeviceStateSize);
-        const int64_t count = RecordCount(p, kDeviceStateSize);
-        if (count < 0)
-            reg.function(-1, nullptr, 0, id, reg.userData);
-        else
-            reg.function(status, count ? reinterpret_cast<_DEVICE_STATE*>(data()) : nullptr,
-                         ClampCount(uint64_t(count)), id, reg.userData);
-        return;
-    }
-    case 1:
-    case 6: {
-        const auto reg = Get(&PultCallbacks::tuneController);
-        if (!reg.function || b.value2 < kFirstTunePart || b.value2 > kLastTunePart)
-            return;
-        reg.function(status, b.unitType, b.unitNumber, b.value1,
-                     p == kTuneSize ? reinterpret_cast<_TuneController*>(data()) : nullptr, id, reg.userData);
-        return;
-    }
-    case 5: {
-        const auto reg = Get(&PultCallbacks::deviceSetState);
-        if (reg.function)
-            reg.function(status, b.unitType, b.unitNumber, b.value2, (b.value1 & 1) != 0, id, reg.userData);
-        return;
-    }
-    case 7:
-    case 9: {
-        const auto reg = Get(command == 7 ? &PultCallbacks::firmwareUploadCtrl : &PultCallbacks::firmwareInfoCtrl);
-        if (!reg.function)
-            return;
-        // The five words must all have arrived; the text count is held to
-        // the bytes that follow them.
-        if (p < kFirmwareReplyHead) {
-            reg.function(status, kRetCodeNoResult, 0, 0, 0, 0, nullptr, id, reg.userData);
+    UnitAnswer a;
+    a.status = status;
+    a.command = command;
+    a.id = static_cast<unsigned long>(r.header.param);
+    a.data = r.payload;
+    a.size = r.size;
+    if (row->block) {
+        if (!r.Copy(0, a.block)) {
+            MSRunCommServConnect(mirel::kCodeProtocolError);
             return;
         }
-        const uint32_t* w = reinterpret_cast<const uint32_t*>(data());
-        uint32_t words[5];
-        std::memcpy(words, w, sizeof words);
-        if (command == 9 && words[0] != 0) {
-            reg.function(status, words[0], 0, 0, 0, 0, nullptr, id, reg.userData);
-            return;
-        }
-        const uint64_t room = p - kFirmwareReplyHead;
-        const uint32_t count = words[4] > room ? static_cast<uint32_t>(room) : words[4];
-        reg.function(status, words[0], words[1], words[2], words[3], count,
-                     count ? reinterpret_cast<char*>(data(kFirmwareReplyHead)) : nullptr, id, reg.userData);
-        return;
+        a.data += kUnitBlockSize;
+        a.size -= kUnitBlockSize;
     }
-    case 10: {
-        const auto reg = Get(&PultCallbacks::uploadFWComplete);
-        if (!reg.function)
-            return;
-        const int64_t count = RecordCount(p, kUploadResultSize);
-        if (count < 0)
-            reg.function(-1, nullptr, 0, id, reg.userData);
-        else
-            reg.function(status, count ? reinterpret_cast<_UPLOAD_FW_RESULT*>(data()) : nullptr,
-                         ClampCount(uint64_t(count)), id, reg.userData);
-        return;
-    }
-    case 11: {
-        const auto reg = Get(&PultCallbacks::listenOnUnit);
-        if (reg.function)
-            reg.function(status, b.retCode, b.unitType, b.unitNumber, b.value2, b.dataLength != 0, b.value1 != 0,
-                         id, reg.userData);
-        return;
-    }
-    case 12:
-    case 13: {
-        const auto reg = Get(&PultCallbacks::makeRadioTest);
-        if (!reg.function)
-            return;
-        const bool test = command == 12;
-        if (p == 0)
-            reg.function(status, b.retCode, b.unitType, b.unitNumber, b.value2, test, (b.value1 & 1) != 0,
-                         (b.value1 & 2) != 0, static_cast<int>(b.dataLength), static_cast<int>(b.value3), id,
-                         reg.userData);
-        else
-            reg.function(status, kRetCodeNoResult, 0, 0, 0, test, false, false, 0, 0, id, reg.userData);
-        return;
-    }
-    case 14: {
-        const auto reg = Get(&PultCallbacks::loadSubWS);
-        if (!reg.function || p < kConfigNameSize)
-            return;
-        // One node after the name block is a node too.
-        const uint64_t count = (p - kConfigNameSize) / kNodeSize;
-        reg.function(&b, reinterpret_cast<_ConfigNameMS_UTF8*>(data()),
-                     count ? reinterpret_cast<_NS_CONFIG_NODE_UTF8*>(data(kConfigNameSize)) : nullptr,
-                     ClampCount(count), id, reg.userData);
-        return;
-    }
-    case 15: {
-        const auto reg = Get(&PultCallbacks::onOffDevicesByList);
-        if (!reg.function)
-            return;
-        const uint64_t count = p / kOnOffSize;
-        reg.function(static_cast<int>(b.retCode), count ? reinterpret_cast<_DEVICE_STATE_ONOFF*>(data()) : nullptr,
-                     ClampCount(count), id, reg.userData);
-        return;
-    }
-    case 17: {
-        const auto reg = Get(&PultCallbacks::listConnectionsStates);
-        if (!reg.function)
-            return;
-        // The header record must be whole; the rows are what follows it.
-        if (p < kConnectionsHeadSize) {
-            reg.function(-1, nullptr, 0, nullptr, id, reg.userData);
-            return;
-        }
-        const uint64_t rowBytes = p - kConnectionsHeadSize;
-        reg.function(status, reinterpret_cast<_TARVIK_HEADER_CONNECTIONS_TREE*>(data()),
-                     static_cast<unsigned>(rowBytes),
-                     rowBytes ? reinterpret_cast<_TARVIK_ONE_CONNECTIONS_TAB*>(data(kConnectionsHeadSize)) : nullptr,
-                     id, reg.userData);
-        return;
-    }
-    default:
-        return;   // 3: a unit reply no request asks for; nothing here
-    }
+    UnitAnswers::Count(*row, a);
+    row->call(*this, a);
 }

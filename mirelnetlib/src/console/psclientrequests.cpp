@@ -171,7 +171,7 @@ bool CPSClient::MakeTestController(uint32_t base, uint32_t number, uint32_t type
 
 bool CPSClient::GetRadioTestPresent(uint32_t base, uint32_t number, uint32_t type)
 {
-    if (type != kUnitRadioPublic && type != kUnitRadioIndividual)
+    if (type != UT_RadioPublic && type != UT_RadioIndividual)
         return false;
     return SendUnit(kCmdRadioTestPresent, Block(type, number, 0, base), 0);
 }
@@ -180,7 +180,7 @@ bool CPSClient::LoadSubWS(uint32_t wsNumber, const _ConfigNameMS_UTF8* name, uns
 {
     if (!name)
         return false;
-    return SendUnit(kCmdLoadSubWS, Block(kUnitWorkstation, wsNumber), requestId, name, sizeof *name);
+    return SendUnit(kCmdLoadSubWS, Block(UT_Workstation, wsNumber), requestId, name, sizeof *name);
 }
 
 bool CPSClient::SetOnOffByList(const _DEVICE_STATE_ONOFF* records, uint32_t count, unsigned long requestId)
@@ -234,12 +234,12 @@ PULT_CONTROLLER_KINDS(PULT_CONTROLLER_DEFINITIONS)
 
 bool CPSClient::SetListenOnWS(uint32_t number, unsigned long requestId)
 {
-    return ListenUnitOn(kUnitWorkstation, number, true, 0, requestId);
+    return ListenUnitOn(UT_Workstation, number, true, 0, requestId);
 }
 
 bool CPSClient::SetListenOffWS(uint32_t number, unsigned long requestId)
 {
-    return ListenUnitOn(kUnitWorkstation, number, false, 0, requestId);
+    return ListenUnitOn(UT_Workstation, number, false, 0, requestId);
 }
 
 bool CPSClient::SetStateOnServer(uint32_t identificator, bool on, unsigned long requestId)

@@ -11,20 +11,6 @@
 
 #pragma pack(push, 1)
 
-// The unit block: follows the header in every unit request and reply
-// (except the network-state reply).
-struct _CurUnitRequest {
-    uint64_t nameSpaceWord0;
-    uint64_t nameSpaceWord1;
-    uint32_t unitType;
-    uint32_t unitNumber;
-    uint32_t value1;
-    uint32_t value2;
-    uint32_t dataLength;
-    uint32_t value3;
-    uint32_t retCode;   // 0 in requests; the server's MS_FW_RETCODE in replies
-};
-
 // A configuration-name block: UTF-8, zero-filled; a name that fills it has
 // no NUL.
 constexpr size_t kConfigNameSize = 226;
@@ -58,8 +44,6 @@ struct _TARVIK_ONE_CONNECTIONS_TAB { uint8_t first; };
 
 #pragma pack(pop)
 
-static_assert(sizeof(_CurUnitRequest) == 44, "_CurUnitRequest");
-static_assert(offsetof(_CurUnitRequest, unitType) == 16 && offsetof(_CurUnitRequest, retCode) == 40, "unit block");
 static_assert(sizeof(_ConfigNameMS_UTF8) == 226, "_ConfigNameMS_UTF8");
 static_assert(sizeof(_NETSTATE) == 20, "_NETSTATE");
 static_assert(sizeof(_TuneController) == 40, "_TuneController");
@@ -83,9 +67,7 @@ typedef uint32_t RetCodeTypeSetCurCfg;
 constexpr RetCodeTypeSetCurCfg kSetCurNoResult = static_cast<RetCodeTypeSetCurCfg>(-1);
 
 // Sizes the replies are framed by.
-constexpr uint32_t kUnitBlockSize = sizeof(_CurUnitRequest);
 constexpr uint32_t kNameSpaceWordsSize = 16;
 constexpr uint32_t kNameSpaceNodesOffset = kNameSpaceWordsSize + kConfigNameSize;   // 242
 constexpr uint32_t kFirmwareReplyHead = 20;   // code, a, b, c, count
 constexpr uint32_t kSetCurReplyLength = 20;   // GUID and the result
-constexpr uint32_t kPtcStateSize = sizeof(_PTC_MODE_STATE);

@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "connectioncodes.h"
 #include "mirelbuffer.h"
 #include "types.h"
 
@@ -21,9 +22,7 @@ namespace mirel {
 // broken or hostile peer.
 constexpr uint32_t kMaxMessageLength = 256u * 1024u * 1024u;
 
-// Connection codes that the framing itself produces.
-constexpr int kCodeProtocolError = 4;
-constexpr int kCodeWrongMagic = 60001;
+// The framing itself produces kCodeWrongMagic and kCodeProtocolError.
 
 // What to do with a message once its header has arrived.
 struct MessagePlan {

@@ -47,6 +47,16 @@ struct ReplyReader {
             std::memcpy(&v, payload + offset, 8);
         return v;
     }
+    // Copies a T from offset; false (out untouched) when it did not arrive
+    // whole.
+    template <typename T>
+    bool Copy(uint64_t offset, T& out) const
+    {
+        if (!Has(offset, sizeof out))
+            return false;
+        std::memcpy(&out, payload + offset, sizeof out);
+        return true;
+    }
     template <typename T>
     T* At(uint64_t offset) const
     {

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "sharedanswers.h"
 
 namespace mirel {
 namespace editor {
@@ -9,14 +10,12 @@ namespace editor {
 namespace {
 constexpr uint64_t kNavigEcho = 28;          // _NavigIdGUID
 constexpr uint64_t kNavigatorTextOffset = 20;
-constexpr uint64_t kLoginFixed = 12;         // u32 value, u32 user length, u32 password length
 constexpr uint64_t kPermissionSize = sizeof(_ACS_USER_PERMISSION_UTF8);
 constexpr uint64_t kOpenEcho = sizeof(ObjectOpenRequest);
 constexpr uint64_t kOpenStatusEnd = kOpenEcho + 4;
 constexpr uint64_t kStateSize = sizeof(_OBJECTSTATE_UTF8);
 constexpr uint64_t kDevicesHead = kNavigEcho + kTextFieldSize;   // the echo, then the configuration's name
 constexpr uint64_t kAbonentsHead = sizeof(AbonentsRequest);
-constexpr uint32_t kPtcNoState = 7;
 
 static_assert(kPermissionSize == 732 && kDevicesHead == 268, "answer layouts");
 }  // namespace
@@ -24,18 +23,6 @@ static_assert(kPermissionSize == 732 && kDevicesHead == 268, "answer layouts");
 namespace {
 bool Whole(const Payload& p) { return p.header.payloadLength() == p.size; }
 }  // namespace
-
-bool ReadLoginAnswer(const Payload& p, LoginAnswer& out)
-{
-    if (!p.Has(0, kLoginFixed))
-        return false;
-    const uint64_t resultAt = kLoginFixed + uint64_t{p.U32(4)} + p.U32(8);
-    if (!p.Has(resultAt, 4 + kPermissionSize))
-        return false;
-    out.result = p.U32(resultAt);
-    out.permission = reinterpret_cast<const _ACS_USER_PERMISSION_UTF8*>(p.At<uint8_t>(resultAt + 4));
-    return true;
-}
 
 bool ReadNavigatorText(const Payload& p, TextAnswer& out)
 {
@@ -90,11 +77,9 @@ void ReadNameSpace(const Payload& p, NameSpaceAnswer& out)
         return;
     out.echo = reinterpret_cast<const _NavigIdGUID*>(p.payload);
     out.name = p.At<uint8_t>(kNavigEcho);
-    const uint64_t n = (p.size - kHead) / kNode;
-    if (n > 0) {
-        out.nodes = reinterpret_cast<const _NS_CONFIG_NODE_EX_UTF8*>(p.At<uint8_t>(kHead));
-        out.count = n > INT32_MAX ? INT32_MAX : static_cast<int>(n);
-    }
+    const RecordRun nodes = RecordsAfter(p, kHead, kNode);
+    out.nodes = reinterpret_cast<const _NS_CONFIG_NODE_EX_UTF8*>(nodes.first);
+    out.count = ClampCount(nodes.count);
 }
 
 bool ReadOpenAnswer(const Payload& p, OpenAnswer& out)
@@ -116,13 +101,7 @@ bool ReadOpenAnswer(const Payload& p, OpenAnswer& out)
     return true;
 }
 
-bool ReadAddressAnswer(const Payload& p, ObjectAddress& out)
-{
-    if (!p.Has(0, sizeof out))
-        return false;
-    std::memcpy(&out, p.payload, sizeof out);
-    return true;
-}
+bool ReadAddressAnswer(const Payload& p, ObjectAddress& out) { return p.Copy(0, out); }
 
 bool ObjectAnswerLengthFits(unsigned command, uint64_t length)
 {
@@ -166,16 +145,6 @@ bool ReadStates(const Payload& p, const _OBJECTSTATE_UTF8** first, unsigned* cou
     return true;
 }
 
-void ReadPtcState(const Payload& p, _PTC_MODE_STATE& out)
-{
-    out = _PTC_MODE_STATE{};
-    if (Whole(p) && p.size == sizeof out) {
-        std::memcpy(&out, p.payload, sizeof out);
-        return;
-    }
-    out.code = kPtcNoState;
-}
-
 bool ReadAddressList(const Payload& p, AddressListAnswer& out)
 {
     out = AddressListAnswer{};
@@ -209,11 +178,9 @@ bool ReadDevices(const Payload& p, DevicesAnswer& out)
     if (!p.Has(0, kDevicesHead))
         return true;
     out.name = reinterpret_cast<const _ConfigNameCSUTF8*>(p.At<uint8_t>(kNavigEcho));
-    const uint64_t n = (p.size - kDevicesHead) / sizeof(_NS_DEVICE_NODE_UTF8);
-    if (n > 0) {
-        out.nodes = reinterpret_cast<const _NS_DEVICE_NODE_UTF8*>(p.At<uint8_t>(kDevicesHead));
-        out.count = n > INT32_MAX ? INT32_MAX : static_cast<int>(n);
-    }
+    const RecordRun nodes = RecordsAfter(p, kDevicesHead, sizeof(_NS_DEVICE_NODE_UTF8));
+    out.nodes = reinterpret_cast<const _NS_DEVICE_NODE_UTF8*>(nodes.first);
+    out.count = ClampCount(nodes.count);
     return true;
 }
 
@@ -224,11 +191,10 @@ bool ReadAbonents(const Payload& p, AbonentsAnswer& out)
         return false;
     out.result = p.U32(0);
     out.selector = p.U32(offsetof(AbonentsRequest, selector));
-    const uint64_t present = (p.size - kAbonentsHead) / sizeof(_ABONENT_INFO_UTF8);
+    const RecordRun present = RecordsAfter(p, kAbonentsHead, sizeof(_ABONENT_INFO_UTF8));
     const uint64_t claimed = p.U32(offsetof(AbonentsRequest, count));
-    out.count = static_cast<unsigned>(claimed < present ? claimed : present);
-    if (present > 0)
-        out.records = reinterpret_cast<const _ABONENT_INFO_UTF8*>(p.At<uint8_t>(kAbonentsHead));
+    out.count = static_cast<unsigned>(claimed < present.count ? claimed : present.count);
+    out.records = reinterpret_cast<const _ABONENT_INFO_UTF8*>(present.first);
     return true;
 }
 

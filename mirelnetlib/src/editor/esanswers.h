@@ -21,16 +21,10 @@ struct _ConfigNameCSUTF8;
 namespace mirel {
 namespace editor {
 
-// Every reader below takes the answer through the shared ReplyReader.
+// Every reader below takes the answer through the shared ReplyReader; the
+// log-in and PTC mode answers are read by the readers all roles share
+// (sharedanswers.h).
 using Payload = ReplyReader;
-
-// Log-in answer: the echoed log-in payload, the result after the two texts,
-// the rights record after the result.
-struct LoginAnswer {
-    uint32_t result = 0;
-    const _ACS_USER_PERMISSION_UTF8* permission = nullptr;
-};
-bool ReadLoginAnswer(const Payload& p, LoginAnswer& out);
 
 // A text answer: the bytes from an offset to the end of the message.
 struct TextAnswer {
@@ -78,8 +72,6 @@ bool ObjectAnswerLengthFits(unsigned command, uint64_t length);
 bool ReadReleaseAnswer(const Payload& p, const _OBJECTSTATE_UTF8** state);
 // States (21, 22): the records that arrived whole.
 bool ReadStates(const Payload& p, const _OBJECTSTATE_UTF8** first, unsigned* count);
-// PTC mode (27, 28): the 8-byte state, or code 7 with edit mode 0.
-void ReadPtcState(const Payload& p, _PTC_MODE_STATE& out);
 
 // Address lists (30-33): the echo and the text after it.
 struct AddressListAnswer {

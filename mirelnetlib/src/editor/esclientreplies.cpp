@@ -9,7 +9,9 @@
 
 #include "esanswers.h"
 #include "esclient.h"
+#include "objecttypes.h"
 #include "esfamilies.h"
+#include "sharedanswers.h"
 
 using mirel::ReplyReader;
 using mirel::editor::CallbackGroup;
@@ -21,16 +23,16 @@ namespace editor {
 // The families whose answers are rows of esfamilies.cpp.
 namespace {
 const ObjectFamily kFamilies[] = {
-    {99, &RunOpenStep, nullptr},
-    {103, &RunOpenStep, nullptr},
-    {104, &RunOpenStep, &RunRecordStep},
-    {108, &RunOpenStep, &RunRecordStep},
-    {112, &RunOpenStep, &RunRecordStep},
-    {115, &RunOpenStep, &RunRecordStep},
-    {120, &RunOpenStep, &RunRecordStep},
-    {121, &RunOpenStep, &RunRecordStep},
-    {118, &RunOpenStep, &RunRecordStep},
-    {122, &RunOpenStep, &RunRecordStep},
+    {OBJ_DIRECTORY_FOLDER, &RunOpenStep, nullptr},
+    {OBJ_DIGITAL_GATEWAY_FOLDER, &RunOpenStep, nullptr},
+    {OBJ_DIGITAL_GATEWAY, &RunOpenStep, &RunRecordStep},
+    {OBJ_GROUP_FOLDER, &RunOpenStep, &RunRecordStep},
+    {OBJ_COC, &RunOpenStep, &RunRecordStep},
+    {OBJ_CONTROL, &RunOpenStep, &RunRecordStep},
+    {OBJ_CONTROLLER, &RunOpenStep, &RunRecordStep},
+    {OBJ_WS, &RunOpenStep, &RunRecordStep},
+    {OBJ_DIRECTORY, &RunOpenStep, &RunRecordStep},
+    {OBJ_GROUP, &RunOpenStep, &RunRecordStep},
 };
 }  // namespace
 const ObjectFamily* const kObjectFamilies = kFamilies;
@@ -49,7 +51,6 @@ const ObjectFamily* FindObjectFamily(uint32_t objType)
 
 namespace {
 
-constexpr uint32_t kTypeCOC = 112;
 constexpr uint32_t kCocPropertyPart = 2;
 constexpr uint32_t kCocPropertyReportedStep = 3;
 constexpr uint32_t kCocNextAfterProperty = 12;
@@ -58,12 +59,10 @@ constexpr uint64_t kCocPropertyMessage = 24 + sizeof(ObjectAddress) + sizeof(_CO
 constexpr uint32_t kStatusWrongSize = 1003;
 
 // Codes without a text of their own read "Errore IO" in this role.
-const char* EventText(int code, char* buffer, size_t size)
+const char* EventText(int code, char*, size_t)
 {
-    constexpr int kLastNamedCode = 8;
-    if (code < 0 || code > kLastNamedCode)
-        return "Errore IO";
-    return mirel::ConnectionEventText(code, buffer, size);
+    const char* text = mirel::ConnectionCodeText(code);
+    return text ? text : "Errore IO";
 }
 
 uint64_t MessageSize(void* message)
@@ -127,14 +126,14 @@ void CESClient::ESRunCommServEnter(int status, void* message)
     if (!r.valid)
         return;
     if (r.header.command() == 0) {
-        mirel::editor::LoginAnswer a;
-        if (!mirel::editor::ReadLoginAnswer(r, a)) {
+        mirel::LoginAnswer a;
+        if (mirel::ReadLoginAnswer(r, 0, a) != mirel::LoginRead::Ok) {
             ESRunCommServConnect(mirel::kCodeProtocolError);
             return;
         }
         const CallbackGroup g = Callbacks(Group::Login);
         if (const auto f = g.Callable<EditorLoginCallback>(0))
-            f(0, a.result, const_cast<_ACS_USER_PERMISSION_UTF8*>(a.permission), g.userData);
+            f(0, a.result, a.permission, g.userData);
     } else if (r.header.command() == 1) {
         const CallbackGroup g = Callbacks(Group::Logout);
         if (const auto f = g.Callable<LogoutCallback>(0))
@@ -241,8 +240,7 @@ void CESClient::OnNameSpaceSlot(const ReplyReader& r)
     }
     case 27:
     case 28: {
-        _PTC_MODE_STATE state;
-        mirel::editor::ReadPtcState(r, state);
+        _PTC_MODE_STATE state = mirel::ReadPtcState(r, 0);
         const CallbackGroup g = Callbacks(Group::PTCMode);
         if (const auto f = g.Callable<PTCModeReportCallback>(0))
             f(&state, static_cast<unsigned long>(r.header.param), g.userData);
@@ -440,7 +438,7 @@ void CESClient::OnAddressAnswer(const ReplyReader& r, uint64_t messageSize)
         m_current.currentStep = a.part;
         openedType = m_current.openEcho.objType;
     }
-    if (command == 6 && a.objType == kTypeCOC && a.part == kCocPropertyPart && m_session) {
+    if (command == 6 && a.objType == OBJ_COC && a.part == kCocPropertyPart && m_session) {
         // The property's texts follow the message, outside its length: they
         // are read whatever the open object, or the stream is out of step.
         if (messageSize != kCocPropertyMessage) {
@@ -478,7 +476,7 @@ COCPropertyCallback CESClient::CocPropertyCallback(void** userData)
     const CallbackGroup g = Callbacks(Group::COC);
     const auto f = g.Callable<COCPropertyCallback>(1);
     *userData = g.userData;
-    return Current().openEcho.objType == kTypeCOC ? f : nullptr;
+    return Current().openEcho.objType == OBJ_COC ? f : nullptr;
 }
 
 void CESClient::OnCocPropertyWrongSize()

@@ -7,6 +7,8 @@
 #include <cstring>
 
 #include "esclient.h"
+#include "objecttypes.h"
+#include "unittypes.h"
 
 using mirel::editor::EditorRequest;
 
@@ -17,14 +19,10 @@ constexpr unsigned kAdd = 14, kDelete = 15, kAddByOther = 40, kAddCoc = 41, kAdd
 constexpr unsigned kSaveAsSubWS = 16, kLoadSubWS = 17, kDeleteSubWS = 18, kCopySubWS = 19;
 constexpr unsigned kDeleteByList = 37, kSendParams = 35, kAbonents = 39;
 
-constexpr uint32_t kTypeServer = 115, kTypeWS = 121, kTypeCOC = 112, kTypeATM = 102, kTypeDG = 104;
-constexpr uint32_t kTypeController = 120, kTypeSubWS = 105;
-constexpr uint32_t kKindServer = 0, kKindDocServer = 11, kKindWS = 2, kKindCOC = 9, kKindATM = 10, kKindDG = 13;
-constexpr uint32_t kKindRadioPublic = 3, kKindRadioIndividual = 4, kKindSingleAbonent = 5, kKindPhone = 7,
-                   kKindMultiAbonent = 12, kKindByProductType = 65535, kKindWithProperty = 8191;
-// The low four bits of a unit identificator name its unit type.
-constexpr uint32_t kUnitTypeMask = 0xF;
-constexpr uint32_t kUnitTypeCOC = 9;
+// Add kinds that are no unit type: a controller by its product type, and one
+// with its property record.
+constexpr uint32_t kKindByProductType = 65535, kKindWithProperty = 8191;
+
 constexpr uint32_t kNavigIdSize = 28;
 constexpr uint32_t kParamsSize = 24;
 // Of the COC property, 4100 bytes travel; a block that carries 4168 bytes
@@ -99,27 +97,27 @@ bool CESClient::AddNewObjectToSelectConfig(uint32_t t, uint32_t a, uint32_t b, u
 
 bool CESClient::AddNewServer(uint32_t n, std::string name, std::string description)
 {
-    return AddTyped(kTypeServer, kKindServer, n, 0, 0, 0, name, description);
+    return AddTyped(OBJ_CONTROL, UT_PTC, n, 0, 0, 0, name, description);
 }
 bool CESClient::AddNewDocServer(uint32_t n, std::string name, std::string description)
 {
-    return AddTyped(kTypeServer, kKindDocServer, n, 0, 0, 0, name, description);
+    return AddTyped(OBJ_CONTROL, UT_DocServer, n, 0, 0, 0, name, description);
 }
 bool CESClient::AddNewWS(uint32_t n, std::string name, std::string description)
 {
-    return AddTyped(kTypeWS, kKindWS, n, 0, 0, 0, name, description);
+    return AddTyped(OBJ_WS, UT_Workstation, n, 0, 0, 0, name, description);
 }
 bool CESClient::AddNewCOC(uint32_t n, uint32_t p, uint32_t s, std::string name, std::string description)
 {
-    return AddTyped(kTypeCOC, kKindCOC, n, p, s, 0, name, description);
+    return AddTyped(OBJ_COC, UT_COC, n, p, s, 0, name, description);
 }
 bool CESClient::AddNewATM(uint32_t n, uint32_t s, std::string name, std::string description)
 {
-    return AddTyped(kTypeATM, kKindATM, n, 0, s, 0, name, description);
+    return AddTyped(OBJ_ATM, UT_ATM, n, 0, s, 0, name, description);
 }
 bool CESClient::AddNewGatewayByType(uint32_t n, uint32_t protocol, std::string name, std::string description)
 {
-    return AddTyped(kTypeDG, kKindDG, n, 0, protocol, 0, name, description);
+    return AddTyped(OBJ_DIGITAL_GATEWAY, UT_Gateway, n, 0, protocol, 0, name, description);
 }
 bool CESClient::AddNewTcpGateway(uint32_t n, std::string name, std::string description)
 {
@@ -147,35 +145,35 @@ bool CESClient::AddNewCtrlToSelectConfig(uint32_t t, uint32_t a, uint32_t b, uin
 bool CESClient::AddController(uint32_t coc, uint32_t kind, uint32_t n, uint32_t s, int v, const std::string& name,
                               const std::string& description)
 {
-    if ((coc & kUnitTypeMask) != kUnitTypeCOC)
+    if ((coc & kUnitTypeMask) != UT_COC)
         return false;
-    return AddTyped(kTypeController, kind, n, coc, s, static_cast<uint32_t>(v), name, description);
+    return AddTyped(OBJ_CONTROLLER, kind, n, coc, s, static_cast<uint32_t>(v), name, description);
 }
 
 bool CESClient::AddNewControllerRadioPublic(uint32_t coc, uint32_t n, uint32_t s, int v, std::string name,
                                             std::string description)
 {
-    return AddController(coc, kKindRadioPublic, n, s, v, name, description);
+    return AddController(coc, UT_RadioPublic, n, s, v, name, description);
 }
 bool CESClient::AddNewControllerRadioIndividual(uint32_t coc, uint32_t n, uint32_t s, int v, std::string name,
                                                 std::string description)
 {
-    return AddController(coc, kKindRadioIndividual, n, s, v, name, description);
+    return AddController(coc, UT_RadioIndividual, n, s, v, name, description);
 }
 bool CESClient::AddNewControllerSingleAbonent(uint32_t coc, uint32_t n, uint32_t s, int v, std::string name,
                                               std::string description)
 {
-    return AddController(coc, kKindSingleAbonent, n, s, v, name, description);
+    return AddController(coc, UT_ExtSingleAbonent, n, s, v, name, description);
 }
 bool CESClient::AddNewControllerPhone(uint32_t coc, uint32_t n, uint32_t s, int v, std::string name,
                                       std::string description)
 {
-    return AddController(coc, kKindPhone, n, s, v, name, description);
+    return AddController(coc, UT_PhoneController, n, s, v, name, description);
 }
 bool CESClient::AddNewControllerMultiAbonent(uint32_t coc, uint32_t n, uint32_t s, int v, std::string name,
                                              std::string description)
 {
-    return AddController(coc, kKindMultiAbonent, n, s, v, name, description);
+    return AddController(coc, UT_ExtMultiAbonent, n, s, v, name, description);
 }
 bool CESClient::AddNewControllerByProductType(uint32_t coc, uint32_t n, uint32_t s, int v, std::string name,
                                               std::string description)
@@ -188,10 +186,10 @@ bool CESClient::AddNewControllerByProductType(uint32_t coc, uint32_t n, uint32_t
 bool CESClient::AddNewControllerByProductTypeEx(uint32_t coc, uint32_t n, uint32_t s, int v, std::string name,
                                                 std::string description, _CTRL_PROPERTY_UTF8* property)
 {
-    if (v < 0 || !property || (coc & kUnitTypeMask) != kUnitTypeCOC)
+    if (v < 0 || !property || (coc & kUnitTypeMask) != UT_COC)
         return false;
     _OBJECTADDED_UTF8 rec;
-    if (!mirel::editor::MakeAddRecord(rec, Selected(), kTypeController, kKindWithProperty, n, coc, s,
+    if (!mirel::editor::MakeAddRecord(rec, Selected(), OBJ_CONTROLLER, kKindWithProperty, n, coc, s,
                                       static_cast<uint32_t>(v), name, description))
         return false;
     return SendAdd(kAdd, rec, property, sizeof *property);
@@ -200,19 +198,19 @@ bool CESClient::AddNewControllerByProductTypeEx(uint32_t coc, uint32_t n, uint32
 bool CESClient::AddNewControllerByOther(uint32_t coc, uint32_t n, uint32_t s, uint32_t v, std::string name,
                                         std::string description)
 {
-    if ((coc & kUnitTypeMask) != kUnitTypeCOC)
+    if ((coc & kUnitTypeMask) != UT_COC)
         return false;
-    return AddTyped(kTypeController, kKindByProductType, n, coc, s, v, name, description, kAddByOther);
+    return AddTyped(OBJ_CONTROLLER, kKindByProductType, n, coc, s, v, name, description, kAddByOther);
 }
 
 bool CESClient::AddNewControllerEx(uint32_t coc, uint32_t v, _CTRL_PROPERTY_UTF8* property)
 {
-    if (!property || (coc & kUnitTypeMask) != kUnitTypeCOC)
+    if (!property || (coc & kUnitTypeMask) != UT_COC)
         return false;
     const std::string name = ReadTextField(property->bytes);
     const std::string description = ReadTextField(property->bytes + kTextFieldSize);
     _OBJECTADDED_UTF8 rec;
-    if (!mirel::editor::MakeAddRecord(rec, Selected(), kTypeController, kKindWithProperty,
+    if (!mirel::editor::MakeAddRecord(rec, Selected(), OBJ_CONTROLLER, kKindWithProperty,
                                       U32In(property, kCtrlNumberOffset), coc, U32In(property, kCtrlSubKindOffset),
                                       v, name, description))
         return false;
@@ -226,7 +224,7 @@ bool CESClient::SendCocAdd(unsigned command, _COC_PROPERTY_UTF8* property)
     const std::string name = ReadTextField(property->property);
     const std::string description = ReadTextField(property->property + kTextFieldSize);
     _OBJECTADDED_UTF8 rec;
-    if (!mirel::editor::MakeAddRecord(rec, Selected(), kTypeCOC, kKindCOC,
+    if (!mirel::editor::MakeAddRecord(rec, Selected(), OBJ_COC, UT_COC,
                                       UnitNumberField(U32In(property->property, kCocUnitIdOffset)),
                                       UnitNumberField(U32In(property->property, kCocParentIdOffset)),
                                       U32In(property->property, kCocSubKindOffset),
@@ -278,14 +276,14 @@ bool CESClient::DeleteObjectToSelectConfig(uint32_t t, uint32_t a, uint32_t b, s
 {
     return SendDelete(kDelete, t, b, a, name);
 }
-bool CESClient::DeleteServer(uint32_t n, std::string name) { return SendDelete(kDelete, kTypeServer, n, 0, name); }
-bool CESClient::DeleteWS(uint32_t n, std::string name) { return SendDelete(kDelete, kTypeWS, n, 0, name); }
-bool CESClient::DeleteCOC(uint32_t n, std::string name) { return SendDelete(kDelete, kTypeCOC, n, 0, name); }
-bool CESClient::DeleteATM(uint32_t n, std::string name) { return SendDelete(kDelete, kTypeATM, n, 0, name); }
-bool CESClient::DeleteDG(uint32_t n, std::string name) { return SendDelete(kDelete, kTypeDG, n, 0, name); }
+bool CESClient::DeleteServer(uint32_t n, std::string name) { return SendDelete(kDelete, OBJ_CONTROL, n, 0, name); }
+bool CESClient::DeleteWS(uint32_t n, std::string name) { return SendDelete(kDelete, OBJ_WS, n, 0, name); }
+bool CESClient::DeleteCOC(uint32_t n, std::string name) { return SendDelete(kDelete, OBJ_COC, n, 0, name); }
+bool CESClient::DeleteATM(uint32_t n, std::string name) { return SendDelete(kDelete, OBJ_ATM, n, 0, name); }
+bool CESClient::DeleteDG(uint32_t n, std::string name) { return SendDelete(kDelete, OBJ_DIGITAL_GATEWAY, n, 0, name); }
 bool CESClient::DeleteController(uint32_t coc, uint32_t n, std::string name)
 {
-    return SendDelete(kDelete, kTypeController, n, coc, name);
+    return SendDelete(kDelete, OBJ_CONTROLLER, n, coc, name);
 }
 bool CESClient::DeleteControllerRadioPublic(uint32_t coc, uint32_t n, std::string name)
 {
@@ -313,24 +311,24 @@ bool CESClient::AddNewSubConfigToObjectAsDefault(uint32_t kind, uint32_t number,
 {
     if (kind == 0 || number == 0)
         return false;
-    return AddTyped(kTypeSubWS, kind, number, target, 0, 0, name, std::string(), command);
+    return AddTyped(OBJ_SUB_WS, kind, number, target, 0, 0, name, std::string(), command);
 }
 
 bool CESClient::SaveAsSubWS(uint32_t number, std::string name)
 {
-    return AddNewSubConfigToObjectAsDefault(kKindWS, number, name, kSaveAsSubWS, 0);
+    return AddNewSubConfigToObjectAsDefault(UT_Workstation, number, name, kSaveAsSubWS, 0);
 }
 bool CESClient::LoadSubWS(uint32_t number, std::string name)
 {
-    return AddNewSubConfigToObjectAsDefault(kKindWS, number, name, kLoadSubWS, 0);
+    return AddNewSubConfigToObjectAsDefault(UT_Workstation, number, name, kLoadSubWS, 0);
 }
 bool CESClient::DeleteSubWS(uint32_t number, std::string name)
 {
-    return AddNewSubConfigToObjectAsDefault(kKindWS, number, name, kDeleteSubWS, 0);
+    return AddNewSubConfigToObjectAsDefault(UT_Workstation, number, name, kDeleteSubWS, 0);
 }
 bool CESClient::CopySubWSToOtherWS(uint32_t number, std::string name, uint32_t target)
 {
-    return AddNewSubConfigToObjectAsDefault(kKindWS, number, name, kCopySubWS, target);
+    return AddNewSubConfigToObjectAsDefault(UT_Workstation, number, name, kCopySubWS, target);
 }
 
 // --- the selected configuration ---------------------------------------------

@@ -3,6 +3,8 @@
 // are computed there in 64 bits and refused above the i32 length before
 // anything is sent.
 #include "esclient.h"
+#include "objecttypes.h"
+#include "unittypes.h"
 
 using mirel::families::Body;
 using mirel::families::Op;
@@ -478,26 +480,24 @@ bool CESClient::GroupAbonentSendData(_GUID g, uint32_t part, char* data, uint32_
 // --- adds and deletes of the directory and group families ------------------
 
 namespace {
-constexpr uint32_t kPhoneLibType = 118, kGroupType = 122;
 constexpr uint32_t kNoParent = 0xFFF0;
-constexpr uint32_t kUnitTypeGroup = 8;
 }  // namespace
 
 bool CESClient::AddNewDirectoryToSelectConfig(std::string name)
 {
-    return AddTyped(kPhoneLibType, 0, 0, kNoParent, 0, 0, name, std::string(), 23);
+    return AddTyped(OBJ_DIRECTORY, 0, 0, kNoParent, 0, 0, name, std::string(), 23);
 }
 
-bool CESClient::DeletePhoneLib(std::string name) { return SendDelete(24, kPhoneLibType, 0, kNoParent, name); }
+bool CESClient::DeletePhoneLib(std::string name) { return SendDelete(24, OBJ_DIRECTORY, 0, kNoParent, name); }
 
 bool CESClient::AddNewGroupToSelectConfig(std::string name, std::string description)
 {
-    return AddTyped(kGroupType, kUnitTypeGroup, 0, kNoParent, 0, 0, name, description);
+    return AddTyped(OBJ_GROUP, UT_Group, 0, kNoParent, 0, 0, name, description);
 }
 
 bool CESClient::DeleteGroup(uint32_t identificator, std::string name)
 {
-    if ((identificator & 0xF) != kUnitTypeGroup)
+    if ((identificator & kUnitTypeMask) != UT_Group)
         return false;
-    return DeleteObjectToSelectConfig(kGroupType, 0, identificator, name);
+    return DeleteObjectToSelectConfig(OBJ_GROUP, 0, identificator, name);
 }

@@ -14,6 +14,8 @@
 #include <semaphore.h>
 #endif
 
+#include "connectioncodes.h"
+
 // ---------------------------------------------------------------------------
 // Mutex: one non-recursive mutex with default attributes. Also satisfies
 // BasicLockable, so std::lock_guard<MIRELMutex> works.
@@ -176,13 +178,14 @@ struct sSocket {
 #endif
 };
 
-// Results of Socket_connect besides 0 (connected). A failing wait for the
-// connection returns the system's error number instead.
-constexpr int kSocketConnectTimeout = 5;
-constexpr int kSocketHostNotFound = 7004;
-constexpr int kSocketNotCreated = 7005;
-constexpr int kSocketReuseAddrRefused = 7006;
-constexpr int kSocketConnectRefused = 7014;
+// Results of Socket_connect besides 0 (connected): connection codes, rows of
+// connectioncodes.h. A failing wait for the connection returns the system's
+// error number instead.
+using mirel::kCodeConnectTimeout;
+using mirel::kSocketConnectRefused;
+using mirel::kSocketHostNotFound;
+using mirel::kSocketNotCreated;
+using mirel::kSocketReuseAddrRefused;
 
 // Results of Socket_check.
 constexpr int kSocketReadable = 0;    // data or end of stream waiting

@@ -245,7 +245,7 @@ int ConnectIPv4(sSocket* sock, const sockaddr_in& address, uint32_t timeoutMs, i
             pollfd fds[2] = {{fd, POLLOUT, 0}, {wakeFd, POLLIN, 0}};
             const int r = poll(fds, wakeFd >= 0 ? 2 : 1, MsUntil(deadline));
             if (r < 0 && errno == EINTR) continue;
-            if (r == 0) return Fail(sock, ETIMEDOUT, kSocketConnectTimeout);
+            if (r == 0) return Fail(sock, ETIMEDOUT, kCodeConnectTimeout);
             if (r < 0) {
                 const int error = errno;
                 return Fail(sock, error, error);

@@ -147,19 +147,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Every buffer and time-out option the connect sets, and what refuses it.
-constexpr int kWinsockStartFailed = 7003;
-constexpr int kNonBlockingRefused = 7007;
-constexpr int kReceiveBufferUnreadable = 7008;
-constexpr int kSendBufferRefused = 7009;
-constexpr int kReceiveBufferRefused = 7010;
-constexpr int kReceiveBufferUnreadableAgain = 7011;
-constexpr int kReceiveTimeoutRefused = 7012;
-constexpr int kSendTimeoutRefused = 7013;
-constexpr int kConnectWaitFailed = 7015;
-constexpr int kKeepAliveValuesRefused = 7017;
-constexpr int kKeepAliveRefused = 7018;
-
 // The socket buffers are made this many times the system's default.
 constexpr int kBufferFactor = 64;
 // A blocking call on the socket never waits longer than this: the one
@@ -265,26 +252,26 @@ int PrepareSocket(sSocket* sock, SOCKET s)
     const BOOL on = TRUE;
     if (setsockopt(s, SOL_SOCKET, SO_REUSEADDR, reinterpret_cast<const char*>(&on), sizeof on) != 0)
         return FailLast(sock, kSocketReuseAddrRefused);
-    if (!SetNonBlocking(s, true)) return FailLast(sock, kNonBlockingRefused);
+    if (!SetNonBlocking(s, true)) return FailLast(sock, mirel::kNonBlockingRefused);
 
     int size = 0;
     int length = sizeof size;
     if (getsockopt(s, SOL_SOCKET, SO_RCVBUF, reinterpret_cast<char*>(&size), &length) != 0)
-        return FailLast(sock, kReceiveBufferUnreadable);
+        return FailLast(sock, mirel::kReceiveBufferUnreadable);
     const int larger = size > 0 && size <= INT_MAX / kBufferFactor ? size * kBufferFactor : size;
     if (setsockopt(s, SOL_SOCKET, SO_SNDBUF, reinterpret_cast<const char*>(&larger), sizeof larger) != 0)
-        return FailLast(sock, kSendBufferRefused);
+        return FailLast(sock, mirel::kSendBufferRefused);
     if (setsockopt(s, SOL_SOCKET, SO_RCVBUF, reinterpret_cast<const char*>(&larger), sizeof larger) != 0)
-        return FailLast(sock, kReceiveBufferRefused);
+        return FailLast(sock, mirel::kReceiveBufferRefused);
     length = sizeof size;
     if (getsockopt(s, SOL_SOCKET, SO_RCVBUF, reinterpret_cast<char*>(&size), &length) != 0)
-        return FailLast(sock, kReceiveBufferUnreadableAgain);
+        return FailLast(sock, mirel::kReceiveBufferUnreadableAgain);
 
     const DWORD timeout = kSocketCallTimeoutMs;
     if (setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&timeout), sizeof timeout) != 0)
-        return FailLast(sock, kReceiveTimeoutRefused);
+        return FailLast(sock, mirel::kReceiveTimeoutRefused);
     if (setsockopt(s, SOL_SOCKET, SO_SNDTIMEO, reinterpret_cast<const char*>(&timeout), sizeof timeout) != 0)
-        return FailLast(sock, kSendTimeoutRefused);
+        return FailLast(sock, mirel::kSendTimeoutRefused);
 
     if (!SetKeepAlive(s, kConnectKeepAliveTimeMs, kConnectKeepAliveIntervalMs))
         std::printf("WSAIotcl(SIO_KEEPALIVE_VALS) failed; %d\n", WSAGetLastError());
@@ -326,8 +313,8 @@ int ConnectIPv4(sSocket* sock, const sockaddr_in& address, uint32_t timeoutMs, i
             if (wake != INVALID_SOCKET) FD_SET(wake, &woken);
             timeval tv = Timeval(MsUntil(deadline));
             const int r = select(0, wake != INVALID_SOCKET ? &woken : nullptr, &writable, &failed, &tv);
-            if (r == 0) return Fail(sock, WSAETIMEDOUT, kSocketConnectTimeout);
-            if (r == SOCKET_ERROR) return FailLast(sock, kConnectWaitFailed);
+            if (r == 0) return Fail(sock, WSAETIMEDOUT, kCodeConnectTimeout);
+            if (r == SOCKET_ERROR) return FailLast(sock, mirel::kConnectWaitFailed);
             if (wake != INVALID_SOCKET && FD_ISSET(wake, &woken)) {
                 DrainWake(wake);
                 if (stop()) return Fail(sock, WSAECONNABORTED, kSocketConnectCancelled);
@@ -342,10 +329,11 @@ int ConnectIPv4(sSocket* sock, const sockaddr_in& address, uint32_t timeoutMs, i
         if (outcome != 0) return Fail(sock, outcome, kSocketConnectRefused);
     }
 
-    if (!SetKeepAlive(s, kKeepAliveTimeMs, kKeepAliveIntervalMs)) return FailLast(sock, kKeepAliveValuesRefused);
+    if (!SetKeepAlive(s, kKeepAliveTimeMs, kKeepAliveIntervalMs))
+        return FailLast(sock, mirel::kKeepAliveValuesRefused);
     const BOOL on = TRUE;
     if (setsockopt(s, SOL_SOCKET, SO_KEEPALIVE, reinterpret_cast<const char*>(&on), sizeof on) != 0)
-        return FailLast(sock, kKeepAliveRefused);
+        return FailLast(sock, mirel::kKeepAliveRefused);
     return 0;
 }
 
@@ -371,7 +359,7 @@ int Socket_connect(sSocket* sock, const char* hostName, uint32_t ipv4, int port,
     if (!sock) return kSocketNotCreated;
     CloseDescriptor(sock);
     sock->lastError = 0;
-    if (!StartWinsock(sock)) return kWinsockStartFailed;
+    if (!StartWinsock(sock)) return mirel::kWinsockStartFailed;
 
     sockaddr_in address = IPv4Address(ipv4, port);
     if (hostName) {
@@ -398,7 +386,7 @@ int Socket_connectWake(sSocket* sock, uint32_t ipv4, int port, uint32_t timeoutM
     if (!sock) return kSocketNotCreated;
     CloseDescriptor(sock);
     sock->lastError = 0;
-    if (!StartWinsock(sock)) return kWinsockStartFailed;
+    if (!StartWinsock(sock)) return mirel::kWinsockStartFailed;
     return ConnectIPv4(sock, IPv4Address(ipv4, port), timeoutMs, wakeFd, cancelled, context);
 }
 

@@ -1,6 +1,5 @@
 #include "clientcore.h"
 
-#include <cstdio>
 #include <cstring>
 
 #include "types.h"
@@ -8,19 +7,6 @@
 namespace mirel {
 
 namespace {
-
-const char* const kEventTexts[] = {
-    "Were connected to the server.",
-    "Were disconnected from the server",
-    "The server has finished work",
-    "The server has broken off connection",
-    "Error of the protocol of an exchange",
-    "Connection timeout",
-    "It is required to update a configuration",
-    "The request is denied. There is a process of updating of a configuration",
-    "Do not permission. The server has broken off connection",
-};
-constexpr int kEventTextCount = sizeof kEventTexts / sizeof kEventTexts[0];
 
 // The three u32 fields in front of the log-in texts.
 constexpr size_t kLoginFieldsSize = 12;
@@ -78,20 +64,6 @@ bool ClientCore::BuildLogin(const std::string& user, const std::string& password
     const void* parts[] = {fields, user.data(), &nul, password.data(), &nul};
     const uint64_t sizes[] = {sizeof fields, user.size(), 1, password.size(), 1};
     return BuildMessage(5, 0, parts, sizes, sizeof sizes / sizeof sizes[0], param, out);
-}
-
-int ServerStatusEvent(int status)
-{
-    const bool denied = status == 116 || status == 122 || status == 123;
-    return denied ? kCodeNoPermission : kCodeProtocolError;
-}
-
-const char* ConnectionEventText(int code, char* buffer, size_t size)
-{
-    if (code >= 0 && code < kEventTextCount)
-        return kEventTexts[code];
-    std::snprintf(buffer, size, "Rupture of connection. Code = %d", code);
-    return buffer;
 }
 
 }  // namespace mirel

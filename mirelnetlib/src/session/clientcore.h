@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "clientsession.h"
+#include "connectioncodes.h"
 #include "mirelbuffer.h"
 #include "mirelsession.h"
 
@@ -28,16 +29,6 @@ namespace mirel {
 
 // Largest payload a request may carry: the header's length field.
 constexpr uint64_t kMaxRequestPayload = INT32_MAX;
-
-// The text shown for a connection event: the fixed texts of codes 0 to 8,
-// otherwise "Rupture of connection. Code = <code>" written into buffer
-// (size bytes). Returns the text.
-const char* ConnectionEventText(int code, char* buffer, size_t size);
-
-// The connection event a server's error status stands for: a status of
-// missing rights (116, 122, 123) is kCodeNoPermission, any other
-// kCodeProtocolError.
-int ServerStatusEvent(int status);
 
 // A client's session: owned, made by the first accepted connect and kept
 // until the client goes (its destructor stops and joins the receive

@@ -22,6 +22,7 @@
 #include <string>
 
 #include "clientsession.h"
+#include "connectioncodes.h"
 #include "mirelplatform.h"
 #include "mirelbuffer.h"
 #include "mirelframing.h"
@@ -39,34 +40,6 @@ struct SessionRole {
     // for it first; otherwise after the report, as the thread ends.
     bool bodyEndsBeforeLoss = false;
 };
-
-// The connection codes reported through the session's connection report
-// (kCodeProtocolError and kCodeWrongMagic come from the framing).
-enum ConnectionCode : int {
-    kCodeThreadEnded = -1,
-    kCodeConnected = 0,
-    kCodeDisconnected = 1,
-    kCodeServerFinished = 2,
-    kCodeBroken = 3,
-    kCodeConnectTimeout = 5,
-    kCodeUpdateRequired = 6,
-    kCodeDeniedDuringUpdate = 7,
-    kCodeNoPermission = 8,
-    kCodeNoSocketHandle = 7000,
-    kCodeWaitFailed = 7001,
-    kCodeWriteFailed = 8001,
-    kCodeReadFailedBase = 50000,
-    // A started message (header, payload or trailing body) received no byte
-    // for the session's stall time: the peer is hung, the connection is lost.
-    // The Windows program reports it as the read error of its receive
-    // time-out, 50000 + WSAETIMEDOUT (10060).
-#if defined(_WIN32)
-    kCodeMessageStalled = 60060,
-#else
-    kCodeMessageStalled = 60002,
-#endif
-};
-static_assert(kCodeWrongMagic == 60001 && kCodeProtocolError == 4, "framing codes");
 
 // Longest a single connect may wait, whatever the caller asks for.
 constexpr uint32_t kMaxConnectTimeoutMs = 15000;

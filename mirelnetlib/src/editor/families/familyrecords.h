@@ -45,7 +45,7 @@ constexpr uint32_t kCocOptionsPad = 68;      // zero bytes after the property in
 
 #pragma pack(push, 1)
 
-// --- workstation (ObjType 121)
+// --- workstation (OBJ_WS)
 struct _WS_STATE_ARRANGE_UTF8 { uint8_t bytes[1080]; };
 struct _PHONECONTROLLER_CON_UTF8 { uint8_t bytes[672]; };
 struct _RADIOABONENT_CON_UTF8 { uint8_t bytes[488]; };
@@ -65,10 +65,10 @@ struct _WS_NDEFEX_UTF8 { uint8_t bytes[7064]; };
 // in all with the header and the echoed address.
 struct _WS_HEADER_ARRANGE_SOUND_MESSAGE_UTF8 { uint8_t bytes[520]; };
 
-// --- server (ObjType 115)
+// --- server (OBJ_CONTROL)
 struct _CONTROL_PROPERTY_UTF8 { uint8_t bytes[492]; };
 
-// --- controller (ObjType 120)
+// --- controller (OBJ_CONTROLLER)
 struct _CTRL_PROPERTY_UTF8 { uint8_t bytes[2632]; };
 struct _CTRL_TUNE_UTF8 { uint8_t bytes[7208]; };
 struct _CTRL_MFC_R2_UTF8 { uint8_t bytes[28]; };
@@ -76,12 +76,12 @@ struct _CTRL_ENDPOINT { uint8_t bytes[244]; };
 struct _CTRL_PROPERTYESEX_RADIO { uint8_t bytes[16]; };
 struct _CTRL_ARRAY_RADIO_GROUP_ITEM_UTF8 { uint8_t bytes[252]; };
 
-// --- digital gateway (ObjType 104) and its folder (103)
+// --- digital gateway (OBJ_DIGITAL_GATEWAY) and its folder
 struct _DG_PROPERTY_UTF8 { uint8_t bytes[500]; };
 struct _DG_REMOTE_SYSTEM_INFO_UTF8 { uint8_t bytes[260]; };
 struct _DG_QSIG_IN_ABONENT { uint8_t bytes[44]; };
 
-// --- directories (99), phone libraries (118), group folder (108), groups (122)
+// --- directory folder, phone libraries (OBJ_DIRECTORY), group folder, groups
 struct _FD_PROPERTY_DIRECTORY_UTF8 { uint8_t bytes[488]; };
 struct _DIR_PHONE_ABONENT_UTF8 { uint8_t bytes[640]; };
 struct _GROUP_EXW_UTF8 { uint8_t bytes[500]; };

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "familyrecords.h"
+#include "objecttypes.h"
 #include "types.h"
 
 namespace mirel {
@@ -260,167 +261,171 @@ constexpr RowB Coc(uint32_t pad)
     X(GetObjectFile, FileOf(kArg, 11, kArg))                                                                          \
     X(SendObjectFile, FileOf(kArg, 12, kArg))                                                                         \
     /* workstation */                                                                                                 \
-    X(OpenWS, Open(121, kArg, kArg))                                                                                  \
-    X(WSOpenToView, Open(121, kArg, 0))                                                                               \
-    X(WSOpenToEdit, Open(121, kArg, 1))                                                                               \
-    X(GetWSProperty, Get(121, kArg))                                                                                  \
-    X(WSGetInCon, Get(121, 2))                                                                                        \
-    X(WSGetOutCon, Get(121, 3))                                                                                       \
-    X(WSGetGroupCon, Get(121, 4))                                                                                     \
-    X(WSGetPhoneControllers, Get(121, 5))                                                                             \
-    X(WSGetPhoneAbonents, Get(121, 6))                                                                                \
-    X(WSGetRadio, Get(121, 7))                                                                                        \
-    X(WSGetIndirect, Get(121, 8))                                                                                     \
-    X(WSGetSound, Get(121, 10))                                                                                       \
-    X(WSGetDef, Get(121, 11))                                                                                         \
-    X(WSGetStateArrange, Get(121, 12))                                                                                \
-    X(WSGetConPagePaneStat, Get(121, 14))                                                                             \
-    X(WSGetConButtonPaneStat, Get(121, 15))                                                                           \
-    X(WSGetPhonePagePaneStat, Get(121, 16))                                                                           \
-    X(WSGetRadioListenPaneStat, Get(121, 17))                                                                         \
-    X(WSGetRadioTXPaneStat, Get(121, 18))                                                                             \
-    X(WSGetStateArrangeRadioTX, Get(121, 19))                                                                         \
-    X(WSGetStateArrangeRadioListen, Get(121, 20))                                                                     \
-    X(WSGetArrangePhoneLines, Get(121, 21))                                                                           \
-    X(WSGetStatePhoneLines, Get(121, 22))                                                                             \
-    X(WSGetSubWSList, Get(121, 26))                                                                                   \
-    X(WSGetSoundMessages, Get(121, 27))                                                                               \
-    X(WSGetDefExNew, Get(121, 29))                                                                                    \
-    X(WSGetOneSoundMessages, Get(121, 28).Words(kArg, kArg).Refusing(kSoundSelector))                                 \
-    X(WSGetInterfase, Stub(121))                                                                                      \
-    X(SaveWSProperty, Save(121, kArg, kArg).Bytes().Parts(kWSSaveParts))                                              \
-    X(WSSaveConPagePaneStat, Save(121, 14, 1).One<CS_CONPAGEPANESTATE_UTF8>())                                        \
-    X(WSSaveConButtonPaneStat, Save(121, 15, 1).One<CONBUTTONPANESTATE>())                                            \
-    X(WSSavePhonePagePaneStat, Save(121, 16, 1).One<CS_PHONEPAGEPANESTATE_UTF8>())                                    \
-    X(WSSaveRadioListenPaneStat, Save(121, 17, 1).One<RADIOLISTENPANESTATE>())                                        \
-    X(WSSaveRadioTXPaneStat, Save(121, 18, 1).One<RADIOTXPANESTATE>())                                                \
-    X(WSSaveStateArrange, Save(121, 12, kN).Many<_WS_STATE_ARRANGE_UTF8>())                                           \
-    X(WSSaveStateArrangeRadioTX, Save(121, 19, kN).Many<_WS_STATE_ARRANGE_UTF8>())                                    \
-    X(WSSaveStateArrangeRadioListen, Save(121, 20, kN).Many<_WS_STATE_ARRANGE_UTF8>())                                \
-    X(WSSaveArrangePhoneLines, Save(121, 21, kN).Many<_WS_STATE_ARRANGE_PHONE_CON_UTF8>())                            \
-    X(WSSaveAccessiblePhoneControllers, Save(121, 5, kN).Many<uint32_t>())                                            \
-    X(WSSaveStatePhoneLines, Save(121, 22, 1).One<_WS_PROPERTY_PHONE_LINES>())                                        \
-    X(WSSaveDef, Save(121, 11, 1).One<_WS_DEFEX_UTF8>())                                                              \
-    X(WSSaveDefExNew, Save(121, 29, 1).One<_WS_NDEFEX_UTF8>())                                                        \
-    X(WSSaveSound2, Save(121, 10, 1).One<_WS_SOUNDVOLUMESSTATE>().Second<_WS_SOUNDMESSAGESSTATE_UTF8>(1)              \
+    X(OpenWS, Open(OBJ_WS, kArg, kArg))                                                                               \
+    X(WSOpenToView, Open(OBJ_WS, kArg, 0))                                                                            \
+    X(WSOpenToEdit, Open(OBJ_WS, kArg, 1))                                                                            \
+    X(GetWSProperty, Get(OBJ_WS, kArg))                                                                               \
+    X(WSGetInCon, Get(OBJ_WS, 2))                                                                                     \
+    X(WSGetOutCon, Get(OBJ_WS, 3))                                                                                    \
+    X(WSGetGroupCon, Get(OBJ_WS, 4))                                                                                  \
+    X(WSGetPhoneControllers, Get(OBJ_WS, 5))                                                                          \
+    X(WSGetPhoneAbonents, Get(OBJ_WS, 6))                                                                             \
+    X(WSGetRadio, Get(OBJ_WS, 7))                                                                                     \
+    X(WSGetIndirect, Get(OBJ_WS, 8))                                                                                  \
+    X(WSGetSound, Get(OBJ_WS, 10))                                                                                    \
+    X(WSGetDef, Get(OBJ_WS, 11))                                                                                      \
+    X(WSGetStateArrange, Get(OBJ_WS, 12))                                                                             \
+    X(WSGetConPagePaneStat, Get(OBJ_WS, 14))                                                                          \
+    X(WSGetConButtonPaneStat, Get(OBJ_WS, 15))                                                                        \
+    X(WSGetPhonePagePaneStat, Get(OBJ_WS, 16))                                                                        \
+    X(WSGetRadioListenPaneStat, Get(OBJ_WS, 17))                                                                      \
+    X(WSGetRadioTXPaneStat, Get(OBJ_WS, 18))                                                                          \
+    X(WSGetStateArrangeRadioTX, Get(OBJ_WS, 19))                                                                      \
+    X(WSGetStateArrangeRadioListen, Get(OBJ_WS, 20))                                                                  \
+    X(WSGetArrangePhoneLines, Get(OBJ_WS, 21))                                                                        \
+    X(WSGetStatePhoneLines, Get(OBJ_WS, 22))                                                                          \
+    X(WSGetSubWSList, Get(OBJ_WS, 26))                                                                                \
+    X(WSGetSoundMessages, Get(OBJ_WS, 27))                                                                            \
+    X(WSGetDefExNew, Get(OBJ_WS, 29))                                                                                 \
+    X(WSGetOneSoundMessages, Get(OBJ_WS, 28).Words(kArg, kArg).Refusing(kSoundSelector))                              \
+    X(WSGetInterfase, Stub(OBJ_WS))                                                                                   \
+    X(SaveWSProperty, Save(OBJ_WS, kArg, kArg).Bytes().Parts(kWSSaveParts))                                           \
+    X(WSSaveConPagePaneStat, Save(OBJ_WS, 14, 1).One<CS_CONPAGEPANESTATE_UTF8>())                                     \
+    X(WSSaveConButtonPaneStat, Save(OBJ_WS, 15, 1).One<CONBUTTONPANESTATE>())                                         \
+    X(WSSavePhonePagePaneStat, Save(OBJ_WS, 16, 1).One<CS_PHONEPAGEPANESTATE_UTF8>())                                 \
+    X(WSSaveRadioListenPaneStat, Save(OBJ_WS, 17, 1).One<RADIOLISTENPANESTATE>())                                     \
+    X(WSSaveRadioTXPaneStat, Save(OBJ_WS, 18, 1).One<RADIOTXPANESTATE>())                                             \
+    X(WSSaveStateArrange, Save(OBJ_WS, 12, kN).Many<_WS_STATE_ARRANGE_UTF8>())                                        \
+    X(WSSaveStateArrangeRadioTX, Save(OBJ_WS, 19, kN).Many<_WS_STATE_ARRANGE_UTF8>())                                 \
+    X(WSSaveStateArrangeRadioListen, Save(OBJ_WS, 20, kN).Many<_WS_STATE_ARRANGE_UTF8>())                             \
+    X(WSSaveArrangePhoneLines, Save(OBJ_WS, 21, kN).Many<_WS_STATE_ARRANGE_PHONE_CON_UTF8>())                         \
+    X(WSSaveAccessiblePhoneControllers, Save(OBJ_WS, 5, kN).Many<uint32_t>())                                         \
+    X(WSSaveStatePhoneLines, Save(OBJ_WS, 22, 1).One<_WS_PROPERTY_PHONE_LINES>())                                     \
+    X(WSSaveDef, Save(OBJ_WS, 11, 1).One<_WS_DEFEX_UTF8>())                                                           \
+    X(WSSaveDefExNew, Save(OBJ_WS, 29, 1).One<_WS_NDEFEX_UTF8>())                                                     \
+    X(WSSaveSound2, Save(OBJ_WS, 10, 1).One<_WS_SOUNDVOLUMESSTATE>().Second<_WS_SOUNDMESSAGESSTATE_UTF8>(1)           \
                     .Refusing(kNeedData2))                                                                            \
-    X(WSSaveSound, Save(121, 10, 1).Bytes())                                                                          \
-    X(WSSaveSoundMessages, Save(121, 27, kArg).Bytes())                                                               \
-    X(WSSaveOneSoundMessage, Save(121, 28, 1).Bytes())                                                                \
-    X(WSCommiteChanges, Commit(121, 25))                                                                              \
-    X(WSGetFileFromType, FileOf(121, 11, 23))                                                                         \
-    X(WSSendFileFromType, FileOf(121, 12, 24))                                                                        \
+    X(WSSaveSound, Save(OBJ_WS, 10, 1).Bytes())                                                                       \
+    X(WSSaveSoundMessages, Save(OBJ_WS, 27, kArg).Bytes())                                                            \
+    X(WSSaveOneSoundMessage, Save(OBJ_WS, 28, 1).Bytes())                                                             \
+    X(WSCommiteChanges, Commit(OBJ_WS, 25))                                                                           \
+    X(WSGetFileFromType, FileOf(OBJ_WS, 11, 23))                                                                      \
+    X(WSSendFileFromType, FileOf(OBJ_WS, 12, 24))                                                                     \
     /* COC */                                                                                                         \
-    X(OpenCOC, Open(112, kArg, kArg))                                                                                 \
-    X(COCOpenToView, Open(112, kArg, 0))                                                                              \
-    X(COCOpenToEdit, Open(112, kArg, 1))                                                                              \
-    X(GetCOCProperty, Get(112, kArg).Words(kArg, kArg).Parts(1u << 2 | 1u << 4))                                      \
-    X(COCGetProperty, Get(112, 2))                                                                                    \
-    X(COCGetLegalCtrlTypes, Get(112, 4).Words(kArg, 0))                                                               \
+    X(OpenCOC, Open(OBJ_COC, kArg, kArg))                                                                             \
+    X(COCOpenToView, Open(OBJ_COC, kArg, 0))                                                                          \
+    X(COCOpenToEdit, Open(OBJ_COC, kArg, 1))                                                                          \
+    X(GetCOCProperty, Get(OBJ_COC, kArg).Words(kArg, kArg).Parts(1u << 2 | 1u << 4))                                  \
+    X(COCGetProperty, Get(OBJ_COC, 2))                                                                                \
+    X(COCGetLegalCtrlTypes, Get(OBJ_COC, 4).Words(kArg, 0))                                                           \
     X(COCSaveProperty, Coc(0))                                                                                        \
     X(COCSavePropertyAndOptions, Coc(0))                                                                              \
     X(COCSavePropertyAndUnitsOptions, Coc(kCocOptionsPad))                                                            \
-    X(COCCommiteChanges, Commit(112, 7))                                                                              \
+    X(COCCommiteChanges, Commit(OBJ_COC, 7))                                                                          \
     /* server */                                                                                                      \
-    X(OpenServer, Open(115, kArg, kArg))                                                                              \
-    X(ServerOpenToView, Open(115, kArg, 0))                                                                           \
-    X(ServerOpenToEdit, Open(115, kArg, 1))                                                                           \
-    X(GetServerProperty, Get(115, kArg).Words(kArg, kArg).Parts(1u << 2))                                             \
-    X(ServerGetProperty, Get(115, 2))                                                                                 \
-    X(ServerSaveProperty, Save(115, 3, 1).One<_CONTROL_PROPERTY_UTF8>())                                              \
-    X(ServerCommiteChanges, Commit(115, 6))                                                                           \
+    X(OpenServer, Open(OBJ_CONTROL, kArg, kArg))                                                                      \
+    X(ServerOpenToView, Open(OBJ_CONTROL, kArg, 0))                                                                   \
+    X(ServerOpenToEdit, Open(OBJ_CONTROL, kArg, 1))                                                                   \
+    X(GetServerProperty, Get(OBJ_CONTROL, kArg).Words(kArg, kArg).Parts(1u << 2))                                     \
+    X(ServerGetProperty, Get(OBJ_CONTROL, 2))                                                                         \
+    X(ServerSaveProperty, Save(OBJ_CONTROL, 3, 1).One<_CONTROL_PROPERTY_UTF8>())                                      \
+    X(ServerCommiteChanges, Commit(OBJ_CONTROL, 6))                                                                   \
     /* controller */                                                                                                  \
-    X(CtrlOpenToView, Open(120, kArg, 0).Extra())                                                                     \
-    X(CtrlOpenToEdit, Open(120, kArg, 1).Extra())                                                                     \
-    X(GetCtrlProperty, Get(120, kArg))                                                                                \
-    X(CtrlGetProperty, Get(120, 2))                                                                                   \
-    X(CtrlGetTunes, Get(120, 4))                                                                                      \
-    X(CtrlGetLegalTypes, Get(120, 6))                                                                                 \
-    X(CtrlGetArrayRadioGroup, Get(120, 9))                                                                            \
-    X(CtrlGetTelephonya, Get(120, 13))                                                                                \
-    X(CtrlGetAbonentsNamesList, Get(120, 15))                                                                         \
-    X(CtrlGetAllInAbonentsNamesList, Get(120, 17))                                                                    \
-    X(CtrlGetAssingInAbonentsList, Get(120, 18))                                                                      \
-    X(CtrlGetEndPoint, Get(120, 23))                                                                                  \
-    X(CtrlGetRadioPropertyesEx, Get(120, 25))                                                                         \
-    X(SaveCtrlProperty, Save(120, kArg, kArg).Bytes().Leaving(Missing::LeftOut))                                      \
-    X(CtrlSendProperty, Save(120, 3, 1).One<_CTRL_PROPERTY_UTF8>())                                                   \
-    X(CtrlSendTune, Save(120, 5, 1).One<_CTRL_TUNE_UTF8>())                                                           \
-    X(CtrlSendTelephonya, Save(120, 14, 1).One<_CTRL_MFC_R2_UTF8>())                                                  \
-    X(CtrlSendEndPoint, Save(120, 24, 1).One<_CTRL_ENDPOINT>())                                                       \
-    X(CtrlSendRadioPropertyesEx, Save(120, 26, 1).One<_CTRL_PROPERTYESEX_RADIO>())                                    \
-    X(CtrlSendInsertToNewRadioGroup, Save(120, 10, 1).Lead(kMinusOne).Text().Refusing(kRadioPublic | kText240))       \
-    X(CtrlSendInsertToRadioGroup, Save(120, 11, 1).Lead(kArg).Text().Refusing(kRadioPublic | kText240))               \
-    X(CtrlSendExcludeFromRadioGroup, Save(120, 12, 1).Lead(kMinusOne).Refusing(kRadioPublic))                         \
-    X(SaveCtrlList, Save(120, kArg, 1).Lead(kArg).Bytes().Refusing(kNames1).Leaving(Missing::LeftOut))                \
-    X(CtrlSendAbonentsNamesList, Save(120, 16, 1).Lead(kArg).Bytes().Refusing(kNames1).Leaving(Missing::LeftOut))     \
-    X(CtrlSendOperatorsTelOrNumberList, Save(120, 21, 1).Lead(kArg).Bytes().Refusing(kNames1)                         \
+    X(CtrlOpenToView, Open(OBJ_CONTROLLER, kArg, 0).Extra())                                                          \
+    X(CtrlOpenToEdit, Open(OBJ_CONTROLLER, kArg, 1).Extra())                                                          \
+    X(GetCtrlProperty, Get(OBJ_CONTROLLER, kArg))                                                                     \
+    X(CtrlGetProperty, Get(OBJ_CONTROLLER, 2))                                                                        \
+    X(CtrlGetTunes, Get(OBJ_CONTROLLER, 4))                                                                           \
+    X(CtrlGetLegalTypes, Get(OBJ_CONTROLLER, 6))                                                                      \
+    X(CtrlGetArrayRadioGroup, Get(OBJ_CONTROLLER, 9))                                                                 \
+    X(CtrlGetTelephonya, Get(OBJ_CONTROLLER, 13))                                                                     \
+    X(CtrlGetAbonentsNamesList, Get(OBJ_CONTROLLER, 15))                                                              \
+    X(CtrlGetAllInAbonentsNamesList, Get(OBJ_CONTROLLER, 17))                                                         \
+    X(CtrlGetAssingInAbonentsList, Get(OBJ_CONTROLLER, 18))                                                           \
+    X(CtrlGetEndPoint, Get(OBJ_CONTROLLER, 23))                                                                       \
+    X(CtrlGetRadioPropertyesEx, Get(OBJ_CONTROLLER, 25))                                                              \
+    X(SaveCtrlProperty, Save(OBJ_CONTROLLER, kArg, kArg).Bytes().Leaving(Missing::LeftOut))                           \
+    X(CtrlSendProperty, Save(OBJ_CONTROLLER, 3, 1).One<_CTRL_PROPERTY_UTF8>())                                        \
+    X(CtrlSendTune, Save(OBJ_CONTROLLER, 5, 1).One<_CTRL_TUNE_UTF8>())                                                \
+    X(CtrlSendTelephonya, Save(OBJ_CONTROLLER, 14, 1).One<_CTRL_MFC_R2_UTF8>())                                       \
+    X(CtrlSendEndPoint, Save(OBJ_CONTROLLER, 24, 1).One<_CTRL_ENDPOINT>())                                            \
+    X(CtrlSendRadioPropertyesEx, Save(OBJ_CONTROLLER, 26, 1).One<_CTRL_PROPERTYESEX_RADIO>())                         \
+    X(CtrlSendInsertToNewRadioGroup, Save(OBJ_CONTROLLER, 10, 1).Lead(kMinusOne).Text()                               \
+                                     .Refusing(kRadioPublic | kText240))                                              \
+    X(CtrlSendInsertToRadioGroup, Save(OBJ_CONTROLLER, 11, 1).Lead(kArg).Text().Refusing(kRadioPublic | kText240))    \
+    X(CtrlSendExcludeFromRadioGroup, Save(OBJ_CONTROLLER, 12, 1).Lead(kMinusOne).Refusing(kRadioPublic))              \
+    X(SaveCtrlList, Save(OBJ_CONTROLLER, kArg, 1).Lead(kArg).Bytes().Refusing(kNames1).Leaving(Missing::LeftOut))     \
+    X(CtrlSendAbonentsNamesList, Save(OBJ_CONTROLLER, 16, 1).Lead(kArg).Bytes().Refusing(kNames1)                     \
+                                 .Leaving(Missing::LeftOut))                                                          \
+    X(CtrlSendOperatorsTelOrNumberList, Save(OBJ_CONTROLLER, 21, 1).Lead(kArg).Bytes().Refusing(kNames1)              \
                                         .Leaving(Missing::LeftOut))                                                   \
-    X(CtrlSendAssingInAbonentsList, Save(120, 19, kN).Words(kN, kN2).Many<uint32_t>().SecondBytes()                   \
+    X(CtrlSendAssingInAbonentsList, Save(OBJ_CONTROLLER, 19, kN).Words(kN, kN2).Many<uint32_t>().SecondBytes()        \
                                     .Refusing(kNames2).Leaving(Missing::LeftOut))                                     \
-    X(CtrlCommiteChanges, Commit(120, 22))                                                                            \
+    X(CtrlCommiteChanges, Commit(OBJ_CONTROLLER, 22))                                                                 \
     /* digital gateway and its folder */                                                                              \
-    X(DGOpenToView, Open(104, kArg, 0))                                                                               \
-    X(DGOpenToEdit, Open(104, kArg, 1))                                                                               \
-    X(FolderDGOpenToView, Open(103, 0, 0))                                                                            \
-    X(FolderDGOpenToEdit, Open(103, 0, 1))                                                                            \
-    X(GetDGProperty, Get(104, kArg))                                                                                  \
-    X(DGGetTCPProperty, Get(104, 2))                                                                                  \
-    X(DGGetTCPRemoteSystems, Get(104, 3))                                                                             \
-    X(DGGetTCPRemoteSystemsRef, Get(104, 4))                                                                          \
-    X(DGGetTCPLocalInterfaces, Get(104, 7))                                                                           \
-    X(DGGetQSIGProperty, Get(104, 8))                                                                                 \
-    X(DGGetQSIGAbonentsNumbers, Get(104, 9))                                                                          \
-    X(DGGetQSIGConfig, Get(104, 11))                                                                                  \
-    X(DGGetSIPProperty, Get(104, 15))                                                                                 \
-    X(DGGetIAX2Property, Get(104, 16))                                                                                \
-    X(DGGetConfig, Get(104, 17))                                                                                      \
-    X(DGGetNumPlan, Get(104, 19))                                                                                     \
-    X(DGSendProperty, Save(104, kArg, 0).One<_DG_PROPERTY_UTF8>().Refusing(kNeedData))                                \
-    X(DGSendTCPProperty, Save(104, 2, 0).One<_DG_PROPERTY_UTF8>().Refusing(kNeedData))                                \
-    X(DGSendQSIGProperty, Save(104, 8, 0).One<_DG_PROPERTY_UTF8>().Refusing(kNeedData))                               \
-    X(DGSendSIPProperty, Save(104, 15, 0).One<_DG_PROPERTY_UTF8>().Refusing(kNeedData))                               \
-    X(DGSendIAX2Property, Save(104, 16, 0).One<_DG_PROPERTY_UTF8>().Refusing(kNeedData))                              \
-    X(SaveDGProperty, Save(104, kArg, kArg).Bytes().Leaving(Missing::LeftOut))                                        \
-    X(DGSendQSIGConfig, Save(104, 10, 1).One<_DG_PROPERTY_UTF8>().Mid().Refusing(kNeedData))                          \
-    X(DGSendConfig, Save(104, 18, 1).One<_DG_PROPERTY_UTF8>().Mid().Refusing(kNeedData | kNeedData2))                 \
-    X(DGSendNumPlan, Save(104, 20, 1).One<_DG_PROPERTY_UTF8>().Mid().Refusing(kNeedData | kNeedData2))                \
-    X(DGCommiteChanges, Commit(104, 14))                                                                              \
+    X(DGOpenToView, Open(OBJ_DIGITAL_GATEWAY, kArg, 0))                                                               \
+    X(DGOpenToEdit, Open(OBJ_DIGITAL_GATEWAY, kArg, 1))                                                               \
+    X(FolderDGOpenToView, Open(OBJ_DIGITAL_GATEWAY_FOLDER, 0, 0))                                                     \
+    X(FolderDGOpenToEdit, Open(OBJ_DIGITAL_GATEWAY_FOLDER, 0, 1))                                                     \
+    X(GetDGProperty, Get(OBJ_DIGITAL_GATEWAY, kArg))                                                                  \
+    X(DGGetTCPProperty, Get(OBJ_DIGITAL_GATEWAY, 2))                                                                  \
+    X(DGGetTCPRemoteSystems, Get(OBJ_DIGITAL_GATEWAY, 3))                                                             \
+    X(DGGetTCPRemoteSystemsRef, Get(OBJ_DIGITAL_GATEWAY, 4))                                                          \
+    X(DGGetTCPLocalInterfaces, Get(OBJ_DIGITAL_GATEWAY, 7))                                                           \
+    X(DGGetQSIGProperty, Get(OBJ_DIGITAL_GATEWAY, 8))                                                                 \
+    X(DGGetQSIGAbonentsNumbers, Get(OBJ_DIGITAL_GATEWAY, 9))                                                          \
+    X(DGGetQSIGConfig, Get(OBJ_DIGITAL_GATEWAY, 11))                                                                  \
+    X(DGGetSIPProperty, Get(OBJ_DIGITAL_GATEWAY, 15))                                                                 \
+    X(DGGetIAX2Property, Get(OBJ_DIGITAL_GATEWAY, 16))                                                                \
+    X(DGGetConfig, Get(OBJ_DIGITAL_GATEWAY, 17))                                                                      \
+    X(DGGetNumPlan, Get(OBJ_DIGITAL_GATEWAY, 19))                                                                     \
+    X(DGSendProperty, Save(OBJ_DIGITAL_GATEWAY, kArg, 0).One<_DG_PROPERTY_UTF8>().Refusing(kNeedData))                \
+    X(DGSendTCPProperty, Save(OBJ_DIGITAL_GATEWAY, 2, 0).One<_DG_PROPERTY_UTF8>().Refusing(kNeedData))                \
+    X(DGSendQSIGProperty, Save(OBJ_DIGITAL_GATEWAY, 8, 0).One<_DG_PROPERTY_UTF8>().Refusing(kNeedData))               \
+    X(DGSendSIPProperty, Save(OBJ_DIGITAL_GATEWAY, 15, 0).One<_DG_PROPERTY_UTF8>().Refusing(kNeedData))               \
+    X(DGSendIAX2Property, Save(OBJ_DIGITAL_GATEWAY, 16, 0).One<_DG_PROPERTY_UTF8>().Refusing(kNeedData))              \
+    X(SaveDGProperty, Save(OBJ_DIGITAL_GATEWAY, kArg, kArg).Bytes().Leaving(Missing::LeftOut))                        \
+    X(DGSendQSIGConfig, Save(OBJ_DIGITAL_GATEWAY, 10, 1).One<_DG_PROPERTY_UTF8>().Mid().Refusing(kNeedData))          \
+    X(DGSendConfig, Save(OBJ_DIGITAL_GATEWAY, 18, 1).One<_DG_PROPERTY_UTF8>().Mid().Refusing(kNeedData | kNeedData2)) \
+    X(DGSendNumPlan, Save(OBJ_DIGITAL_GATEWAY, 20, 1).One<_DG_PROPERTY_UTF8>().Mid()                                  \
+                     .Refusing(kNeedData | kNeedData2))                                                               \
+    X(DGCommiteChanges, Commit(OBJ_DIGITAL_GATEWAY, 14))                                                              \
     /* directory folder */                                                                                            \
-    X(FolderDirectoryOpenToView, Open(99, 0, 0))                                                                      \
-    X(FolderDirectoryOpenToEdit, Open(99, 0, 1))                                                                      \
-    X(FDirGetAllDirectory, Get(99, 2))                                                                                \
+    X(FolderDirectoryOpenToView, Open(OBJ_DIRECTORY_FOLDER, 0, 0))                                                    \
+    X(FolderDirectoryOpenToEdit, Open(OBJ_DIRECTORY_FOLDER, 0, 1))                                                    \
+    X(FDirGetAllDirectory, Get(OBJ_DIRECTORY_FOLDER, 2))                                                              \
     /* phone library */                                                                                               \
-    X(PhoneLibOpenToView, Open(118, kArg, 0))                                                                         \
-    X(PhoneLibOpenToEdit, Open(118, kArg, 1))                                                                         \
-    X(PhoneLibGetListPhones, Get(118, 4))                                                                             \
-    X(PhoneLibGetListPhonesStations, Get(118, 5))                                                                     \
-    X(PhoneLibSendProperty, Save(118, 3, 0).Lead(kTextLen).Text())                                                    \
-    X(PhoneLibSendData, Save(118, kArg, kArg).Words(kArg, kArg).Bytes())                                              \
-    X(PhoneLibAddOnePhone, Save(118, 6, 0).One<_DIR_PHONE_ABONENT_UTF8>().Refusing(kNeedData))                        \
-    X(PhoneLibChangeOnePhone, Save(118, 7, 0).One<_DIR_PHONE_ABONENT_UTF8>().Refusing(kNeedData))                     \
-    X(PhoneLibDeleteOnePhone, Save(118, 8, kArg))                                                                     \
-    X(PhoneLibDeletePhones, Save(118, 9, kN).Many<_DIR_PHONE_ABONENT_UTF8>())                                         \
-    X(PhoneLibCommiteChanges, Commit(118, 12))                                                                        \
+    X(PhoneLibOpenToView, Open(OBJ_DIRECTORY, kArg, 0))                                                               \
+    X(PhoneLibOpenToEdit, Open(OBJ_DIRECTORY, kArg, 1))                                                               \
+    X(PhoneLibGetListPhones, Get(OBJ_DIRECTORY, 4))                                                                   \
+    X(PhoneLibGetListPhonesStations, Get(OBJ_DIRECTORY, 5))                                                           \
+    X(PhoneLibSendProperty, Save(OBJ_DIRECTORY, 3, 0).Lead(kTextLen).Text())                                          \
+    X(PhoneLibSendData, Save(OBJ_DIRECTORY, kArg, kArg).Words(kArg, kArg).Bytes())                                    \
+    X(PhoneLibAddOnePhone, Save(OBJ_DIRECTORY, 6, 0).One<_DIR_PHONE_ABONENT_UTF8>().Refusing(kNeedData))              \
+    X(PhoneLibChangeOnePhone, Save(OBJ_DIRECTORY, 7, 0).One<_DIR_PHONE_ABONENT_UTF8>().Refusing(kNeedData))           \
+    X(PhoneLibDeleteOnePhone, Save(OBJ_DIRECTORY, 8, kArg))                                                           \
+    X(PhoneLibDeletePhones, Save(OBJ_DIRECTORY, 9, kN).Many<_DIR_PHONE_ABONENT_UTF8>())                               \
+    X(PhoneLibCommiteChanges, Commit(OBJ_DIRECTORY, 12))                                                              \
     /* group folder */                                                                                                \
-    X(FolderGroupOpenToView, Open(108, 0, 0))                                                                         \
-    X(FolderGroupOpenToEdit, Open(108, 0, 1))                                                                         \
-    X(FolderGroupGetAll, Get(108, 2).Param())                                                                         \
-    X(FolderGroupSendAll, Save(108, 2, kN).Words(kN, kN2).Many<_GROUP_EXW_UTF8>().Second<_GROUP_MEMBER_EXW_UTF8>()    \
+    X(FolderGroupOpenToView, Open(OBJ_GROUP_FOLDER, 0, 0))                                                            \
+    X(FolderGroupOpenToEdit, Open(OBJ_GROUP_FOLDER, 0, 1))                                                            \
+    X(FolderGroupGetAll, Get(OBJ_GROUP_FOLDER, 2).Param())                                                            \
+    X(FolderGroupSendAll, Save(OBJ_GROUP_FOLDER, 2, kN).Words(kN, kN2).Many<_GROUP_EXW_UTF8>()                        \
+                          .Second<_GROUP_MEMBER_EXW_UTF8>()                                                           \
                           .Param().Leaving(Missing::LeftOutWithFirst))                                                \
-    X(FolderGroupCommiteChanges, Commit(108, 6))                                                                      \
+    X(FolderGroupCommiteChanges, Commit(OBJ_GROUP_FOLDER, 6))                                                         \
     /* group */                                                                                                       \
-    X(GroupAbonentOpenToView, Open(122, kArg, 0))                                                                     \
-    X(GroupAbonentOpenToEdit, Open(122, kArg, 1))                                                                     \
-    X(GetFromGroup, Get(122, kArg))                                                                                   \
-    X(GroupAbonentGetListMember, Get(122, 3))                                                                         \
-    X(GroupAbonentGetArrInCon, Get(122, 4))                                                                           \
-    X(GroupAbonentGetArrOutCon, Get(122, 5))                                                                          \
-    X(GroupAbonentGetArrInDirect, Get(122, 6))                                                                        \
-    X(GroupAbonentSendProperty, Save(122, 2, 0).Lead(kTextLen).Text().Refusing(kText240))                             \
-    X(GroupAbonentSendData, Save(122, kArg, kArg).Words(kArg, kArg).Bytes().Leaving(Missing::LeftOut))                \
-    X(GroupAbonentSendArrMember, Save(122, 3, kN).Many<_GROUP_ITEM_CON_UTF8>())                                       \
-    X(GroupAbonentCommiteChanges, Commit(122, 9))
+    X(GroupAbonentOpenToView, Open(OBJ_GROUP, kArg, 0))                                                               \
+    X(GroupAbonentOpenToEdit, Open(OBJ_GROUP, kArg, 1))                                                               \
+    X(GetFromGroup, Get(OBJ_GROUP, kArg))                                                                             \
+    X(GroupAbonentGetListMember, Get(OBJ_GROUP, 3))                                                                   \
+    X(GroupAbonentGetArrInCon, Get(OBJ_GROUP, 4))                                                                     \
+    X(GroupAbonentGetArrOutCon, Get(OBJ_GROUP, 5))                                                                    \
+    X(GroupAbonentGetArrInDirect, Get(OBJ_GROUP, 6))                                                                  \
+    X(GroupAbonentSendProperty, Save(OBJ_GROUP, 2, 0).Lead(kTextLen).Text().Refusing(kText240))                       \
+    X(GroupAbonentSendData, Save(OBJ_GROUP, kArg, kArg).Words(kArg, kArg).Bytes().Leaving(Missing::LeftOut))          \
+    X(GroupAbonentSendArrMember, Save(OBJ_GROUP, 3, kN).Many<_GROUP_ITEM_CON_UTF8>())                                 \
+    X(GroupAbonentCommiteChanges, Commit(OBJ_GROUP, 9))
 
 enum class Op : uint16_t {
 #define MIREL_X(name, row) name,
