@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include "asyncrequest.h"
+
+namespace Ui {
+class MainWindow;
+}
+
+class ConfigurationPage;
+class DialogRunner;
+class IPListForm;
+class MainWindow;
+
+// The address lists of a set (where its states and sounds are sent): both
+// lists are asked for, shown together once both arrived, and written back for
+// the set they were asked for.
+//
+// Ownership: the list dialog is a child of the window; the window owns these
+// commands and destroys them after the bridge and before the page.
+class AddressLists : public QObject {
+    Q_OBJECT
+
+public:
+    AddressLists(MainWindow &window, Ui::MainWindow *ui, AsyncRequest *request, DialogRunner &dialogs,
+                 ConfigurationPage &page);
+
+    // Asks for the lists of the set.
+    void Request(const _NavigIdGUID &id);
+    // The two halves of the reply.
+    void OnStatesList(const QString &text);
+    void OnSoundList(const QString &text);
+    void CloseDialogs();
+
+private:
+    void OnRepositorySettings();
+    void OnWorkSetSettings();
+    void ShowBoth();
+
+    MainWindow &m_window;
+    Ui::MainWindow *m_ui;
+    AsyncRequest *m_request;
+    DialogRunner &m_dialogs;
+    ConfigurationPage &m_page;
+    IPListForm *m_form = nullptr;
+
+    _NavigIdGUID m_target{};
+    bool m_statesArrived = false;
+    bool m_soundArrived = false;
+    QString m_states;
+    QString m_sounds;
+};
