@@ -47,11 +47,12 @@ MainWindow::MainWindow(QWidget *parent, Qt::WindowFlags flags)
     m_request = new AsyncRequest(this, &MainWindow::AdminNavigator);
     m_messageBox->SetRequester(m_request);
 
-    m_connection = std::make_unique<ConnectionFlow>(*this, ui, m_request, *m_dialogs);
-    m_config = std::make_unique<ConfigurationPage>(*this, ui, m_request, *m_dialogs);
-    m_zip = std::make_unique<ZipCommands>(*this, ui, m_request, *m_dialogs, *m_config);
-    m_addresses = std::make_unique<AddressLists>(*this, ui, m_request, *m_dialogs, *m_config);
-    m_users = std::make_unique<UsersPage>(*this, ui, m_request, *m_dialogs);
+    const PageContext context{*this, ui, m_request, *m_dialogs};
+    m_connection = std::make_unique<ConnectionFlow>(context);
+    m_config = std::make_unique<ConfigurationPage>(context);
+    m_zip = std::make_unique<ZipCommands>(context, *m_config);
+    m_addresses = std::make_unique<AddressLists>(context, *m_config);
+    m_users = std::make_unique<UsersPage>(context);
 
     EnableControls(false);
     ui->stackedWidget->setCurrentIndex(0);

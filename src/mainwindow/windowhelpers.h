@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 #include <string>
@@ -15,6 +16,12 @@ inline QString U(const char *utf8)
 inline std::string Utf8(const QString &text)
 {
     return text.toUtf8().toStdString();
+}
+
+// UTF-8 bytes as the requests take them (an address list, a zip file's path).
+inline const unsigned char *Utf8Bytes(const QByteArray &utf8)
+{
+    return reinterpret_cast<const unsigned char *>(utf8.constData());
 }
 
 // Writes a line to the application log, when it is on.

@@ -9,24 +9,14 @@
 #include "treemodel.h"
 #include "windowhelpers.h"
 
-namespace {
-
-const unsigned char *Bytes(const QByteArray &utf8)
+AddressLists::AddressLists(const PageContext &context, ConfigurationPage &page)
+    : WindowPage(context), m_page(page)
 {
-    return reinterpret_cast<const unsigned char *>(utf8.constData());
-}
-
-} // namespace
-
-AddressLists::AddressLists(MainWindow &window, Ui::MainWindow *ui, AsyncRequest *request, DialogRunner &dialogs,
-                           ConfigurationPage &page)
-    : m_window(window), m_ui(ui), m_request(request), m_dialogs(dialogs), m_page(page)
-{
-    m_form = new IPListForm(&window, Qt::FramelessWindowHint);
+    m_form = new IPListForm(&m_window, Qt::FramelessWindowHint);
     m_form->SetTitle(U("Список серверов для отсылки звука и состояний"));
     m_form->hide();
-    connect(ui->WSSettings, &QPushButton::clicked, this, &AddressLists::OnWorkSetSettings);
-    connect(ui->RSettings, &QPushButton::clicked, this, &AddressLists::OnRepositorySettings);
+    connect(m_ui->WSSettings, &QPushButton::clicked, this, &AddressLists::OnWorkSetSettings);
+    connect(m_ui->RSettings, &QPushButton::clicked, this, &AddressLists::OnRepositorySettings);
     connect(&page, &ConfigurationPage::addressListsWanted, this, &AddressLists::Request);
 }
 
@@ -104,8 +94,8 @@ void AddressLists::ShowBoth()
     const QByteArray states = m_form->GetIPStatesList().toUtf8();
     const QByteArray sounds = m_form->GetIPSoundsList().toUtf8();
     _NavigIdGUID id = target;
-    const bool notify = m_request->SetNotifyAddresses(&id, Bytes(states), uint32_t(states.size()));
+    const bool notify = m_request->SetNotifyAddresses(&id, Utf8Bytes(states), uint32_t(states.size()));
     id = target;
-    const bool log = m_request->SetLogAddresses(&id, Bytes(sounds), uint32_t(sounds.size()));
+    const bool log = m_request->SetLogAddresses(&id, Utf8Bytes(sounds), uint32_t(sounds.size()));
     m_window.CheckSent(notify && log);
 }

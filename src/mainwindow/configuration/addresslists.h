@@ -1,18 +1,12 @@
 #pragma once
 
-#include <QObject>
 #include <QString>
 
 #include "asyncrequest.h"
-
-namespace Ui {
-class MainWindow;
-}
+#include "windowpage.h"
 
 class ConfigurationPage;
-class DialogRunner;
 class IPListForm;
-class MainWindow;
 
 // The address lists of a set (where its states and sounds are sent): both
 // lists are asked for, shown together once both arrived, and written back for
@@ -20,12 +14,11 @@ class MainWindow;
 //
 // Ownership: the list dialog is a child of the window; the window owns these
 // commands and destroys them after the bridge and before the page.
-class AddressLists : public QObject {
+class AddressLists : public WindowPage {
     Q_OBJECT
 
 public:
-    AddressLists(MainWindow &window, Ui::MainWindow *ui, AsyncRequest *request, DialogRunner &dialogs,
-                 ConfigurationPage &page);
+    AddressLists(const PageContext &context, ConfigurationPage &page);
 
     // Asks for the lists of the set.
     void Request(const _NavigIdGUID &id);
@@ -39,10 +32,6 @@ private:
     void OnWorkSetSettings();
     void ShowBoth();
 
-    MainWindow &m_window;
-    Ui::MainWindow *m_ui;
-    AsyncRequest *m_request;
-    DialogRunner &m_dialogs;
     ConfigurationPage &m_page;
     IPListForm *m_form = nullptr;
 

@@ -6,6 +6,7 @@
 #include <QMenu>
 
 #include <cstring>
+#include <utility>
 
 #include "ExerciseActionForm.h"
 #include "OneFieldForm.h"
@@ -67,75 +68,76 @@ _NavigIdGUID IdOf(const MSIDetails &d)
     return id;
 }
 
-ConfigurationPage::ConfigurationPage(MainWindow &window, Ui::MainWindow *ui, AsyncRequest *request,
-                                     DialogRunner &dialogs)
-    : m_window(window), m_ui(ui), m_request(request), m_dialogs(dialogs)
+ConfigurationPage::ConfigurationPage(const PageContext &context)
+    : WindowPage(context)
 {
-    connect(ui->RCopy, &QPushButton::clicked, this, &ConfigurationPage::OnCopyRepToRepStart);
-    connect(ui->RPaste, &QPushButton::clicked, this, &ConfigurationPage::OnCopyRepToRepExecute);
-    connect(ui->RepositoryTree, &QWidget::customContextMenuRequested, this,
+    using Command = void (ConfigurationPage::*)();
+    const std::pair<QPushButton *, Command> buttons[] = {
+        {m_ui->RCopy, &ConfigurationPage::OnCopyRepToRepStart},
+        {m_ui->RPaste, &ConfigurationPage::OnCopyRepToRepExecute},
+        {m_ui->WSDelete, &ConfigurationPage::OnDeleteWorkConfig},
+        {m_ui->RDelete, &ConfigurationPage::OnDeleteRepItem},
+        {m_ui->RAddFolder, &ConfigurationPage::OnAddProject},
+        {m_ui->RAddSet, &ConfigurationPage::OnAddSet},
+        {m_ui->RMove, &ConfigurationPage::OnCopyRepToWork},
+        {m_ui->RSetCurrent, &ConfigurationPage::OnRepSetCurrentCfg},
+        {m_ui->WSSetCurrent, &ConfigurationPage::OnSetCurrentCfg},
+        {m_ui->WSMove, &ConfigurationPage::OnCopyWorkToRep},
+        {m_ui->WSMoveAll, &ConfigurationPage::OnCopyAllWorkToRep},
+        {m_ui->WSCopy, &ConfigurationPage::OnCopyWorkToWork},
+    };
+    for (const auto &[button, command] : buttons)
+        connect(button, &QPushButton::clicked, this, command);
+    connect(m_ui->RepositoryTree, &QWidget::customContextMenuRequested, this,
             &ConfigurationPage::OnRepositoryTreeRightClick);
-    connect(ui->WorkConfigTable, &QWidget::customContextMenuRequested, this,
+    connect(m_ui->WorkConfigTable, &QWidget::customContextMenuRequested, this,
             &ConfigurationPage::OnWorkConfigTableRightClick);
-    connect(ui->RepositoryTree, &QAbstractItemView::clicked, this, &ConfigurationPage::OnTreeClick);
-    connect(ui->WorkConfigTable, &QAbstractItemView::clicked, this, &ConfigurationPage::OnTableClick);
-    connect(ui->WSDelete, &QPushButton::clicked, this, &ConfigurationPage::OnDeleteWorkConfig);
-    connect(ui->RDelete, &QPushButton::clicked, this, &ConfigurationPage::OnDeleteRepItem);
-    connect(ui->RAddFolder, &QPushButton::clicked, this, &ConfigurationPage::OnAddProject);
-    connect(ui->RAddSet, &QPushButton::clicked, this, &ConfigurationPage::OnAddSet);
-    connect(ui->RMove, &QPushButton::clicked, this, &ConfigurationPage::OnCopyRepToWork);
-    connect(ui->RSetCurrent, &QPushButton::clicked, this, &ConfigurationPage::OnRepSetCurrentCfg);
-    connect(ui->WSSetCurrent, &QPushButton::clicked, this, &ConfigurationPage::OnSetCurrentCfg);
-    connect(ui->WSMove, &QPushButton::clicked, this, &ConfigurationPage::OnCopyWorkToRep);
-    connect(ui->WSMoveAll, &QPushButton::clicked, this, &ConfigurationPage::OnCopyAllWorkToRep);
-    connect(ui->WSCopy, &QPushButton::clicked, this, &ConfigurationPage::OnCopyWorkToWork);
-    ui->RepositoryTree->setContextMenuPolicy(Qt::CustomContextMenu);
-    ui->WorkConfigTable->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_ui->RepositoryTree, &QAbstractItemView::clicked, this, &ConfigurationPage::OnTreeClick);
+    connect(m_ui->WorkConfigTable, &QAbstractItemView::clicked, this, &ConfigurationPage::OnTableClick);
+    m_ui->RepositoryTree->setContextMenuPolicy(Qt::CustomContextMenu);
+    m_ui->WorkConfigTable->setContextMenuPolicy(Qt::CustomContextMenu);
 
     const Qt::WindowFlags frameless = Qt::FramelessWindowHint;
-    m_renameForm = new OneFieldForm(&window, frameless);
+    m_renameForm = new OneFieldForm(&m_window, frameless);
     m_renameForm->SetNameCheck(true);  // a new name obeys the same rules as a created one
-    m_describeForm = new OneFieldForm(&window, frameless);
-    m_actionForm = new ExerciseActionForm(EA_AddProject, &window, frameless);
+    m_describeForm = new OneFieldForm(&m_window, frameless);
+    m_actionForm = new ExerciseActionForm(EA_AddProject, &m_window, frameless);
     m_actionForm->setWindowTitle(QStringLiteral(" "));
     for (QDialog *d : std::initializer_list<QDialog *>{m_renameForm, m_describeForm, m_actionForm})
         d->hide();
-    m_renameForm->SetRequester(request);
-    m_describeForm->SetRequester(request);
-    m_actionForm->SetRequester(request);
+    m_renameForm->SetRequester(m_request);
+    m_describeForm->SetRequester(m_request);
+    m_actionForm->SetRequester(m_request);
 
-    m_treeModel = new TreeModel();
-    m_emptyTreeModel = new TreeModel();
-    m_tableModel = new TableModel();
-    m_emptyTableModel = new TableModel();
-    m_workSetDelegate = new TableDelegate(TableType(0), ui->WorkConfigTable);
-    m_treeDelegate = new TreeDelegate(nullptr);
-    ui->RepositoryTree->setModel(m_treeModel);
-    ui->WorkConfigTable->setModel(m_tableModel);
+    m_treeModel = std::make_unique<TreeModel>();
+    m_emptyTreeModel = std::make_unique<TreeModel>();
+    m_tableModel = std::make_unique<TableModel>();
+    m_emptyTableModel = std::make_unique<TableModel>();
+    m_workSetDelegate = new TableDelegate(TableType(0), m_ui->WorkConfigTable);
+    m_treeDelegate = std::make_unique<TreeDelegate>(nullptr);
+    m_ui->RepositoryTree->setModel(m_treeModel.get());
+    m_ui->WorkConfigTable->setModel(m_tableModel.get());
     FollowViewSelections();
 
-    SetUpHeader(ui->RepositoryTree->header());
-    SetUpHeader(ui->WorkConfigTable->horizontalHeader());
-    ui->WorkConfigTable->verticalHeader()->setDefaultSectionSize(kRowHeight);
-    ui->WorkConfigTable->setItemDelegate(m_workSetDelegate);
-    ui->RepositoryTree->setItemDelegate(m_treeDelegate);
+    SetUpHeader(m_ui->RepositoryTree->header());
+    SetUpHeader(m_ui->WorkConfigTable->horizontalHeader());
+    m_ui->WorkConfigTable->verticalHeader()->setDefaultSectionSize(kRowHeight);
+    m_ui->WorkConfigTable->setItemDelegate(m_workSetDelegate);
+    m_ui->RepositoryTree->setItemDelegate(m_treeDelegate.get());
 }
 
 ConfigurationPage::~ConfigurationPage()
 {
+    // The views outlive the page: they let go of its models and delegate first.
     m_ui->RepositoryTree->setModel(nullptr);
     m_ui->WorkConfigTable->setModel(nullptr);
-    delete m_treeModel;
-    delete m_emptyTreeModel;
-    delete m_tableModel;
-    delete m_emptyTableModel;
-    delete m_treeDelegate;
+    m_ui->RepositoryTree->setItemDelegate(nullptr);
 }
 
 void ConfigurationPage::AttachLiveModels(bool live)
 {
-    m_ui->RepositoryTree->setModel(live ? m_treeModel : m_emptyTreeModel);
-    m_ui->WorkConfigTable->setModel(live ? m_tableModel : m_emptyTableModel);
+    m_ui->RepositoryTree->setModel(live ? m_treeModel.get() : m_emptyTreeModel.get());
+    m_ui->WorkConfigTable->setModel(live ? m_tableModel.get() : m_emptyTableModel.get());
     FollowViewSelections();
     m_ui->RepositoryTree->header()->setSectionResizeMode(1, QHeaderView::Stretch);
     m_ui->WorkConfigTable->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
@@ -204,7 +206,7 @@ void ConfigurationPage::OnTreeSelectionChanged()
 void ConfigurationPage::OnTableSelectionChanged()
 {
     const QModelIndexList picked = m_ui->WorkConfigTable->selectionModel()->selectedIndexes();
-    if (picked.isEmpty() || picked.first().model() != m_tableModel)
+    if (picked.isEmpty() || picked.first().model() != m_tableModel.get())
         m_tableModel->ClearSelection();
     else
         m_tableModel->SetSelectedItem(picked.first().row());

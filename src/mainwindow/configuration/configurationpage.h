@@ -1,22 +1,17 @@
 #pragma once
 
 #include <QModelIndex>
-#include <QObject>
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "asyncrequest.h"
 #include "mirelserveritem.h"
+#include "windowpage.h"
 
-namespace Ui {
-class MainWindow;
-}
-
-class DialogRunner;
 class ExerciseActionForm;
-class MainWindow;
 class OneFieldForm;
 class QPoint;
 class TableDelegate;
@@ -36,11 +31,11 @@ _NavigIdGUID IdOf(const MSIDetails &details);
 // describe dialogs (children of the window, so that they stay its dialogs).
 // The window owns the page, the widgets, the bridge and the dialog runner,
 // and destroys the page after the bridge and before the widgets.
-class ConfigurationPage : public QObject {
+class ConfigurationPage : public WindowPage {
     Q_OBJECT
 
 public:
-    ConfigurationPage(MainWindow &window, Ui::MainWindow *ui, AsyncRequest *request, DialogRunner &dialogs);
+    explicit ConfigurationPage(const PageContext &context);
     ~ConfigurationPage() override;
 
     TreeModel &Tree() { return *m_treeModel; }
@@ -105,19 +100,15 @@ private:
     void RenameItem(const MSIDetails &item, const QString &name, const QString &desc);
     void DescribeItem(const MSIDetails &item, const QString &desc);
 
-    MainWindow &m_window;
-    Ui::MainWindow *m_ui;
-    AsyncRequest *m_request;
-    DialogRunner &m_dialogs;
 
     OneFieldForm *m_renameForm = nullptr;
     OneFieldForm *m_describeForm = nullptr;
     ExerciseActionForm *m_actionForm = nullptr;
 
-    TreeModel *m_treeModel = nullptr;
-    TreeModel *m_emptyTreeModel = nullptr;
-    TableModel *m_tableModel = nullptr;
-    TableModel *m_emptyTableModel = nullptr;
+    std::unique_ptr<TreeModel> m_treeModel;
+    std::unique_ptr<TreeModel> m_emptyTreeModel;
+    std::unique_ptr<TableModel> m_tableModel;
+    std::unique_ptr<TableModel> m_emptyTableModel;
     TableDelegate *m_workSetDelegate = nullptr;  // a child of the working-set table
-    TreeDelegate *m_treeDelegate = nullptr;
+    std::unique_ptr<TreeDelegate> m_treeDelegate;
 };

@@ -14,22 +14,11 @@
 #include "userrules.h"
 #include "windowhelpers.h"
 
-namespace {
-
-// A zip file's path as the requests take it: its UTF-8 bytes.
-const unsigned char *PathBytes(const QByteArray &utf8)
+ZipCommands::ZipCommands(const PageContext &context, ConfigurationPage &page)
+    : WindowPage(context), m_page(page)
 {
-    return reinterpret_cast<const unsigned char *>(utf8.constData());
-}
-
-} // namespace
-
-ZipCommands::ZipCommands(MainWindow &window, Ui::MainWindow *ui, AsyncRequest *request, DialogRunner &dialogs,
-                         ConfigurationPage &page)
-    : m_window(window), m_request(request), m_dialogs(dialogs), m_page(page)
-{
-    connect(ui->LoadButton, &QPushButton::clicked, this, &ZipCommands::OnImport);
-    connect(ui->SaveButton, &QPushButton::clicked, this, &ZipCommands::OnExport);
+    connect(m_ui->LoadButton, &QPushButton::clicked, this, &ZipCommands::OnImport);
+    connect(m_ui->SaveButton, &QPushButton::clicked, this, &ZipCommands::OnExport);
 }
 
 ZipCommands::~ZipCommands()
@@ -47,6 +36,15 @@ const VerdictTexts kImportVerdicts = {
     {{MV_NOTHING_SELECTED, "Необходимо выбрать набор или проект, куда вы хотите импортировать конфигурацию или набор."},
      {MV_NOT_PROJECT_OR_SET, "Текущий элемент не является проектом или набором."}},
     "Неизвестная ошибка: "};
+
+bool ZipCommands::Begin(int verdict, const QString &title, const VerdictTexts &texts, MSIDetails &item)
+{
+    m_request->ResetTimeOut();
+    if (!m_dialogs.Allowed(verdict, title, texts))
+        return false;
+    m_page.Tree().GetSelectedItemFullDetails(item);
+    return true;
+}
 
 bool ZipCommands::AskZipFile(bool save, const QString &directory, const QString &file, QString &chosen, QString &path)
 {
@@ -70,12 +68,10 @@ bool ZipCommands::AskZipFile(bool save, const QString &directory, const QString 
 
 void ZipCommands::OnImport()
 {
-    m_request->ResetTimeOut();
     const QString title = U("Импортирование конфигурации или набора");
-    if (!m_dialogs.Allowed(m_page.Tree().CanImport(), title, kImportVerdicts))
-        return;
     MSIDetails item;
-    m_page.Tree().GetSelectedItemFullDetails(item);
+    if (!Begin(m_page.Tree().CanImport(), title, kImportVerdicts, item))
+        return;
     if (!m_page.RunAction(EA_ImportFromZip, QString(), QString()))
         return;
     const std::string name = m_page.ActionName();
@@ -91,9 +87,9 @@ void ZipCommands::OnImport()
     const QByteArray bytes = path.toUtf8();
     bool sent = false;
     if (item.kind == MSI_PROJECT)
-        sent = m_request->ImportConfigSet(item.projectId, name, desc, PathBytes(bytes), uint32_t(bytes.size()));
+        sent = m_request->ImportConfigSet(item.projectId, name, desc, Utf8Bytes(bytes), uint32_t(bytes.size()));
     else
-        sent = m_request->ImportConfig(item.projectId, item.setId, name, desc, PathBytes(bytes),
+        sent = m_request->ImportConfig(item.projectId, item.setId, name, desc, Utf8Bytes(bytes),
                                        uint32_t(bytes.size()));
     m_window.CheckSent(sent);
 }
@@ -105,12 +101,10 @@ const VerdictTexts kExportVerdicts = {
 
 void ZipCommands::OnExport()
 {
-    m_request->ResetTimeOut();
     const QString title = U("Экспортирование конфигурации или набора");
-    if (!m_dialogs.Allowed(m_page.Tree().CanCopyToWork(), title, kExportVerdicts))
-        return;
     MSIDetails item;
-    m_page.Tree().GetSelectedItemFullDetails(item);
+    if (!Begin(m_page.Tree().CanCopyToWork(), title, kExportVerdicts, item))
+        return;
     const QString savePath = AdminSettings::ReadSavePath();
 
     QString chosen, path;
@@ -127,10 +121,10 @@ void ZipCommands::OnExport()
     const QByteArray bytes = path.toUtf8();
     bool sent = false;
     if (item.kind == MSI_CONFIG)
-        sent = m_request->ExportConfig(item.projectId, item.setId, item.guid, PathBytes(bytes),
+        sent = m_request->ExportConfig(item.projectId, item.setId, item.guid, Utf8Bytes(bytes),
                                        uint32_t(bytes.size()));
     else
-        sent = m_request->ExportConfigSet(item.projectId, item.setId, item.guid, PathBytes(bytes),
+        sent = m_request->ExportConfigSet(item.projectId, item.setId, item.guid, Utf8Bytes(bytes),
                                           uint32_t(bytes.size()));
     m_window.CheckSent(sent);
 }

@@ -20,14 +20,13 @@ constexpr unsigned kConnectTimeoutMs = 15000;
 
 } // namespace
 
-ConnectionFlow::ConnectionFlow(MainWindow &window, Ui::MainWindow *ui, AsyncRequest *request,
-                               DialogRunner &dialogs)
-    : m_window(window), m_request(request), m_dialogs(dialogs)
+ConnectionFlow::ConnectionFlow(const PageContext &context)
+    : WindowPage(context)
 {
     const Qt::WindowFlags frameless = Qt::FramelessWindowHint;
-    m_loginForm = new LoginForm(&window, frameless);
-    m_connectForm = new ConnectForm(&window, frameless);
-    m_progressForm = new ConnectionProcessForm(&window, frameless);
+    m_loginForm = new LoginForm(&m_window, frameless);
+    m_connectForm = new ConnectForm(&m_window, frameless);
+    m_progressForm = new ConnectionProcessForm(&m_window, frameless);
     m_progressForm->SetTitle(U("Устанавливается соединение с сервером"));
     for (QDialog *d : std::initializer_list<QDialog *>{m_loginForm, m_connectForm, m_progressForm})
         d->hide();
@@ -41,7 +40,7 @@ ConnectionFlow::ConnectionFlow(MainWindow &window, Ui::MainWindow *ui, AsyncRequ
     m_loginTimer.setInterval(MainWindow::kReplyWaitMs);
     connect(&m_loginTimer, &QTimer::timeout, this, &ConnectionFlow::OnLoginWaitExpired);
 
-    connect(ui->ConnectionSettings, &QPushButton::clicked, this, &ConnectionFlow::OpenSettings);
+    connect(m_ui->ConnectionSettings, &QPushButton::clicked, this, &ConnectionFlow::OpenSettings);
     connect(m_progressForm, &ConnectionProcessForm::stopconnect, this, &ConnectionFlow::OnStop,
             Qt::DirectConnection);
     LoadSettings();

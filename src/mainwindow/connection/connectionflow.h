@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QObject>
 #include <QString>
 #include <QTimer>
 
@@ -8,17 +7,12 @@
 
 #include "adminsettings.h"
 #include "asyncrequest.h"
+#include "windowpage.h"
 #include "connectionrules.h"
-
-namespace Ui {
-class MainWindow;
-}
 
 class ConnectForm;
 class ConnectionProcessForm;
-class DialogRunner;
 class LoginForm;
-class MainWindow;
 
 // The window's connection life: the attempts on the server pair in turn with
 // their progress dialog and time-outs, the retry after a failure, the settings
@@ -29,11 +23,11 @@ class MainWindow;
 // Ownership: the log-in, settings and progress dialogs are children of the
 // window; the window owns the flow, the bridge and the dialog runner, and
 // destroys the flow after the bridge.
-class ConnectionFlow : public QObject {
+class ConnectionFlow : public WindowPage {
     Q_OBJECT
 
 public:
-    ConnectionFlow(MainWindow &window, Ui::MainWindow *ui, AsyncRequest *request, DialogRunner &dialogs);
+    explicit ConnectionFlow(const PageContext &context);
     ~ConnectionFlow() override;
 
     // How long a sent log-in waits for its result before the connection is
@@ -75,9 +69,6 @@ private:
     void OnStop();
     void OpenSettings();
 
-    MainWindow &m_window;
-    AsyncRequest *m_request;
-    DialogRunner &m_dialogs;
 
     LoginForm *m_loginForm = nullptr;
     ConnectForm *m_connectForm = nullptr;

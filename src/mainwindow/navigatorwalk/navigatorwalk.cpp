@@ -10,13 +10,26 @@
 
 namespace {
 
-void FillTexts(MirelServerItem *item, const NavigatorNodeCopy &node)
+// An item of the node's kind with the node's texts and GUID (a project's GUID
+// may be missing, and then stays zero).
+std::unique_ptr<MirelServerItem> NewItem(MSIType kind, MirelServerItem *parent, const NavigatorNodeCopy &node)
 {
+    auto item = std::make_unique<MirelServerItem>(kind, parent);
     item->SetName(node.description);
     item->SetDescription(node.descriptionEx);
+    if (kind != MSI_PROJECT || !node.guidText.empty())
+        StdStringToGuid(node.guidText, &item->guid);
+    return item;
 }
 
 } // namespace
+
+void NavigatorWalk::LogNode(const QString &format, const MirelServerItem &item, const QString &guid,
+                            uint32_t id) const
+{
+    if (m_log)
+        WindowLog("server", format.arg(item.Name(), item.Description(), guid).arg(id));
+}
 
 void NavigatorWalk::Run(const NavigatorNodeCopy &root)
 {
@@ -33,18 +46,11 @@ void NavigatorWalk::Run(const NavigatorNodeCopy &root)
     for (const NavigatorNodeCopy &node : root.children) {
         if (node.type != NavigatorNodeCopy::kProject)
             continue;
-        auto project = std::make_unique<MirelServerItem>(MSI_PROJECT, m_tree.RootItem());
+        auto project = NewItem(MSI_PROJECT, m_tree.RootItem(), node);
         project->projectId = node.id;
-        FillTexts(project.get(), node);
-        QString guidText = QStringLiteral("EMPTY GUID");
-        if (!node.guidText.empty()) {
-            StdStringToGuid(node.guidText, &project->guid);
-            guidText = QString::fromStdString(node.guidText);
-        }
-        if (m_log)
-            WindowLog("server", QStringLiteral("Tree node (project): desc %1, ex: %2 guid %3, id %4")
-                                    .arg(project->Name(), project->Description(), guidText)
-                                    .arg(node.id));
+        LogNode(QStringLiteral("Tree node (project): desc %1, ex: %2 guid %3, id %4"), *project,
+                node.guidText.empty() ? QStringLiteral("EMPTY GUID") : QString::fromStdString(node.guidText),
+                node.id);
         ScanSets(node, project.get(), count);
         if (project->projectId != 0) {
             int row = -1;
@@ -61,15 +67,11 @@ void NavigatorWalk::ScanSets(const NavigatorNodeCopy &projectNode, MirelServerIt
     for (const NavigatorNodeCopy &node : projectNode.children) {
         if (node.type != NavigatorNodeCopy::kSet)
             continue;
-        auto set = std::make_unique<MirelServerItem>(MSI_SET, projectItem);
+        auto set = NewItem(MSI_SET, projectItem, node);
         set->projectId = projectItem->projectId;
         set->setId = node.id;
-        FillTexts(set.get(), node);
-        StdStringToGuid(node.guidText, &set->guid);
-        if (m_log)
-            WindowLog("server", QStringLiteral("Tree node (set): desc %1, ex %2, guid %3, id %4")
-                                    .arg(set->Name(), set->Description(), QString::fromStdString(node.guidText))
-                                    .arg(node.id));
+        LogNode(QStringLiteral("Tree node (set): desc %1, ex %2, guid %3, id %4"), *set,
+                QString::fromStdString(node.guidText), node.id);
         ScanConfigs(node, set.get(), count);
         if (set->projectId == 0 && set->setId == 0)
             m_table.AddItems(std::move(set));
@@ -83,17 +85,13 @@ void NavigatorWalk::ScanConfigs(const NavigatorNodeCopy &setNode, MirelServerIte
     for (const NavigatorNodeCopy &node : setNode.children) {
         if (node.type != NavigatorNodeCopy::kConfig)
             continue;
-        auto config = std::make_unique<MirelServerItem>(MSI_CONFIG, setItem);
+        auto config = NewItem(MSI_CONFIG, setItem, node);
         config->projectId = setItem->projectId;
         config->setId = setItem->setId;
         config->configId = node.id & NavigatorNodeCopy::kConfigIdMask;
         config->active = node.id > NavigatorNodeCopy::kConfigIdMask;
-        FillTexts(config.get(), node);
-        StdStringToGuid(node.guidText, &config->guid);
-        if (m_log)
-            WindowLog("server", QStringLiteral("Tree node (config): desc %1, ex %2, guid %3, id %4")
-                                    .arg(config->Name(), config->Description(), QString::fromStdString(node.guidText))
-                                    .arg(node.id));
+        LogNode(QStringLiteral("Tree node (config): desc %1, ex %2, guid %3, id %4"), *config,
+                QString::fromStdString(node.guidText), node.id);
         count += unsigned(setItem->appendChild(config));
     }
 }

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <QString>
+
+#include <cstdint>
+
 #include "navigatornodecopy.h"
 
 class MirelServerItem;
@@ -19,6 +23,9 @@ public:
 private:
     void ScanSets(const NavigatorNodeCopy &project, MirelServerItem *projectItem, unsigned &count);
     void ScanConfigs(const NavigatorNodeCopy &set, MirelServerItem *setItem, unsigned &count);
+    // A line per node, when the application log is on (format takes the
+    // name, the description, the GUID text and the node id).
+    void LogNode(const QString &format, const MirelServerItem &item, const QString &guid, uint32_t id) const;
 
     TreeModel &m_tree;
     TableModel &m_table;

@@ -6,6 +6,7 @@
 #include <QStyle>
 
 #include <algorithm>
+#include <utility>
 
 #include "TableDelegate.h"
 #include "dialogrunner.h"
@@ -32,41 +33,46 @@ void SetWidgetProperty(QWidget *widget, const char *name, unsigned value)
 
 } // namespace
 
-UsersPage::UsersPage(MainWindow &window, Ui::MainWindow *ui, AsyncRequest *request, DialogRunner &dialogs)
-    : m_window(window), m_ui(ui), m_request(request), m_dialogs(dialogs)
+UsersPage::UsersPage(const PageContext &context)
+    : WindowPage(context)
 {
-    connect(ui->AddUser, &QPushButton::clicked, this, &UsersPage::OnAdd);
-    connect(ui->DeleteUser, &QPushButton::clicked, this, &UsersPage::OnDelete);
-    connect(ui->EditUser, &QPushButton::clicked, this, &UsersPage::OnEdit);
-    connect(ui->SaveUser, &QPushButton::clicked, this, &UsersPage::OnSave);
-    connect(ui->CancelUser, &QPushButton::clicked, this, &UsersPage::OnCancel);
-    connect(ui->UnblockUser, &QPushButton::clicked, this, &UsersPage::OnUnblock);
-    connect(ui->BlockUser, &QPushButton::clicked, this, &UsersPage::OnBlock);
-    connect(ui->SEngineerButton, &QPushButton::toggled, this, &UsersPage::OnEngineerToggled);
-    connect(ui->EngineerButton, &QPushButton::toggled, this, &UsersPage::OnEngineerToggled);
+    using Command = void (UsersPage::*)();
+    const std::pair<QPushButton *, Command> buttons[] = {
+        {m_ui->AddUser, &UsersPage::OnAdd},
+        {m_ui->DeleteUser, &UsersPage::OnDelete},
+        {m_ui->EditUser, &UsersPage::OnEdit},
+        {m_ui->SaveUser, &UsersPage::OnSave},
+        {m_ui->CancelUser, &UsersPage::OnCancel},
+        {m_ui->UnblockUser, &UsersPage::OnUnblock},
+        {m_ui->BlockUser, &UsersPage::OnBlock},
+    };
+    for (const auto &[button, command] : buttons)
+        connect(button, &QPushButton::clicked, this, command);
+    connect(m_ui->SEngineerButton, &QPushButton::toggled, this, &UsersPage::OnEngineerToggled);
+    connect(m_ui->EngineerButton, &QPushButton::toggled, this, &UsersPage::OnEngineerToggled);
 
-    ui->AuthPasswordEdit->setEchoMode(QLineEdit::Password);
-    ui->AuthConfirmPasswordEdit->setEchoMode(QLineEdit::Password);
+    m_ui->AuthPasswordEdit->setEchoMode(QLineEdit::Password);
+    m_ui->AuthConfirmPasswordEdit->setEchoMode(QLineEdit::Password);
 
     m_data = new UserData();
     m_model = new UserTableModel();
     m_model->SetData(m_data);
-    m_delegate = new TableDelegate(TableType(1), ui->UsersTable);
-    ui->UsersTable->setModel(m_model);
-    m_selection = ui->UsersTable->selectionModel();
-    QHeaderView *header = ui->UsersTable->horizontalHeader();
+    m_delegate = new TableDelegate(TableType(1), m_ui->UsersTable);
+    m_ui->UsersTable->setModel(m_model);
+    m_selection = m_ui->UsersTable->selectionModel();
+    QHeaderView *header = m_ui->UsersTable->horizontalHeader();
     header->resizeSection(0, kUserColumnWidth);
     header->setMinimumHeight(kHeaderHeight);
     header->setSectionResizeMode(1, QHeaderView::Stretch);
     header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    ui->UsersTable->verticalHeader()->setDefaultSectionSize(kRowHeight);
-    ui->UsersTable->setItemDelegate(m_delegate);
+    m_ui->UsersTable->verticalHeader()->setDefaultSectionSize(kRowHeight);
+    m_ui->UsersTable->setItemDelegate(m_delegate);
 
-    SetWidgetProperty(ui->AuthPasswordCorrect, "correct", 2);
-    SetWidgetProperty(ui->AuthPasswordConfirm, "confirm", 2);
-    connect(ui->AuthPasswordEdit, &QLineEdit::textChanged, this, &UsersPage::OnPasswordChange);
-    connect(ui->AuthConfirmPasswordEdit, &QLineEdit::textChanged, this, &UsersPage::OnPasswordConfirmChange);
-    ui->AuthConfirmPasswordEdit->setEnabled(false);
+    SetWidgetProperty(m_ui->AuthPasswordCorrect, "correct", 2);
+    SetWidgetProperty(m_ui->AuthPasswordConfirm, "confirm", 2);
+    connect(m_ui->AuthPasswordEdit, &QLineEdit::textChanged, this, &UsersPage::OnPasswordChange);
+    connect(m_ui->AuthConfirmPasswordEdit, &QLineEdit::textChanged, this, &UsersPage::OnPasswordConfirmChange);
+    m_ui->AuthConfirmPasswordEdit->setEnabled(false);
     SetPanelEnabled(false);
 
     connect(m_data, &UserData::userDataChanged, m_model, &UserTableModel::OnUserDataChanged);

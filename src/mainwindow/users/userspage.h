@@ -1,18 +1,12 @@
 #pragma once
 
 #include <QModelIndex>
-#include <QObject>
 
 #include <vector>
 
 #include "asyncrequest.h"
+#include "windowpage.h"
 
-namespace Ui {
-class MainWindow;
-}
-
-class DialogRunner;
-class MainWindow;
 class QItemSelectionModel;
 class TableDelegate;
 class UserData;
@@ -25,11 +19,11 @@ class UserTableModel;
 // Ownership: the page owns the account store, its table model and delegate;
 // the window owns the page, its widgets, the bridge and the dialog runner,
 // and destroys the page after the bridge and before the widgets.
-class UsersPage : public QObject {
+class UsersPage : public WindowPage {
     Q_OBJECT
 
 public:
-    UsersPage(MainWindow &window, Ui::MainWindow *ui, AsyncRequest *request, DialogRunner &dialogs);
+    explicit UsersPage(const PageContext &context);
     ~UsersPage() override;
 
     // A user-list reply: replaces the accounts (and ends an edit).
@@ -64,10 +58,6 @@ private:
     void SelectRow(int row);
     bool SendList();
 
-    MainWindow &m_window;
-    Ui::MainWindow *m_ui;
-    AsyncRequest *m_request;
-    DialogRunner &m_dialogs;
 
     UserData *m_data = nullptr;
     UserTableModel *m_model = nullptr;
