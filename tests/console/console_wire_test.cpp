@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <thread>
@@ -14,6 +15,7 @@
 #include "console_fixture.h"
 #include "mirelplatform.h"
 #include "psclientextern.h"
+#include "temp_dir.h"
 
 namespace consoletest {
 namespace {
@@ -449,6 +451,45 @@ TEST(ConsoleWire, ConfigurationFileUpload)
     EXPECT_FALSE(c.client.SendFile(reinterpret_cast<char*>(request.data()), static_cast<int>(request.size())));
     EXPECT_EQ(LastMessage(c.client), std::string("ERR_FILE_NOT_FOUND", 19));
     std::remove(path.c_str());
+}
+
+TEST(ConsoleWire, ConfigurationFileUploadRefusesExtensionsThatLeaveTheFolder)
+{
+    Connected c(Address(41));
+    ASSERT_TRUE(c.ok);
+    mirel_test::TempDir dir("console_ext");
+    ASSERT_FALSE(dir.Path().empty());
+    // The files the refused names would reach: only the check keeps them.
+    std::error_code error;
+    std::filesystem::create_directory(dir.File("config.d"), error);
+    std::filesystem::create_directory(dir.File("config."), error);
+    WriteFile(dir.File("config.d/y"), 100);
+    WriteFile(dir.File("config.d\\y"), 100);   // a plain name where a backslash is no separator
+    WriteFile(dir.File("s"), 100);
+    WriteFile(dir.File("config.."), 100);
+    WriteFile(dir.File("config.ok"), 300);
+    ASSERT_TRUE(c.client.SetFolderPathForTx(dir.Path().c_str()));
+    auto request = [](const char* extension) {
+        Bytes r = mirel_test::Header(1, 8, 48, 0, 7, kMagicConsoleServer);
+        Bytes payload(48, 0);
+        std::memcpy(payload.data() + 40, extension, std::strlen(extension) + 1);
+        r.insert(r.end(), payload.begin(), payload.end());
+        return r;
+    };
+    for (const char* extension : {".d/y", ".d\\y", "./../s", ".."}) {
+        SCOPED_TRACE(extension);
+        Bytes r = request(extension);
+        EXPECT_FALSE(c.client.SendFile(reinterpret_cast<char*>(r.data()), static_cast<int>(r.size())));
+        EXPECT_EQ(LastMessage(c.client), std::string("ERR_FILE_NOT_FOUND", 19));
+    }
+    // A name inside the folder goes; the server saw it alone, so none of
+    // the refused ones went out before it.
+    Bytes r = request(".ok");
+    ASSERT_TRUE(c.client.SendFile(reinterpret_cast<char*>(r.data()), static_cast<int>(r.size())));
+    const auto uploads = c.server.WaitRecords(1, 8);
+    ASSERT_EQ(uploads.size(), 1u);
+    EXPECT_EQ(uploads[0].Text("extension"), ".ok");
+    EXPECT_EQ(uploads[0].Field("size"), 300);
 }
 
 TEST(ConsoleWire, UploadRefusedWhenNotConnected)

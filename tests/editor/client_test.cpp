@@ -589,6 +589,13 @@ TEST(EditorClient, AnUploadCutByThePeerFailsAndEndsTheConnection)
     ASSERT_TRUE(c.GetLasMsg(last));
     EXPECT_TRUE(last == std::string("ERR_SOCKET_WRITE\0", 17) || last == std::string("ERR_IO_SEND_FILE_PART\0", 22))
         << last;
+    // The owner hears that the upload broke the connection, as the console's does.
+    EXPECT_TRUE(ev.Wait([&] {
+        for (int code : ev.codes)
+            if (code == mirel::kCodeWriteFailed || code == mirel::kCodeBroken)
+                return true;
+        return false;
+    }));
     EXPECT_TRUE(ev.Wait([&] { return c.IsDisconnected(); })) << "the stream is out of step: the connection ends";
     EXPECT_TRUE(peer.WaitFinished(mirel_test::Millis(5000))) << peer.Error();
 }

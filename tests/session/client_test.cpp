@@ -281,3 +281,43 @@ TEST(AdminClient, CloseWhileCallbacksSendFollowUps)
         EXPECT_EQ(follow.afterClose.load(), 0);
     }
 }
+
+namespace {
+
+std::atomic<int> g_logouts{0};
+bool CountLogout(int, void*)
+{
+    g_logouts.fetch_add(1);
+    return true;
+}
+
+}  // namespace
+
+TEST(AdminClient, ACallbackRunsOnlyWithItsUserData)
+{
+    // The same rule in every role: a row without user data is never called.
+    int owner = 0;
+    const struct {
+        const char* name;
+        void* userData;
+        int calls;
+    } cases[] = {{"without user data", nullptr, 0}, {"with user data", &owner, 1}};
+    int host = 90;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string address = Address(host++);
+        ScriptedPeer peer(address, 62001);
+        // The log-out, then an update-required event as the sentinel: events
+        // come in order, so once it is seen the log-out has been handled.
+        peer.Send(Established()).Send(Message(5, 1)).Send(Message(3, 3)).Close();
+        ASSERT_TRUE(peer.Start()) << peer.Error();
+        g_logouts.store(0);
+        CASClient client;
+        client.SetCallbackLogout(&CountLogout, c.userData);
+        Events events;
+        ASSERT_TRUE(ConnectAndWait(client, events, address));
+        ASSERT_TRUE(events.Wait(mirel::kCodeUpdateRequired));
+        EXPECT_EQ(g_logouts.load(), c.calls);
+        EXPECT_TRUE(peer.WaitFinished(std::chrono::seconds(5))) << peer.Error();
+    }
+}

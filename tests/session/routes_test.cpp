@@ -161,6 +161,33 @@ TEST(RoutedSession, RowsDecideSlotsReportsAndTheEndOfTheLoop)
     }
 }
 
+TEST(Uploads, TheExtensionFieldNamesAFileInsideTheFolderOnly)
+{
+    const struct {
+        const char* name;
+        const char field[9];   // eight bytes (the ninth is the literal's NUL)
+        const char* extension;   // null: refused
+    } cases[] = {
+        {"plain", ".xml", ".xml"},
+        {"seven characters", ".abcdef", ".abcdef"},
+        {"no NUL in the field", ".abcdefg", nullptr},
+        {"no dot", "xml", nullptr},
+        {"empty", "", nullptr},
+        {"a separator", ".d/y", nullptr},
+        {"a backslash", ".d\\y", nullptr},
+        {"a way up", "./../s", nullptr},
+        {"two dots", "..", nullptr},
+        {"two dots inside", ".a..b", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string out = "unchanged";
+        const bool ok = mirel::ReadUploadExtension(reinterpret_cast<const uint8_t*>(c.field), out);
+        EXPECT_EQ(ok, c.extension != nullptr);
+        EXPECT_EQ(out, c.extension ? c.extension : "unchanged");
+    }
+}
+
 TEST(Uploads, SizeRules)
 {
     const uint64_t big = uint64_t(INT32_MAX) + 1;

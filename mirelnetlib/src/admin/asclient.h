@@ -15,7 +15,7 @@
 #include <string>
 
 #include "asclientsession.h"
-#include "clientcore.h"
+#include "clientshell.h"
 #include "replyreader.h"
 #include "asrecords.h"
 #include "mirelbuffer.h"
@@ -106,21 +106,48 @@ struct AdminRequestSpec {
 extern const AdminRequestSpec kAdminRequestTable[];
 const AdminRequestSpec& AdminRequestSpecOf(AdminRequest id);
 
-class CASClient {
+// The admin client's callbacks: one row each (the two address-list
+// callbacks share one user data). See callbackregistry.h for the rule.
+struct AdminCallbacks {
+    template <typename F>
+    using Row = mirel::Registration<F>;
+    Row<ConnectCallback> connect;
+    Row<AdminLoginCallback> login;
+    Row<LogoutCallback> logout;
+    Row<NavigatorCallback> navigator;
+    Row<AdminNameSpaceCallback> nameSpace;
+    Row<DevicesStateCallback> devicesState;
+    Row<DeviceSetStateCallback> deviceSetStateOn;
+    Row<RepositoryCallback> repository;
+    Row<NavigatorCallback> workConfigSet;
+    Row<OpenAccessMngCallback> openAccessMng;
+    Row<UserProfilesListCallback> userProfilesList;
+    Row<UserListReplyCallback> userList;
+    Row<AccessListCallback> accessList;
+    Row<SaveUserListReplyCallback> saveUserList;
+    Row<SaveGroupAndRefListsCallback> saveGroupAndRefLists;
+    Row<SessionListCallback> sessionList;
+    Row<PTCModeReportCallback> ptcMode;
+    Row<ServerStateCallback> serverState;
+    Row<NeedUpdateCallback> needUpdate;
+    Row<CloseAccessMngCallback> closeAccessMng;
+    Row<ExportCfgCallback> exportCfg;
+    Row<ExportCfgCallback> exportCfgSet;
+    struct CfgSet {
+        CfgSetCallback log = nullptr;      // log-address lists (commands 41, 42)
+        CfgSetCallback notify = nullptr;   // notification lists (43, 44)
+        void* userData = nullptr;
+    } cfgSet;
+};
+
+class CASClient : public mirel::ClientShell<CASClient, CASClientSession, AdminCallbacks> {
 public:
     CASClient();
     ~CASClient();
-    CASClient(const CASClient&) = delete;
-    CASClient& operator=(const CASClient&) = delete;
 
-    // --- state
-    void SetDisconnect();
-    void SetProcConnect();
-    void SetConnect();
-    void SetProcDisconnect();
-    bool IsDisconnected();
-    bool IsConnected();
-    int State();
+    // State, Connect1, Connect2, Shutdown, SendCommand and the client
+    // holder's calls come from the shell (clientshell.h). The port is always
+    // 62001.
 
     // --- registration (null values included; meant before the first connect)
     void SetCallbackConnect(ConnectCallback f, void* userData);
@@ -147,15 +174,9 @@ public:
     void SetCallbackExportCfgSet(ExportCfgCallback f, void* userData);
     void IniteCallbackCfgSet(CfgSetCallback logCallback, CfgSetCallback notifyCallback, void* userData);
 
-    // --- connection, log-in, keep-alive, shutdown
-    // address: IPv4 in network byte order; timeoutMs is capped at 15000 by
-    // the session; the port is always 62001; the third argument is ignored.
-    bool Connect1(uint32_t address, uint32_t timeoutMs, char* unused);
-    bool Connect2(const char* text, uint32_t timeoutMs, char* unused);
+    // --- log-in, keep-alive
     bool Login(std::string user, std::string password, uint32_t param);
     bool ResetLogOutTimeSpane();
-    bool Shutdown();
-    bool SendCommand(char* data, int length);
 
     // --- requests (true when the message was written to the socket)
     bool GetCatalog();
@@ -196,7 +217,6 @@ public:
     bool RequestDevicesState();
     bool RequestOpenSelectConfig(_NavigIdGUID* id);
     bool RequestOpenConfig(_NavigIdGUID* id);
-    bool SetSelectConfigIdGUID(_NavigIdGUID* id);
     bool SetSelectedConfigAsCurrent();
     bool SetUnitStateOn(unsigned unitType, unsigned number, bool on, unsigned base);
     bool SetStateOnWS(unsigned number, bool on);
@@ -223,22 +243,7 @@ public:
                               uint32_t refCount, uint32_t bytes);
     bool SaveAccessProperty(uint32_t kind, const void* records, uint32_t count, uint64_t byteCount, uint32_t p2,
                             uint32_t p3, uint32_t p4);
-    bool SetFolderPathForTx(const char* path);
 
-    // The last zip-import outcome text (empty after a success).
-    bool GetLasMsg(std::string& out);
-    // True inside one of this client's callbacks (on its receive thread).
-    bool OnReceiveThread() const { return m_session && m_session->OnReceiveThread(); }
-    // Close asked for from inside a callback: no callback runs any more,
-    // the shutdown message goes out, and the receive thread calls release
-    // (which frees the client) once its loop has ended.
-    void CloseFromCallback(std::function<void()> release);
-    // Stops and joins the receive thread (not from inside a callback): no
-    // callback runs after it returns.
-    void StopReceiving();
-
-    // The session, created by the first accepted connect (tests read it).
-    CASClientSession* Session() { return m_session; }
 
     // --- navigator tree
     static void TypeFactoryInit();
@@ -279,32 +284,26 @@ public:
     static bool AS_ExportCallback(int status, void* message, long fileSize, std::string filePath, void* context);
 
 private:
+    friend Shell;
     template <typename F>
     using Registration = mirel::Registration<F>;
-    template <typename F>
-    Registration<F> Get(const Registration<F>& r) { return m_core.Get(r); }
-    template <typename F>
-    void Put(Registration<F>& r, F f, void* userData) { m_core.Put(r, f, userData); }
     // The opening of a data handler: a server error is reported, then the
-    // registration is copied and the message read; true when both the
-    // callback and its user data are set and the message holds a header.
+    // registration is copied and the message read; true when the callback
+    // may run and the message holds a header.
     template <typename F>
-    bool OpenReply(int status, const Registration<F>& which, void* message, Registration<F>& reg,
+    bool OpenReply(int status, Registration<F> AdminCallbacks::*which, void* message, Registration<F>& reg,
                    mirel::ReplyReader& reader)
     {
         if (ServerError(status))
             return false;
         reg = Get(which);
         reader = mirel::ReplyReader(message);
-        return reg.function && reg.userData && reader.valid;
+        return reg.function && reader.valid;
     }
 
-    bool Connect(uint32_t address, uint32_t timeoutMs);
+    void RegisterSlots(CASClientSession& session);
     // Builds header + record and sends it under the request's rules.
     bool SendRecord(AdminRequest id, const void* record);
-    // The common start of every data handler: a non-zero status is the
-    // server's error, reported as an event; true when it was one.
-    bool ServerError(int status);
     // Makes id (when given) the selected configuration, then sends the
     // request for the selected one.
     bool SendSelectedConfig(AdminRequest request, const _NavigIdGUID* id);
@@ -312,38 +311,6 @@ private:
     bool SendParts(unsigned group, unsigned command, const void* const* parts, const uint64_t* sizes, size_t n,
                    bool needsListening, uint64_t param = 0);
     bool SessionListening();
-    void ClearRegistrations();
     void ReportProtocolError();
 
-    mirel::ClientCore m_core{kMagicAdminServer};
-    Registration<ConnectCallback> m_connect;
-    Registration<AdminLoginCallback> m_login;
-    Registration<LogoutCallback> m_logout;
-    Registration<NavigatorCallback> m_navigator;
-    Registration<AdminNameSpaceCallback> m_nameSpace;
-    Registration<DevicesStateCallback> m_devicesState;
-    Registration<DeviceSetStateCallback> m_deviceSetStateOn;
-    Registration<RepositoryCallback> m_repository;
-    Registration<NavigatorCallback> m_workConfigSet;
-    Registration<OpenAccessMngCallback> m_openAccessMng;
-    Registration<UserProfilesListCallback> m_userProfilesList;
-    Registration<UserListReplyCallback> m_userList;
-    Registration<AccessListCallback> m_accessList;
-    Registration<SaveUserListReplyCallback> m_saveUserList;
-    Registration<SaveGroupAndRefListsCallback> m_saveGroupAndRefLists;
-    Registration<SessionListCallback> m_sessionList;
-    Registration<PTCModeReportCallback> m_ptcMode;
-    Registration<ServerStateCallback> m_serverState;
-    Registration<NeedUpdateCallback> m_needUpdate;
-    Registration<CloseAccessMngCallback> m_closeAccessMng;
-    Registration<ExportCfgCallback> m_exportCfg;
-    Registration<ExportCfgCallback> m_exportCfgSet;
-    CfgSetCallback m_logListCallback = nullptr;
-    CfgSetCallback m_notifyListCallback = nullptr;
-    void* m_cfgSetUserData = nullptr;
-
-    CASClientSession* m_session = nullptr;   // owned; created by the first connect
-    bool m_running = false;
-    std::mutex m_selectedMutex;
-    _NavigIdGUID m_selectedConfig{};
 };

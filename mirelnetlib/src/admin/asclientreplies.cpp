@@ -145,21 +145,9 @@ bool CASClient::AS_ExportCallback(int status, void* message, long fileSize, std:
 
 // --- connection events and server errors -------------------------------------
 
-void CASClient::ASRunCommServConnect(int code)
-{
-    const auto reg = Get(m_connect);
-    m_core.ReportConnection(code, reg.userData ? reg.function : nullptr, reg.userData);
-}
+void CASClient::ASRunCommServConnect(int code) { ReportEvent(code); }
 
 void CASClient::ProcErrFromServer(int status) { ASRunCommServConnect(mirel::ServerStatusEvent(status)); }
-
-bool CASClient::ServerError(int status)
-{
-    if (status == 0)
-        return false;
-    ProcErrFromServer(status);
-    return true;
-}
 
 void CASClient::ReportProtocolError()
 {
@@ -176,7 +164,7 @@ void CASClient::ASRunCommServEnter(int status, void* message)
     if (!r.valid)
         return;
     if (r.header.command() == 0) {
-        const auto reg = Get(m_login);
+        const auto reg = Get(&AdminCallbacks::login);
         if (!reg.function)
             return;
         // The echo of the request is variable: user and password lengths
@@ -194,7 +182,7 @@ void CASClient::ASRunCommServEnter(int status, void* message)
         reg.function(0, result, r.At<_ACS_USER_PERMISSION_UTF8>(resultAt + 4),
                      r.At<_ServerStateAS>(resultAt + 4 + sizeof(_ACS_USER_PERMISSION_UTF8)), reg.userData);
     } else if (r.header.command() == 1) {
-        const auto reg = Get(m_logout);
+        const auto reg = Get(&AdminCallbacks::logout);
         if (reg.function)
             reg.function(0, reg.userData);
     }
@@ -204,9 +192,9 @@ void CASClient::ASRunCommServEnter(int status, void* message)
 
 void CASClient::ASRunGetNavigTree(int status, void* message)
 {
-    Registration<decltype(m_navigator.function)> reg;
+    Registration<NavigatorCallback> reg;
     Reply r;
-    if (!OpenReply(status, m_navigator, message, reg, r))
+    if (!OpenReply(status, &AdminCallbacks::navigator, message, reg, r))
         return;
     const unsigned command = r.header.command();
     const NavigatorLayout layout = LayoutOf(command);
@@ -227,14 +215,10 @@ void CASClient::ASRunGetNavigTree(int status, void* message)
     }
 
     if (command >= 41 && command <= 44) {
-        CfgSetCallback callback;
-        void* userData;
-        {
-            std::lock_guard<std::mutex> lock(m_core.RegistryMutex());
-            callback = command <= 42 ? m_logListCallback : m_notifyListCallback;
-            userData = m_cfgSetUserData;
-        }
-        if (!callback || !userData)
+        const AdminCallbacks::CfgSet lists = Get(&AdminCallbacks::cfgSet);
+        const CfgSetCallback callback = command <= 42 ? lists.log : lists.notify;
+        void* const userData = lists.userData;
+        if (!callback)
             return;
         unsigned length = 0;
         unsigned char* text = nullptr;
@@ -263,9 +247,9 @@ void CASClient::ASRunGetNavigTree(int status, void* message)
 
 void CASClient::ASRunGetWorkConfigSetTree(int status, void* message)
 {
-    Registration<decltype(m_workConfigSet.function)> reg;
+    Registration<NavigatorCallback> reg;
     Reply r;
-    if (!OpenReply(status, m_workConfigSet, message, reg, r))
+    if (!OpenReply(status, &AdminCallbacks::workConfigSet, message, reg, r))
         return;
     _NavigHeaderASbyUTF8 summary = SummaryOf(message);
     DeliverTree(*this, reg.function, reg.userData, message, kPacketHeaderSize, static_cast<int>(r.header.status),
@@ -274,9 +258,9 @@ void CASClient::ASRunGetWorkConfigSetTree(int status, void* message)
 
 void CASClient::ASRunGetRepositoryTree(int status, void* message)
 {
-    Registration<decltype(m_repository.function)> reg;
+    Registration<RepositoryCallback> reg;
     Reply r;
-    if (!OpenReply(status, m_repository, message, reg, r))
+    if (!OpenReply(status, &AdminCallbacks::repository, message, reg, r))
         return;
     const int count = static_cast<int>(r.size / sizeof(_REPOSITORY_NODE));
     reg.function(static_cast<int>(r.header.status), r.At<_REPOSITORY_NODE>(0), count, reg.userData);
@@ -286,9 +270,9 @@ void CASClient::ASRunGetRepositoryTree(int status, void* message)
 
 void CASClient::ASRunGetConfigTree(int status, void* message)
 {
-    Registration<decltype(m_nameSpace.function)> reg;
+    Registration<AdminNameSpaceCallback> reg;
     Reply r;
-    if (!OpenReply(status, m_nameSpace, message, reg, r) || r.header.command() != 10)
+    if (!OpenReply(status, &AdminCallbacks::nameSpace, message, reg, r) || r.header.command() != 10)
         return;
     const uint64_t p = r.size;
     if (p < kNamePayloadMin)
@@ -307,9 +291,9 @@ void CASClient::ASRunGetConfigTree(int status, void* message)
 
 void CASClient::ASRunDeviceFuncs(int status, void* message)
 {
-    Registration<decltype(m_devicesState.function)> reg;
+    Registration<DevicesStateCallback> reg;
     Reply r;
-    if (!OpenReply(status, m_devicesState, message, reg, r) || r.header.group() != 1)
+    if (!OpenReply(status, &AdminCallbacks::devicesState, message, reg, r) || r.header.group() != 1)
         return;
     const unsigned command = r.header.command();
     const unsigned long param = static_cast<unsigned long>(r.header.param);
@@ -326,7 +310,7 @@ void CASClient::ASRunDeviceFuncs(int status, void* message)
         else
             reg.function(-1, nullptr, 0, param, reg.userData);
     } else if (command == 5) {
-        const auto set = Get(m_deviceSetStateOn);
+        const auto set = Get(&AdminCallbacks::deviceSetStateOn);
         if (!set.function)
             return;
         if (r.size + kPacketHeaderSize == kUnitReplySize)
@@ -339,9 +323,9 @@ void CASClient::ASRunDeviceFuncs(int status, void* message)
 
 void CASClient::ASRunServStatReport(int status, void* message)
 {
-    Registration<decltype(m_sessionList.function)> reg;
+    Registration<SessionListCallback> reg;
     Reply r;
-    if (!OpenReply(status, m_sessionList, message, reg, r) || r.size < 4)
+    if (!OpenReply(status, &AdminCallbacks::sessionList, message, reg, r) || r.size < 4)
         return;
     const unsigned count = r.U32(0);
     // The record size is not fixed here, but every record takes at least a
@@ -359,7 +343,7 @@ void CASClient::ASRunPTCModeReport(int status, void* message)
     if (ServerError(status))
         return;
     const Reply r(message);
-    const auto reg = Get(m_ptcMode);
+    const auto reg = Get(&AdminCallbacks::ptcMode);
     if (!r.valid || !reg.function)
         return;
     _PTC_MODE_STATE state;
@@ -379,7 +363,7 @@ void CASClient::ASStateServerReport(int status, void* message)
         return;
     const unsigned command = r.header.command();
     if (command == 5) {
-        const auto reg = Get(m_serverState);
+        const auto reg = Get(&AdminCallbacks::serverState);
         if (!reg.function || !reg.userData)
             return;
         _ServerStateAS state;
@@ -388,7 +372,7 @@ void CASClient::ASStateServerReport(int status, void* message)
             std::memcpy(&state, r.payload, sizeof state);
         reg.function(status, &state, reg.userData);
     } else if (command >= 7 && command <= 9) {
-        const auto reg = Get(m_needUpdate);
+        const auto reg = Get(&AdminCallbacks::needUpdate);
         if (reg.function && reg.userData)
             reg.function(status, command, reg.userData);
     }
@@ -427,7 +411,7 @@ bool CASClient::ASReadAccessReturn(void* message, unsigned long, void*)
     switch (request.kind) {
     case 0:
     case 1: {
-        const auto reg = Get(m_openAccessMng);
+        const auto reg = Get(&AdminCallbacks::openAccessMng);
         if (reg.function && reg.userData)
             reg.function(static_cast<unsigned>(status), &request, request.p1 != 0, reg.userData);
         return true;
@@ -436,7 +420,7 @@ bool CASClient::ASReadAccessReturn(void* message, unsigned long, void*)
         const uint64_t count = request.p1;
         if (!r.Has(kAccessRecordSize, count * sizeof(_ACS_USER_DATA_UTF8)))
             return false;
-        const auto reg = Get(m_userList);
+        const auto reg = Get(&AdminCallbacks::userList);
         if (reg.function)
             reg.function(status, request.p2, request.p1,
                          count ? r.At<_ACS_USER_DATA_UTF8>(kAccessRecordSize) : nullptr, reg.userData);
@@ -451,7 +435,7 @@ bool CASClient::ASReadAccessReturn(void* message, unsigned long, void*)
         const uint64_t personBytes = persons * sizeof(_ACS_PERSONE_DATA);
         if (!r.Has(kHead, personBytes + users * sizeof(_ACS_USER_DATA)))
             return false;
-        const auto reg = Get(m_userProfilesList);
+        const auto reg = Get(&AdminCallbacks::userProfilesList);
         if (reg.function)
             reg.function(status, r.U32(offsetof(Head, value1)), r.U32(offsetof(Head, value2)),
                          static_cast<unsigned>(persons), static_cast<unsigned>(users),
@@ -470,7 +454,7 @@ bool CASClient::ASReadAccessReturn(void* message, unsigned long, void*)
         const uint64_t groupBytes = groups * sizeof(_ACS_GROUP_DATA);
         if (!r.Has(kHead, userBytes + groupBytes + refs * sizeof(_ACS_USERREF_DATA)))
             return false;
-        const auto reg = Get(m_accessList);
+        const auto reg = Get(&AdminCallbacks::accessList);
         if (reg.function)
             reg.function(status, r.U32(offsetof(Head, value1)), r.U32(offsetof(Head, value2)),
                          static_cast<unsigned>(users), static_cast<unsigned>(groups),
@@ -495,14 +479,14 @@ bool CASClient::ASRecordAccessReturn(void* message, unsigned long, void*)
     if (kind == 2) {
         if (!r.Has(kAccessRecordSize, uint64_t(p1) * sizeof(_ACS_USER_DATA_UTF8)))
             return false;
-        const auto reg = Get(m_saveUserList);
+        const auto reg = Get(&AdminCallbacks::saveUserList);
         if (reg.function)
             reg.function(request, p1 ? r.At<_ACS_USER_DATA_UTF8>(kAccessRecordSize) : nullptr, reg.userData);
     } else if (kind == 7) {
         const uint64_t groupBytes = uint64_t(p1) * sizeof(_ACS_GROUP_DATA);
         if (!r.Has(kAccessRecordSize, groupBytes + uint64_t(p3) * sizeof(_ACS_USERREF_DATA)))
             return false;
-        const auto reg = Get(m_saveGroupAndRefLists);
+        const auto reg = Get(&AdminCallbacks::saveGroupAndRefLists);
         if (reg.function)
             reg.function(request, p1 ? r.At<_ACS_GROUP_DATA>(kAccessRecordSize) : nullptr,
                          p3 ? r.At<_ACS_USERREF_DATA>(kAccessRecordSize + groupBytes) : nullptr, reg.userData);
@@ -515,7 +499,7 @@ bool CASClient::ASCloseAccessReturn(void* message, void*)
     const Reply r(message);
     if (!r.valid || !r.Has(0, kAccessRecordSize))
         return false;
-    const auto reg = Get(m_closeAccessMng);
+    const auto reg = Get(&AdminCallbacks::closeAccessMng);
     if (reg.function && reg.userData) {
         _CurAccessRequest request;
         std::memcpy(&request, r.payload, sizeof request);
@@ -540,7 +524,7 @@ void CASClient::AExportReport(int status, void* message, long, std::string fileP
         ReportProtocolError();
         return;
     }
-    const auto reg = Get(command == 50 ? m_exportCfg : m_exportCfgSet);
+    const auto reg = Get(command == 50 ? &AdminCallbacks::exportCfg : &AdminCallbacks::exportCfgSet);
     if (!reg.function || !reg.userData)
         return;
     reg.function(r.At<_NavigIdGUIDEX>(0), static_cast<long>(r.U64(28)), std::move(filePath),

@@ -238,7 +238,7 @@ bool SendZipImport(CASClientSession* session, bool connected, unsigned command, 
         return false;
     session->SetLasMsgBytes("", 0);
     if (!connected || !session->IsListening()) {
-        session->SetLasMsgBytes("DONT CONNECTED", 14);
+        session->SetUploadResultText(mirel::UploadResult::NotListening);
         return false;
     }
     return session->SendImportCfgZipProc(&buffer, path, static_cast<uint32_t>(pathLen), sizeof *rec);
@@ -270,36 +270,14 @@ bool CASClient::GetExportConfig(_NavigIdGUIDEX* id, const uint8_t* path, unsigne
     return SendParts(0, command == 51 ? 51 : 50, parts, sizes, 2, false, param);
 }
 
-bool CASClient::SetFolderPathForTx(const char* path)
-{
-    if (!m_session || !IsConnected())
-        return false;
-    return m_session->SetFolderPathForTx(path);
-}
-
 // --- configurations and units ----------------------------------------------
 
 bool CASClient::RequestDevicesState() { return SendRecord(R::RequestDevicesState, nullptr); }
 bool CASClient::SetSelectedConfigAsCurrent() { return SendRecord(R::SetSelectedConfigAsCurrent, nullptr); }
 
-bool CASClient::SetSelectConfigIdGUID(_NavigIdGUID* id)
-{
-    if (!id)
-        return false;
-    std::lock_guard<std::mutex> lock(m_selectedMutex);
-    m_selectedConfig = *id;
-    return true;
-}
-
 bool CASClient::SendSelectedConfig(AdminRequest request, const _NavigIdGUID* id)
 {
-    _NavigIdGUID rec;
-    {
-        std::lock_guard<std::mutex> lock(m_selectedMutex);
-        if (id)
-            m_selectedConfig = *id;
-        rec = m_selectedConfig;
-    }
+    _NavigIdGUID rec = SelectConfig(id);
     rec.result = 0;
     return SendRecord(request, &rec);
 }

@@ -13,13 +13,12 @@
 // destructor returns.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <mutex>
 #include <string>
 
-#include "clientcore.h"
+#include "clientshell.h"
 #include "psclientsession.h"
 #include "psrecords.h"
 
@@ -101,21 +100,41 @@ bool IsControllerType(uint32_t unitType);
 // The tuning part of a controller type, 0 for any other type.
 uint32_t TunePartOf(uint32_t unitType);
 
-class CPSClient {
+// The console client's callbacks: one row each. See callbackregistry.h for
+// the rule.
+struct PultCallbacks {
+    template <typename F>
+    using Row = mirel::Registration<F>;
+    Row<ConnectCallback> connect;
+    Row<PultLoginCallback> login;
+    Row<LogoutCallback> logout;
+    Row<PultNameSpaceCallback> nameSpace;
+    Row<DevicesStateCallback> devicesState;
+    Row<DevicesNetStateCallback> devicesNetState;
+    Row<DeviceSetStateCallback> deviceSetState;
+    Row<PTCModeReportCallback> ptcMode;
+    Row<TuneControllerCallback> tuneController;
+    Row<FirmwareCtrlCallback> firmwareInfoCtrl;
+    Row<UploadFWCompleteCallback> uploadFWComplete;
+    Row<FirmwareCtrlCallback> firmwareUploadCtrl;
+    Row<ListenOnUnitCallback> listenOnUnit;
+    Row<SoundRecieveCallback> soundRecieve;
+    Row<MakeRadioTestCallback> makeRadioTest;
+    Row<ConfigSetListReplyCallback> listConfigSet;
+    Row<SetCurConfigCallback> setCurConfig;
+    Row<LoadSubWSCallback> loadSubWS;
+    Row<OnOffDevicesByListCallback> onOffDevicesByList;
+    Row<ListConnectionsStatesCallback> listConnectionsStates;
+};
+
+class CPSClient : public mirel::ClientShell<CPSClient, CPSClientSession, PultCallbacks> {
 public:
     CPSClient();
     ~CPSClient();
-    CPSClient(const CPSClient&) = delete;
-    CPSClient& operator=(const CPSClient&) = delete;
 
-    // --- state
-    void SetDisconnect();
-    void SetProcConnect();
-    void SetConnect();
-    void SetProcDisconnect();
-    bool IsDisconnected();
-    bool IsConnected();
-    int State();
+    // State, Connect1, Connect2, SendCommand, Session and the client
+    // holder's calls come from the shell (clientshell.h). The port is always
+    // 62003.
 
     // --- registration (null values included)
     void SetCallbackConnect(ConnectCallback f, void* userData);
@@ -139,14 +158,7 @@ public:
     void SetCallbackOnOffDevicesByList(OnOffDevicesByListCallback f, void* userData);
     void SetCallbackListConnectionsStates(ListConnectionsStatesCallback f, void* userData);
 
-    // --- connection
-    // Starts a connection attempt to address (IPv4, network byte order) or
-    // to a dotted-quad text; false when one is already under way, the text
-    // is no address or no receive thread could be started.
-    bool Connect1(uint32_t address, uint32_t timeoutMs, char* ignored);
-    bool Connect2(const char* text, uint32_t timeoutMs, char* ignored);
-    // Writes a whole message; false without a session or unless connected.
-    bool SendCommand(char* data, int length);
+    // --- log-in, keep-alive, shutdown
     // The log-in request, the header's param set to requestId; false for an
     // empty user name or a message that was not sent.
     bool Login(std::string user, std::string password, uint32_t param, unsigned long requestId);
@@ -166,7 +178,6 @@ public:
     bool SetPTCEditMode(unsigned long requestId);
     bool SetPTCViewMode(unsigned long requestId);
     bool SetConfigAsCurrent(_GUID guid, unsigned long requestId);
-    bool SetSelectConfigIdGUID(_NavigIdGUID* id);
     bool RequestOpenSelectConfig(_NavigIdGUID* id);
     bool RequestOpenConfig(_NavigIdGUID* id);
     bool GetUlmarkConfigTree();
@@ -225,8 +236,6 @@ public:
     bool SetListenOffController(uint32_t base, uint32_t number, uint32_t type, unsigned long requestId);
 
     // --- files
-    bool SetFolderPathForRx(const char* path);
-    bool SetFolderPathForTx(const char* path);
     // Appends the session's last-message bytes; false without a session.
     bool GetLastOperationErroreMsg(std::string& out);
     // The uploads (psclientsession.h): false without a session; unless
@@ -234,14 +243,6 @@ public:
     bool SendFile(char* message, int length);
     bool SendFirmwareFile(char* message, int length, const char* path);
 
-    // --- for the client holder
-    bool OnReceiveThread() const;
-    void StopReceiving();
-    void CloseFromCallback(std::function<void()> release);
-
-    // The session (null before the first connect); it lives as long as the
-    // client.
-    CPSClientSession* Session();
     // The name-space words every unit block carries (0 before the first
     // name-space reply).
     void NameSpaceWords(uint64_t& word0, uint64_t& word1);
@@ -251,18 +252,8 @@ public:
     int FeedForTest(const uint8_t* data, size_t n);
 
 private:
-    template <typename F>
-    using Registration = mirel::Registration<F>;
-    // Function and user data are read together under the registry lock, so
-    // a registration replaced meanwhile never mixes with the old one.
-    template <typename F>
-    Registration<F> Get(const Registration<F>& r) { return m_core.Get(r); }
-    template <typename F>
-    static bool Complete(const Registration<F>& r) { return r.function && r.userData; }
-    void ClearRegistrations();
-
-    bool Connect(uint32_t address, uint32_t timeoutMs);
-    void RegisterSlots();
+    friend Shell;
+    void RegisterSlots(CPSClientSession& session);
     // A header (group, command, param) and at most one payload part.
     bool SendBare(unsigned group, unsigned command, unsigned long requestId, const void* payload = nullptr,
                   uint64_t payloadSize = 0);
@@ -288,31 +279,6 @@ private:
     void MSRunPTCModeReport(int status, void* message);
     void MSRunSoundReport(int status, void* message);
     void ProcErrFromServer(int status);
-    bool ServerError(int status);
-
-    // State, registry lock and builders; the registrations below are
-    // guarded by its registry lock.
-    mirel::ClientCore m_core{kMagicConsoleServer};
-    Registration<ConnectCallback> m_connect;
-    Registration<PultLoginCallback> m_login;
-    Registration<LogoutCallback> m_logout;
-    Registration<PultNameSpaceCallback> m_nameSpace;
-    Registration<DevicesStateCallback> m_devicesState;
-    Registration<DevicesNetStateCallback> m_devicesNetState;
-    Registration<DeviceSetStateCallback> m_deviceSetState;
-    Registration<PTCModeReportCallback> m_ptcMode;
-    Registration<TuneControllerCallback> m_tuneController;
-    Registration<FirmwareCtrlCallback> m_firmwareInfoCtrl;
-    Registration<UploadFWCompleteCallback> m_uploadFWComplete;
-    Registration<FirmwareCtrlCallback> m_firmwareUploadCtrl;
-    Registration<ListenOnUnitCallback> m_listenOnUnit;
-    Registration<SoundRecieveCallback> m_soundRecieve;
-    Registration<MakeRadioTestCallback> m_makeRadioTest;
-    Registration<ConfigSetListReplyCallback> m_listConfigSet;
-    Registration<SetCurConfigCallback> m_setCurConfig;
-    Registration<LoadSubWSCallback> m_loadSubWS;
-    Registration<OnOffDevicesByListCallback> m_onOffDevicesByList;
-    Registration<ListConnectionsStatesCallback> m_listConnectionsStates;
 
     // The two words change together with every name-space reply: one lock,
     // so a unit block never carries words of two different replies.
@@ -320,11 +286,4 @@ private:
     uint64_t m_nameSpaceWord0 = 0;
     uint64_t m_nameSpaceWord1 = 0;
 
-    // Owned; made by the first accepted connect and kept until destruction.
-    // Requests on other threads read it without the state lock.
-    std::atomic<CPSClientSession*> m_session{nullptr};
-    bool m_running = false;
-
-    std::mutex m_selectedMutex;
-    _NavigIdGUID m_selectedConfig{};
 };

@@ -106,21 +106,9 @@ bool CPSClient::MS_CommServSoundCallback(int status, void* message, void* contex
 
 // --- connection events and server errors -------------------------------------
 
-void CPSClient::MSRunCommServConnect(int code)
-{
-    const auto reg = Get(m_connect);
-    m_core.ReportConnection(code, Complete(reg) ? reg.function : nullptr, reg.userData);
-}
+void CPSClient::MSRunCommServConnect(int code) { ReportEvent(code); }
 
 void CPSClient::ProcErrFromServer(int status) { MSRunCommServConnect(mirel::ServerStatusEvent(status)); }
-
-bool CPSClient::ServerError(int status)
-{
-    if (status == 0)
-        return false;
-    ProcErrFromServer(status);
-    return true;
-}
 
 void CPSClient::MSRunGetNavigTree(int status, void*)
 {
@@ -140,8 +128,8 @@ void CPSClient::MSRunGetConfigTree(int status, void* message)
     const unsigned long requestId = static_cast<unsigned long>(r.header.param);
     switch (r.header.command()) {
     case 0: {
-        const auto reg = Get(m_listConfigSet);
-        if (!Complete(reg))
+        const auto reg = Get(&PultCallbacks::listConfigSet);
+        if (!reg.function)
             return;
         const uint64_t count = r.size >= kConfigListSize ? r.size / kConfigListSize : 0;
         reg.function(status, count ? r.At<_CONFIG_LIST_UTF8>(0) : nullptr, ClampCount(count), requestId,
@@ -160,8 +148,8 @@ void CPSClient::MSRunGetConfigTree(int status, void* message)
             MSRunCommServConnect(mirel::kCodeProtocolError);
             return;
         }
-        const auto reg = Get(m_nameSpace);
-        if (!Complete(reg))
+        const auto reg = Get(&PultCallbacks::nameSpace);
+        if (!reg.function)
             return;
         unsigned char name[kConfigNameSize];
         std::memcpy(name, r.payload + kNameSpaceWordsSize, sizeof name);
@@ -172,8 +160,8 @@ void CPSClient::MSRunGetConfigTree(int status, void* message)
         return;
     }
     case 4: {
-        const auto reg = Get(m_setCurConfig);
-        if (!Complete(reg))
+        const auto reg = Get(&PultCallbacks::setCurConfig);
+        if (!reg.function)
             return;
         const RetCodeTypeSetCurCfg result = r.size == kSetCurReplyLength ? r.U32(16) : kSetCurNoResult;
         reg.function(result, requestId, reg.userData);
@@ -191,8 +179,8 @@ void CPSClient::MSRunPTCModeReport(int status, void* message)
     if (ServerError(status))
         return;
     const Reply r(message);
-    const auto reg = Get(m_ptcMode);
-    if (!r.valid || !Complete(reg))
+    const auto reg = Get(&PultCallbacks::ptcMode);
+    if (!r.valid || !reg.function)
         return;
     _PTC_MODE_STATE state{};
     state.code = kRetCodeNoResult;
@@ -211,8 +199,8 @@ void CPSClient::MSRunCommServEnter(int status, void* message)
     if (!r.valid)
         return;
     if (r.header.command() == 0) {
-        const auto reg = Get(m_login);
-        if (!Complete(reg) || !r.Has(0, kLoginEchoHead))
+        const auto reg = Get(&PultCallbacks::login);
+        if (!reg.function || !r.Has(0, kLoginEchoHead))
             return;
         // The echo is variable: its two lengths place the result, and the
         // result and the rights record must have arrived whole.
@@ -224,8 +212,8 @@ void CPSClient::MSRunCommServEnter(int status, void* message)
         reg.function(0, r.U32(resultAt), r.At<_ACS_USER_PERMISSION_UTF8>(resultAt + 4),
                      static_cast<unsigned long>(r.header.param), reg.userData);
     } else if (r.header.command() == 1) {
-        const auto reg = Get(m_logout);
-        if (Complete(reg))
+        const auto reg = Get(&PultCallbacks::logout);
+        if (reg.function)
             reg.function(0, reg.userData);
     }
 }
@@ -237,8 +225,8 @@ void CPSClient::MSRunSoundReport(int status, void* message)
     if (ServerError(status))
         return;
     const Reply r(message);
-    const auto reg = Get(m_soundRecieve);
-    if (!r.valid || !Complete(reg) || !r.Has(0, kSoundHeadSize))
+    const auto reg = Get(&PultCallbacks::soundRecieve);
+    if (!r.valid || !reg.function || !r.Has(0, kSoundHeadSize))
         return;
     HEADERPSOUND head;
     std::memcpy(&head, r.payload, sizeof head);
@@ -274,8 +262,8 @@ void CPSClient::MSRunDeviceFuncs(int status, void* message)
 
     if (command == kNetStateCommand) {
         // No unit block: whole records or nothing; an empty list is a list.
-        const auto reg = Get(m_devicesNetState);
-        if (!Complete(reg))
+        const auto reg = Get(&PultCallbacks::devicesNetState);
+        if (!reg.function)
             return;
         const int64_t count = RecordCount(r.size, kNetStateSize);
         if (count < 0)
@@ -297,8 +285,8 @@ void CPSClient::MSRunDeviceFuncs(int status, void* message)
     switch (command) {
     case 0:
     case 4: {
-        const auto reg = Get(m_devicesState);
-        if (!Complete(reg))
+        const auto reg = Get(&PultCallbacks::devicesState);
+        if (!reg.function)
             return;
         LogCallback("Call psclient get-state with command %d and size %d / %zu", int(command), ClampCount(p),
                     kDeviceStateSize);
@@ -312,23 +300,23 @@ void CPSClient::MSRunDeviceFuncs(int status, void* message)
     }
     case 1:
     case 6: {
-        const auto reg = Get(m_tuneController);
-        if (!Complete(reg) || b.value2 < kFirstTunePart || b.value2 > kLastTunePart)
+        const auto reg = Get(&PultCallbacks::tuneController);
+        if (!reg.function || b.value2 < kFirstTunePart || b.value2 > kLastTunePart)
             return;
         reg.function(status, b.unitType, b.unitNumber, b.value1,
                      p == kTuneSize ? reinterpret_cast<_TuneController*>(data()) : nullptr, id, reg.userData);
         return;
     }
     case 5: {
-        const auto reg = Get(m_deviceSetState);
-        if (Complete(reg))
+        const auto reg = Get(&PultCallbacks::deviceSetState);
+        if (reg.function)
             reg.function(status, b.unitType, b.unitNumber, b.value2, (b.value1 & 1) != 0, id, reg.userData);
         return;
     }
     case 7:
     case 9: {
-        const auto reg = Get(command == 7 ? m_firmwareUploadCtrl : m_firmwareInfoCtrl);
-        if (!Complete(reg))
+        const auto reg = Get(command == 7 ? &PultCallbacks::firmwareUploadCtrl : &PultCallbacks::firmwareInfoCtrl);
+        if (!reg.function)
             return;
         // The five words must all have arrived; the text count is held to
         // the bytes that follow them.
@@ -350,8 +338,8 @@ void CPSClient::MSRunDeviceFuncs(int status, void* message)
         return;
     }
     case 10: {
-        const auto reg = Get(m_uploadFWComplete);
-        if (!Complete(reg))
+        const auto reg = Get(&PultCallbacks::uploadFWComplete);
+        if (!reg.function)
             return;
         const int64_t count = RecordCount(p, kUploadResultSize);
         if (count < 0)
@@ -362,16 +350,16 @@ void CPSClient::MSRunDeviceFuncs(int status, void* message)
         return;
     }
     case 11: {
-        const auto reg = Get(m_listenOnUnit);
-        if (Complete(reg))
+        const auto reg = Get(&PultCallbacks::listenOnUnit);
+        if (reg.function)
             reg.function(status, b.retCode, b.unitType, b.unitNumber, b.value2, b.dataLength != 0, b.value1 != 0,
                          id, reg.userData);
         return;
     }
     case 12:
     case 13: {
-        const auto reg = Get(m_makeRadioTest);
-        if (!Complete(reg))
+        const auto reg = Get(&PultCallbacks::makeRadioTest);
+        if (!reg.function)
             return;
         const bool test = command == 12;
         if (p == 0)
@@ -383,8 +371,8 @@ void CPSClient::MSRunDeviceFuncs(int status, void* message)
         return;
     }
     case 14: {
-        const auto reg = Get(m_loadSubWS);
-        if (!Complete(reg) || p < kConfigNameSize)
+        const auto reg = Get(&PultCallbacks::loadSubWS);
+        if (!reg.function || p < kConfigNameSize)
             return;
         // One node after the name block is a node too.
         const uint64_t count = (p - kConfigNameSize) / kNodeSize;
@@ -394,8 +382,8 @@ void CPSClient::MSRunDeviceFuncs(int status, void* message)
         return;
     }
     case 15: {
-        const auto reg = Get(m_onOffDevicesByList);
-        if (!Complete(reg))
+        const auto reg = Get(&PultCallbacks::onOffDevicesByList);
+        if (!reg.function)
             return;
         const uint64_t count = p / kOnOffSize;
         reg.function(static_cast<int>(b.retCode), count ? reinterpret_cast<_DEVICE_STATE_ONOFF*>(data()) : nullptr,
@@ -403,8 +391,8 @@ void CPSClient::MSRunDeviceFuncs(int status, void* message)
         return;
     }
     case 17: {
-        const auto reg = Get(m_listConnectionsStates);
-        if (!Complete(reg))
+        const auto reg = Get(&PultCallbacks::listConnectionsStates);
+        if (!reg.function)
             return;
         // The header record must be whole; the rows are what follows it.
         if (p < kConnectionsHeadSize) {

@@ -86,25 +86,11 @@ bool CPSClient::SetConfigAsCurrent(_GUID guid, unsigned long requestId)
     return SendBare(0, 4, requestId, &guid, sizeof guid);
 }
 
-bool CPSClient::SetSelectConfigIdGUID(_NavigIdGUID* id)
-{
-    if (!id)
-        return false;
-    std::lock_guard<std::mutex> lock(m_selectedMutex);
-    m_selectedConfig = *id;
-    return true;
-}
-
 bool CPSClient::SendOpenConfig(unsigned command, _NavigIdGUID* id)
 {
     if (!id)
         return false;
-    _NavigIdGUID record;
-    {
-        std::lock_guard<std::mutex> lock(m_selectedMutex);
-        m_selectedConfig = *id;
-        record = m_selectedConfig;
-    }
+    _NavigIdGUID record = SelectConfig(id);
     record.result = 0;
     return SendBare(kUnitGroup, command, 0, &record, sizeof record);
 }

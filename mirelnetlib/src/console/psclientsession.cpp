@@ -1,7 +1,6 @@
 #include "psclientsession.h"
 
 #include <cstring>
-#include <vector>
 
 #include "mirelplatform.h"
 #include "upload.h"
@@ -40,41 +39,6 @@ namespace {
 
 const mirel::RoutedRole kConsoleRole{{"console", 62003, kMagicConsoleServer}, psroute::kConsoleTable, false};
 
-// The upload texts; the session keeps each with its NUL.
-const char kErrFirstArg[] = "ERR_FIRST_ARG";
-const char kErrSecondArg[] = "ERR_SECOND_ARG";
-const char kErrThreeArg[] = "ERR_THREE_ARG";
-const char kErrDontListen[] = "ERR_DONT_LISTEN";
-const char kErrFileNotFound[] = "ERR_FILE_NOT_FOUND";
-const char kErrNameFilePath[] = "ERR_NAMEFILEPATH";
-const char kErrFileType[] = "ERR_FILETYPE";
-const char kErrFopen[] = "ERR_FOPEN_RB";
-const char kErrTooLarge[] = "ERR_FILE_TOO_LARGE";
-const char kErrSendHeader[] = "ERR_IO_SEND_HEADER";
-const char kErrFilePart[] = "ERR_IO_SEND_FILE_PART";
-const char kErrSocketWrite[] = "ERR_SOCKET_WRITE";
-
-// The text of a streaming outcome (null for success).
-const char* TextOf(mirel::UploadResult result)
-{
-    using R = mirel::UploadResult;
-    switch (result) {
-    case R::Sent: return nullptr;
-    case R::NotListening: return kErrDontListen;
-    case R::TooLarge: return kErrTooLarge;
-    case R::HeadFailed: return kErrSendHeader;
-    case R::FileShort: return kErrFilePart;
-    case R::WriteFailed: return kErrSocketWrite;
-    case R::NoRequest: return kErrFirstArg;
-    case R::BadRequest: return kErrSecondArg;
-    case R::FileOpen: return kErrFopen;
-    }
-    return kErrSocketWrite;
-}
-
-// The file name of a configuration-file upload, inside the transmit folder.
-const char kConfigFileStem[] = "config";
-
 }  // namespace
 
 CPSClientSession::CPSClientSession() : mirel::CRoutedSession(kConsoleRole) {}
@@ -105,84 +69,18 @@ uint64_t CPSClientSession::GetFileSize(const char* path)
     return file.size();
 }
 
-void CPSClientSession::Fail(const char* text)
-{
-    SetLasMsgBytes(text, std::strlen(text) + 1);
-}
-
 bool CPSClientSession::SendFile(const char* message, int length)
 {
-    SetLasMsgBytes("", 0);
-    if (!message) {
-        Fail(kErrFirstArg);
-        return false;
-    }
-    if (length < 1) {
-        Fail(kErrSecondArg);
-        return false;
-    }
-    if (!IsListening()) {
-        Fail(kErrDontListen);
-        return false;
-    }
-    // "." and up to six more characters, ended by a NUL inside the field.
-    const size_t at = kConfigUploadExtensionOffset;
-    if (static_cast<size_t>(length) < at + kConfigUploadExtensionSize || message[at] != '.' ||
-        !std::memchr(message + at + 1, 0, kConfigUploadExtensionSize - 1)) {
-        Fail(kErrFileNotFound);
-        return false;
-    }
-    const std::string extension(message + at);
-    return StreamWithFile(message, length, TxFolder() + mirel::kPathSeparator + kConfigFileStem + extension);
+    mirel::FileAfterRequest file;
+    file.extensionAt = kConfigUploadExtensionOffset;
+    file.folder = TxFolder();
+    return SendFileAfterRequest(message, length, file);
 }
 
 bool CPSClientSession::SendFirmwareFile(const char* message, int length, const char* path)
 {
-    SetLasMsgBytes("", 0);
-    const char* refusal = !message ? kErrFirstArg : length < 1 ? kErrSecondArg : !path ? kErrThreeArg
-                                   : !IsListening() ? kErrDontListen : nullptr;
-    if (refusal) {
-        Fail(refusal);
-        return false;
-    }
-    const size_t n = std::strlen(path);
-    const size_t ending = sizeof kFirmwareFileEnding - 1;
-    if (n < ending) {
-        Fail(kErrNameFilePath);
-        return false;
-    }
-    if (std::memcmp(path + n - ending, kFirmwareFileEnding, ending) != 0) {
-        Fail(kErrFileType);
-        return false;
-    }
-    return StreamWithFile(message, length, path);
-}
-
-bool CPSClientSession::StreamWithFile(const char* message, int length, const std::string& path)
-{
-    mirel::UploadFile file;
-    if (!file.Open(reinterpret_cast<const uint8_t*>(path.data()), path.size())) {
-        Fail(kErrFopen);
-        return false;
-    }
-    // The size goes into a copy: the caller's request stays as it was, and a
-    // refused size leaves nothing written.
-    std::vector<uint8_t> request(message, message + length);
-    mirel::UploadResult result =
-        mirel::PlaceUploadSize(request.data(), request.size(), mirel::SizeRule::AddToLength, 0, file.size());
-    if (result == mirel::UploadResult::Sent) {
-        const mirel::UploadPart part = file.part();
-        result = StreamUpload(request.data(), request.size(), &part, 1);
-    }
-    if (const char* text = TextOf(result)) {
-        Fail(text);
-        // The session ended the connection (the stream is out of step); the
-        // owner hears of it now, as of any failed write.
-        if (result == mirel::UploadResult::HeadFailed || result == mirel::UploadResult::WriteFailed)
-            Report(mirel::kCodeWriteFailed);
-        else if (result == mirel::UploadResult::FileShort)
-            Report(mirel::kCodeBroken);
-        return false;
-    }
-    return true;
+    mirel::FileAfterRequest file;
+    file.path = path;
+    file.ending = kFirmwareFileEnding;
+    return SendFileAfterRequest(message, length, file);
 }

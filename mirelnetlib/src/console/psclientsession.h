@@ -78,21 +78,16 @@ public:
     static uint64_t GetFileSize(const char* path);
 
     // The configuration-file upload: message is a whole request (header and
-    // payload, length bytes) whose extension stands at
+    // payload, length bytes) whose extension field stands at
     // kConfigUploadExtensionOffset; the file is the transmit folder's
-    // "config" with that extension. Leaves the error text in the
-    // last-message buffer (the empty text on success). Returns whether the
-    // request and the whole file were sent.
+    // "config" with that extension. Returns whether the request and the
+    // whole file were sent (mirel::CMirelSession::SendFileAfterRequest: the
+    // checks, the texts and the report of a failed write).
     bool SendFile(const char* message, int length);
     // The firmware upload: message is the firmware request, path the file
     // (UTF-8), which must end in kFirmwareFileEnding. As SendFile otherwise.
     bool SendFirmwareFile(const char* message, int length, const char* path);
 
 private:
-    // Adds the file's size to the request's length and streams both; the
-    // texts of the outcome. request is copied (the caller's stays as it was).
-    bool StreamWithFile(const char* message, int length, const std::string& path);
-    void Fail(const char* text);
-
     mirel::TransferFolders m_folders;
 };

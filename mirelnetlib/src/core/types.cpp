@@ -155,3 +155,13 @@ std::string ReadTextField(const void* field)
     const size_t n = nul ? static_cast<size_t>(static_cast<const char*>(nul) - in) : kTextFieldSize;
     return std::string(in, n);
 }
+
+bool IsFolderExtension(const char* text, size_t n)
+{
+    if (!text || n == 0 || n >= kExtensionFieldSize || text[0] != '.')
+        return false;
+    for (size_t i = 1; i < n; ++i)
+        if (text[i] == '/' || text[i] == '\\' || (text[i] == '.' && text[i - 1] == '.'))
+            return false;
+    return true;
+}

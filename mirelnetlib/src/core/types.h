@@ -134,3 +134,13 @@ inline std::string ReadTextField(const char (&field)[kTextFieldSize])
 {
     return ReadTextField(static_cast<const void*>(field));
 }
+
+// ---------------------------------------------------------------------------
+// File extensions: an eight-byte field of a request whose file is named
+// "config" plus the extension, inside a folder (the client's when it sends
+// the file, the server's when it writes it).
+constexpr size_t kExtensionFieldSize = 8;
+// Whether text[0..n) may be such an extension: '.', then at most six
+// characters; no separator ('/' or '\\') and no "..", so the name stays
+// inside its folder. The one check for every role and both directions.
+bool IsFolderExtension(const char* text, size_t n);

@@ -54,32 +54,15 @@ namespace {
 // callback (empty) before the loss of the connection is reported.
 const mirel::RoutedRole kEditorRole{{"editor", 62002, kMagicEditorServer, true}, esroute::kEditorTable, true};
 
-// The object address that leads a file request, and where its extension is.
-constexpr size_t kAddressSize = 48;
-constexpr size_t kExtensionOffset = 40;
-constexpr size_t kExtensionRoom = 8;
-constexpr char kFileStem[] = "config";
+// Where the extension field of a file request stands: the last eight bytes
+// of the object address that leads its payload.
+constexpr size_t kExtensionAt = kPacketHeaderSize + 40;
 
 // The send errors of SendCommandEx.
 constexpr int kErrNoData = 31;
 constexpr int kErrNoLength = 32;
 constexpr int kErrNotListening = 33;
 constexpr int kErrWriteFailed = 34;
-
-// An extension the file name may end in: '.', then at most six characters,
-// none a separator, no "..", and a NUL within the eight bytes.
-bool ExtensionOf(const uint8_t* field, std::string& out)
-{
-    const void* nul = std::memchr(field, 0, kExtensionRoom);
-    if (nul == nullptr || field[0] != '.')
-        return false;
-    const size_t n = static_cast<size_t>(static_cast<const uint8_t*>(nul) - field);
-    for (size_t i = 1; i < n; ++i)
-        if (field[i] == '/' || field[i] == '\\' || (field[i] == '.' && field[i - 1] == '.'))
-            return false;
-    out.assign(reinterpret_cast<const char*>(field), n);
-    return true;
-}
 
 }  // namespace
 
@@ -135,35 +118,10 @@ uint32_t CESClientSession::GetFileSize(const char* path)
 
 bool CESClientSession::SendFile(char* request, int len)
 {
-    SetLasMsg("");
-    auto fail = [this](const char* text) {
-        SetLasMsgBytes(text, std::strlen(text) + 1);
-        return false;
-    };
-    if (request == nullptr)
-        return fail("ERR_FIRST_ARG");
-    if (len < 1 || static_cast<size_t>(len) < kPacketHeaderSize + kAddressSize)
-        return fail("ERR_SECOND_ARG");
-    if (!IsListening())
-        return fail("ERR_DONT_LISTEN");
-    std::string extension;
-    if (!ExtensionOf(reinterpret_cast<const uint8_t*>(request) + kPacketHeaderSize + kExtensionOffset, extension))
-        return fail("ERR_FILE_NOT_FOUND");
-    const std::string path = FolderForTx() + mirel::kPathSeparator + kFileStem + extension;
-    mirel::UploadFile file;
-    if (!file.Open(reinterpret_cast<const uint8_t*>(path.data()), path.size()))
-        return fail("ERR_FOPEN_RB");
-    uint8_t* head = reinterpret_cast<uint8_t*>(request);
-    mirel::UploadResult result =
-        mirel::PlaceUploadSize(head, static_cast<size_t>(len), mirel::SizeRule::AddToLength, 0, file.size());
-    if (result == mirel::UploadResult::Sent) {
-        const mirel::UploadPart part = file.part();
-        result = StreamUpload(head, static_cast<size_t>(len), &part, part.size > 0 ? 1 : 0);
-    }
-    if (result == mirel::UploadResult::NotListening)
-        return fail("ERR_DONT_LISTEN");
-    SetUploadResultText(result);
-    return result == mirel::UploadResult::Sent;
+    mirel::FileAfterRequest file;
+    file.extensionAt = kExtensionAt;
+    file.folder = FolderForTx();
+    return SendFileAfterRequest(request, len, file);
 }
 
 bool CESClientSession::SendCOCPropertyAndOptionsProc(CMIRELBuffer* request, const std::string& body1,

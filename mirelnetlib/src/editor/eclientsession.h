@@ -76,8 +76,9 @@ public:
 
     // A whole request (header and 48-byte object address whose last eight
     // bytes name the file's extension), then the transmit folder's file
-    // "config" + extension, its size added to the request's length. Leaves
-    // the error text of a failure in the last-message buffer.
+    // "config" + extension, its size added to the length of a copy of the
+    // request (mirel::CMirelSession::SendFileAfterRequest: the checks, the
+    // texts and the report of a failed write).
     bool SendFile(char* request, int len);
     // A request, then body1 and body2 outside its length, under one hold of
     // the transmit mutex. Leaves the error text of a failure.

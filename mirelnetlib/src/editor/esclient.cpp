@@ -3,30 +3,16 @@
 // answer handlers: esclientreplies.cpp.
 #include "esclient.h"
 
-#include <cstring>
-
 #include "mirelplatform.h"
 
 using mirel::editor::Group;
 
-CESClient::CESClient() = default;
+CESClient::CESClient() : Shell(kMagicEditorServer, "  Start running from pESCSession") {}
 
 CESClient::~CESClient()
 {
-    // Stops and joins the receive thread before anything it uses goes away.
-    delete m_session;
-    m_session = nullptr;
+    EndSession();
 }
-
-// --- state -----------------------------------------------------------------
-
-void CESClient::SetDisconnect() { m_core.SetState(kClientDisconnected); }
-void CESClient::SetProcConnect() { m_core.SetState(kClientConnecting); }
-void CESClient::SetConnect() { m_core.SetState(kClientConnected); }
-void CESClient::SetProcDisconnect() { m_core.SetState(kClientDisconnecting); }
-bool CESClient::IsDisconnected() { return m_core.IsDisconnected(); }
-bool CESClient::IsConnected() { return m_core.IsConnected(); }
-int CESClient::State() { return m_core.State(); }
 
 // --- callback groups -------------------------------------------------------
 
@@ -39,21 +25,12 @@ void CESClient::Store(Group g, void* ud, F... functions)
     for (size_t i = 0; i < sizeof...(F); ++i)
         row.functions[i] = list[i];
     row.userData = ud;
-    std::lock_guard<std::mutex> lock(m_core.RegistryMutex());
-    m_groups[static_cast<size_t>(g)] = row;
+    m_callbacks.Put(&mirel::editor::EditorCallbacks::groups, static_cast<size_t>(g), row);
 }
 
 mirel::editor::CallbackGroup CESClient::Callbacks(Group g)
 {
-    std::lock_guard<std::mutex> lock(m_core.RegistryMutex());
-    return m_groups[static_cast<size_t>(g)];
-}
-
-void CESClient::ClearRegistrations()
-{
-    std::lock_guard<std::mutex> lock(m_core.RegistryMutex());
-    for (auto& row : m_groups)
-        row = mirel::editor::CallbackGroup{};
+    return m_callbacks.Get(&mirel::editor::EditorCallbacks::groups, static_cast<size_t>(g));
 }
 
 void CESClient::SetCallbackConnect(ConnectCallback f, void* ud) { Store(Group::Connect, ud, f); }
@@ -184,63 +161,14 @@ void CESClient::SetCallbackServer(ObjectOpenedCallback a, ServerPropertyCallback
 
 // --- connection ------------------------------------------------------------
 
-bool CESClient::Connect1(uint32_t address, uint32_t timeoutMs, char*)
+void CESClient::RegisterSlots(CESClientSession& session)
 {
-    return Connect(address, timeoutMs);
-}
-
-bool CESClient::Connect2(const char* text, uint32_t timeoutMs, char*)
-{
-    uint32_t address = 0;
-    // Only a dotted quad is an address; anything else is refused rather than
-    // turned into the broadcast address and tried.
-    if (!Address_parseIPv4(text, &address))
-        return false;
-    return Connect(address, timeoutMs);
-}
-
-bool CESClient::Connect(uint32_t address, uint32_t timeoutMs)
-{
-    return m_core.ConnectSession(m_session, address, timeoutMs, this, [this](CESClientSession& session) {
-        session.SetCallbackCommon(&ES_CommServConnetCallback, &ES_CommServGetNavigCallback,
-                                  &ES_CommServGetConfigTreeCallback, &ES_CommServGetConfigNSCallback,
-                                  &ES_CommServGetObjectCallback, nullptr, &ES_CommServEnterCallback, this);
-    }, m_running);
-}
-
-bool CESClient::Shutdown()
-{
-    if (!m_session)
-        return false;
-    return m_session->Exite();
-}
-
-void CESClient::StopReceiving()
-{
-    if (m_session)
-        m_session->Stop();
-}
-
-bool CESClient::OnReceiveThread() const
-{
-    return m_session && m_session->OnReceiveThread();
-}
-
-void CESClient::CloseFromCallback(std::function<void()> release)
-{
-    ClearRegistrations();
-    Shutdown();
-    m_core.ReleaseWhenThreadEnds(*m_session, std::move(release));
+    session.SetCallbackCommon(&ES_CommServConnetCallback, &ES_CommServGetNavigCallback,
+                              &ES_CommServGetConfigTreeCallback, &ES_CommServGetConfigNSCallback,
+                              &ES_CommServGetObjectCallback, nullptr, &ES_CommServEnterCallback, this);
 }
 
 // --- sending ---------------------------------------------------------------
-
-bool CESClient::SendCommand(char* data, int len)
-{
-    if (!m_session || !IsConnected())
-        return false;
-    return m_session->SendCommand(data, len);
-}
 
 bool CESClient::SendCommandEx(char* data, int len, int* err)
 {
@@ -302,78 +230,31 @@ bool CESClient::ResetLogOutTimeSpane()
 
 bool CESClient::Login(std::string user, std::string password, uint32_t value)
 {
-    CMIRELBuffer buffer;
-    bool sent = m_core.BuildLogin(user, password, value, 0, buffer);
-    if (sent)
-        sent = SendBuilt(buffer);
-    // The password does not stay in memory longer than needed.
-    Memory_secureZero(buffer.data(), buffer.capacity());
-    if (!password.empty())
-        Memory_secureZero(&password[0], password.size());
-    return sent;
+    return SendLogin(user, password, value, 0, [this](CMIRELBuffer& buffer) { return SendBuilt(buffer); });
 }
 
 bool CESClient::LoginEx(std::string user, std::string password, int* err, uint32_t value)
 {
     if (err)
-        *err = 0;
-    if (user.empty()) {
-        if (err)
-            *err = 1;
-        return false;
-    }
-    CMIRELBuffer buffer;
-    bool sent = m_core.BuildLogin(user, password, value, 0, buffer);
-    if (sent)
-        sent = SendCommandEx(reinterpret_cast<char*>(buffer.data()), static_cast<int>(buffer.size()), err);
-    Memory_secureZero(buffer.data(), buffer.capacity());
-    if (!password.empty())
-        Memory_secureZero(&password[0], password.size());
-    return sent;
-}
-
-bool CESClient::SetSelectConfigIdGUID(_NavigIdGUID* id)
-{
-    if (!id)
-        return false;
-    std::lock_guard<std::mutex> lock(m_core.RegistryMutex());
-    m_selected = *id;
-    return true;
-}
-
-bool CESClient::SetFolderPathForRx(const char* path)
-{
-    if (!m_session || !IsConnected())
-        return false;
-    return m_session->SetFolderPathForRx(path);
-}
-
-bool CESClient::SetFolderPathForTx(const char* path)
-{
-    if (!m_session || !IsConnected())
-        return false;
-    return m_session->SetFolderPathForTx(path);
-}
-
-bool CESClient::GetLasMsg(std::string& out)
-{
-    return m_session && m_session->GetLasMsg(out);
+        *err = user.empty() ? 1 : 0;
+    return SendLogin(user, password, value, 0, [this, err](CMIRELBuffer& buffer) {
+        return SendCommandEx(reinterpret_cast<char*>(buffer.data()), static_cast<int>(buffer.size()), err);
+    });
 }
 
 mirel::editor::SelectedConfig CESClient::Selected()
 {
-    std::lock_guard<std::mutex> lock(m_core.RegistryMutex());
-    return {m_selected.projectId, m_selected.setId, m_selected.guid};
+    const _NavigIdGUID selected = SelectConfig();
+    return {selected.projectId, selected.setId, selected.guid};
 }
 
 _NavigIdGUID CESClient::SelectedConfig()
 {
-    std::lock_guard<std::mutex> lock(m_core.RegistryMutex());
-    return m_selected;
+    return SelectConfig();
 }
 
 mirel::editor::CurrentObject CESClient::Current()
 {
-    std::lock_guard<std::mutex> lock(m_core.RegistryMutex());
+    std::lock_guard<std::mutex> lock(m_objectMutex);
     return m_current;
 }

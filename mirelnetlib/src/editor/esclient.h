@@ -16,7 +16,7 @@
 #include <mutex>
 #include <string>
 
-#include "clientcore.h"
+#include "clientshell.h"
 #include "eclientsession.h"
 #include "escallbacks.h"
 #include "esrecords.h"
@@ -52,38 +52,24 @@ extern const ObjectFamily* const kObjectFamilies;
 extern const size_t kObjectFamilyCount;
 const ObjectFamily* FindObjectFamily(uint32_t objType);
 
+// The editor client's callbacks: one row of functions per group.
+struct EditorCallbacks {
+    CallbackGroup groups[kGroupCount];
+};
+
 }  // namespace editor
 }  // namespace mirel
 
-class CESClient {
+class CESClient : public mirel::ClientShell<CESClient, CESClientSession, mirel::editor::EditorCallbacks> {
 public:
     CESClient();
     ~CESClient();
-    CESClient(const CESClient&) = delete;
-    CESClient& operator=(const CESClient&) = delete;
 
-    // --- state
-    void SetDisconnect();
-    void SetProcConnect();
-    void SetConnect();
-    void SetProcDisconnect();
-    bool IsDisconnected();
-    bool IsConnected();
-    int State();
-
-    // --- connection
-    bool Connect1(uint32_t ipv4, uint32_t timeoutMs, char* notRead);
-    bool Connect2(const char* ipText, uint32_t timeoutMs, char* notRead);
-    bool Shutdown();
-    // Stops and joins the receive thread (connect and linger cut short).
-    void StopReceiving();
-    bool OnReceiveThread() const;
-    // Close from inside a callback: silent at once, release runs on the
-    // receive thread once its loop has ended.
-    void CloseFromCallback(std::function<void()> release);
+    // State, Connect1, Connect2, Shutdown, SendCommand (false without a
+    // session or when not connected), Session and the client holder's calls
+    // come from the shell (clientshell.h). The port is always 62002.
 
     // --- sending; false without a session or when not connected
-    bool SendCommand(char* data, int len);
     // err: 21 no session, 22 not connected, else the session's codes.
     bool SendCommandEx(char* data, int len, int* err);
     bool SendFile(char* request, int len);
@@ -92,11 +78,6 @@ public:
     bool Login(std::string user, std::string password, uint32_t value);
     // err: 0 first, 1 for an empty user, else as SendCommandEx.
     bool LoginEx(std::string user, std::string password, int* err, uint32_t value);
-    bool SetSelectConfigIdGUID(_NavigIdGUID* id);
-    bool SetFolderPathForRx(const char* path);
-    bool SetFolderPathForTx(const char* path);
-    bool GetLasMsg(std::string& out);
-    CESClientSession* Session() { return m_session; }
 
     // --- the 42 setters (a null function switches that callback off)
     void SetCallbackConnect(ConnectCallback f, void* ud);
@@ -461,7 +442,8 @@ public:
     void SetStep(uint32_t current, uint32_t next);
 
 private:
-    bool Connect(uint32_t address, uint32_t timeoutMs);
+    friend Shell;
+    void RegisterSlots(CESClientSession& session);
     bool SendBuilt(CMIRELBuffer& buffer);
     bool SendParts(unsigned group, unsigned command, const void* const* parts, const uint64_t* sizes, size_t n,
                    uint64_t param = 0);
@@ -479,7 +461,6 @@ private:
     mirel::editor::SelectedConfig Selected();
     template <typename... F>
     void Store(mirel::editor::Group g, void* ud, F... functions);
-    void ClearRegistrations();
 
     void OnOpenAnswer(const mirel::ReplyReader& r, uint64_t messageSize);
     void OnAddressAnswer(const mirel::ReplyReader& r, uint64_t messageSize);
@@ -494,13 +475,8 @@ private:
     void OnNameSpaceSlot(const mirel::ReplyReader& r);
     void OnObjectSlot(const mirel::ReplyReader& r, uint64_t messageSize);
 
-    mirel::ClientCore m_core{kMagicEditorServer};
-    CESClientSession* m_session = nullptr;   // owned; created by the first connect
-    bool m_running = false;
-
-    // Under the core's registry mutex.
-    mirel::editor::CallbackGroup m_groups[mirel::editor::kGroupCount];
-    _NavigIdGUID m_selected{};
+    // The open object, under m_objectMutex.
+    std::mutex m_objectMutex;
     mirel::editor::CurrentObject m_current;
 
     // A COC property answer whose texts are still arriving (receive thread).

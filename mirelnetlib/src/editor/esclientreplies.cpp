@@ -410,7 +410,7 @@ void CESClient::OnOpenAnswer(const ReplyReader& r, uint64_t messageSize)
         return;
     }
     {
-        std::lock_guard<std::mutex> lock(m_core.RegistryMutex());
+        std::lock_guard<std::mutex> lock(m_objectMutex);
         m_current.openEcho = a.echo;
         m_current.openStatus = a.status;
         if (a.tooLong)
@@ -434,7 +434,7 @@ void CESClient::OnAddressAnswer(const ReplyReader& r, uint64_t messageSize)
     const unsigned command = r.header.command();
     uint32_t openedType;
     {
-        std::lock_guard<std::mutex> lock(m_core.RegistryMutex());
+        std::lock_guard<std::mutex> lock(m_objectMutex);
         m_current.lastAddress = a;
         m_current.currentType = a.objType;
         m_current.currentStep = a.part;
@@ -517,7 +517,7 @@ void CESClient::OnCocPropertyBody(bool ok, CMIRELBuffer* body)
 
 _CurObjectResponse CESClient::PartResponse(uint32_t status, uint32_t step, uint32_t length)
 {
-    std::lock_guard<std::mutex> lock(m_core.RegistryMutex());
+    std::lock_guard<std::mutex> lock(m_objectMutex);
     _CurObjectResponse resp{};
     resp.configGuid = m_current.lastAddress.configGuid;
     resp.objectGuid = m_current.lastAddress.objectGuid;
@@ -530,7 +530,7 @@ _CurObjectResponse CESClient::PartResponse(uint32_t status, uint32_t step, uint3
 
 void CESClient::SetStep(uint32_t current, uint32_t next)
 {
-    std::lock_guard<std::mutex> lock(m_core.RegistryMutex());
+    std::lock_guard<std::mutex> lock(m_objectMutex);
     m_current.currentStep = current;
     m_current.nextStep = next;
 }

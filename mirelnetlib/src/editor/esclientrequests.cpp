@@ -240,13 +240,8 @@ bool CESClient::SendCocAdd(unsigned command, _COC_PROPERTY_UTF8* property)
     }
     // With options: the property bytes, the byte counts of both texts, then
     // the texts as bodies outside the length, all under one upload.
-    if (!m_session)
+    if (!UploadSession())
         return false;
-    m_session->SetLasMsg("");
-    if (!IsConnected() || !m_session->IsListening()) {
-        m_session->SetUploadResultText(mirel::UploadResult::NotListening);
-        return false;
-    }
     if (property->text1.size() > UINT32_MAX || property->text2.size() > UINT32_MAX)
         return false;
     const uint32_t counts[2] = {static_cast<uint32_t>(property->text1.size()),

@@ -40,13 +40,8 @@ bool CESClient::SendRow(Op op, const RequestArgs& a)
     if (row.body == Body::CocSave) {
         // The texts follow the message as bodies, so the peer must be
         // listening; a refusal says why in the last message.
-        if (!a.data)
+        if (!a.data || !UploadSession())
             return false;
-        m_session->SetLasMsg("");
-        if (!IsConnected() || !m_session->IsListening()) {
-            m_session->SetUploadResultText(mirel::UploadResult::NotListening);
-            return false;
-        }
     } else if (!IsConnected()) {
         return false;
     }

@@ -1,11 +1,11 @@
-// What every role's client shares: the connection state under its mutex,
-// the callback registry (copied under a lock, called without it), the
-// message and log-in builders with the role's magic, and the texts of the
-// connection events. CASClient, and the editor and console clients, hold a
-// ClientCore and add their requests and answer handlers.
+// What every role's client shares below its shell: the connection state
+// under its mutex, the session slot, the message and log-in builders with
+// the role's magic, and the texts of the connection events. The client
+// shell (clientshell.h) holds a ClientCore.
 #pragma once
 
 #include <cstddef>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -39,11 +39,37 @@ const char* ConnectionEventText(int code, char* buffer, size_t size);
 // kCodeProtocolError.
 int ServerStatusEvent(int status);
 
-// A callback and its user data.
-template <typename F>
-struct Registration {
-    F function = nullptr;
-    void* userData = nullptr;
+// A client's session: owned, made by the first accepted connect and kept
+// until the client goes (its destructor stops and joins the receive
+// thread). Published atomically, because requests on other threads read it
+// without the state lock while a connect may be making it.
+template <class S>
+class SessionSlot {
+public:
+    using Session = S;
+    SessionSlot() = default;
+    ~SessionSlot() { Release(); }
+    SessionSlot(const SessionSlot&) = delete;
+    SessionSlot& operator=(const SessionSlot&) = delete;
+
+    S* get() const { return m_session.load(std::memory_order_acquire); }
+    S* operator->() const { return get(); }
+    operator S*() const { return get(); }
+    // Frees the session: its receive thread is stopped and joined first.
+    void Release() { delete m_session.exchange(nullptr); }
+    // The session, made when there is none yet.
+    S& Made()
+    {
+        S* session = get();
+        if (!session) {
+            session = new S();
+            m_session.store(session, std::memory_order_release);
+        }
+        return *session;
+    }
+
+private:
+    std::atomic<S*> m_session{nullptr};
 };
 
 class ClientCore {
@@ -82,25 +108,24 @@ public:
 
     // --- connect and close
     // One connection attempt: refused unless disconnected; the state is
-    // connecting from here; the session is created on the first attempt
-    // (owned by the caller's pointer), registerSlots(*session) puts the
-    // role's slots in, and the receive thread is started with owner. The
-    // whole step runs under the state lock, so two callers never both start
-    // and the new thread's first state change waits until this returns.
-    // running receives whether the thread runs (the result).
-    template <class Session, class Register>
-    bool ConnectSession(Session*& session, uint32_t address, uint32_t timeoutMs, void* owner,
+    // connecting from here; the session is made on the first attempt
+    // (owned by the slot), registerSlots(session) puts the role's slots in,
+    // and the receive thread is started with owner. The whole step runs
+    // under the state lock, so two callers never both start and the new
+    // thread's first state change waits until this returns. running
+    // receives whether the thread runs (the result).
+    template <class S, class Register>
+    bool ConnectSession(SessionSlot<S>& slot, uint32_t address, uint32_t timeoutMs, void* owner,
                         Register&& registerSlots, bool& running)
     {
         std::lock_guard<MIRELMutex> lock(m_stateMutex);
         if (m_state != kClientDisconnected)
             return false;
         m_state = kClientConnecting;
-        if (!session)
-            session = new Session();
-        registerSlots(*session);
-        session->IniteIP(address, timeoutMs);
-        running = session->Run(owner);
+        S& session = slot.Made();
+        registerSlots(session);
+        session.IniteIP(address, timeoutMs);
+        running = session.Run(owner);
         if (!running)
             m_state = kClientDisconnected;   // no thread, so no -1 would ever come
         return running;
@@ -115,22 +140,6 @@ public:
             release();
         });
     }
-
-    // --- registry: copied under the lock, so calls happen without it
-    template <typename F>
-    Registration<F> Get(const Registration<F>& r)
-    {
-        std::lock_guard<std::mutex> lock(m_registryMutex);
-        return r;
-    }
-    template <typename F>
-    void Put(Registration<F>& r, F f, void* userData)
-    {
-        std::lock_guard<std::mutex> lock(m_registryMutex);
-        r.function = f;
-        r.userData = userData;
-    }
-    std::mutex& RegistryMutex() { return m_registryMutex; }
 
     // --- builders
     // Header (the role's magic, group, command, status 0, length = the sum
@@ -148,7 +157,6 @@ private:
     const uint16_t m_magic;
     MIRELMutex m_stateMutex;   // guards m_state only
     int m_state = kClientDisconnected;
-    std::mutex m_registryMutex;
 };
 
 }  // namespace mirel

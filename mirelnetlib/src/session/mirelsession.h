@@ -143,6 +143,17 @@ public:
         part.size = fileSize;
         return StreamUpload(head, headLen, &part, 1);
     }
+    // The file after a request (upload.cpp): request is a whole message
+    // (header and payload, length bytes), copied, so the caller's stays as
+    // it was; the file's size is added to the copy's length and both are
+    // streamed as StreamUpload does. Checks, each with its text: a request,
+    // a length of at least 1 that holds the extension field, a path for a
+    // named file, listening, the file's name (the one extension check, or
+    // the path's ending), the file's opening, a size that fits. Leaves the
+    // outcome's text in the last-message buffer (empty on success). A
+    // failure after the request started ended the connection and is
+    // reported: 8001 for a failed write, 3 for a file that gave fewer bytes.
+    bool SendFileAfterRequest(const char* request, int length, const FileAfterRequest& file);
     // Leaves the text of an upload's result in the last-message buffer.
     // withWriteError: a failed write of the file names the system's error
     // code in its text, as the Windows program's zip import always has.
@@ -209,6 +220,8 @@ private:
     // A trailing body still expected is given up: OnBodyAborted, decoder reset.
     void AbortTrailingBody();
     void DrainAfterShutdown();
+
+    UploadResult StreamFileAfterRequest(const char* request, int length, const FileAfterRequest& file);
 
     static MessagePlan PlanThunk(const PacketHeader& header, void* self);
 

@@ -1,11 +1,20 @@
 #include "upload.h"
 
 #include <cstring>
+#include <vector>
 
 #include "mirelplatform.h"
+#include "mirelsession.h"
 #include "types.h"
 
 namespace mirel {
+
+namespace {
+
+// The file name of a configuration-file upload, inside the transmit folder.
+const char kConfigFileStem[] = "config";
+
+}  // namespace
 
 UploadErrorText UploadErrorTextOf(UploadResult result)
 {
@@ -19,6 +28,13 @@ UploadErrorText UploadErrorTextOf(UploadResult result)
     case UploadResult::HeadFailed: return {"ERR_IO_SEND_HEADER", true};
     case UploadResult::FileShort: return {"ERR_IO_SEND_FILE_PART", true};
     case UploadResult::WriteFailed: return {"ERR_SOCKET_WRITE", true};
+    case UploadResult::NoMessage: return {"ERR_FIRST_ARG", true};
+    case UploadResult::NoLength: return {"ERR_SECOND_ARG", true};
+    case UploadResult::NoPath: return {"ERR_THREE_ARG", true};
+    case UploadResult::Unheard: return {"ERR_DONT_LISTEN", true};
+    case UploadResult::NoExtension: return {"ERR_FILE_NOT_FOUND", true};
+    case UploadResult::ShortPath: return {"ERR_NAMEFILEPATH", true};
+    case UploadResult::WrongEnding: return {"ERR_FILETYPE", true};
     }
     return {"", false};
 }
@@ -88,6 +104,73 @@ UploadResult PlaceUploadSize(uint8_t* request, size_t requestLen, SizeRule rule,
     }
     }
     return UploadResult::BadRequest;
+}
+
+bool ReadUploadExtension(const uint8_t* field, std::string& out)
+{
+    const void* nul = std::memchr(field, 0, kUploadExtensionField);
+    if (nul == nullptr)
+        return false;
+    const char* text = reinterpret_cast<const char*>(field);
+    const size_t n = static_cast<size_t>(static_cast<const char*>(nul) - text);
+    if (!IsFolderExtension(text, n))
+        return false;
+    out.assign(text, n);
+    return true;
+}
+
+// The checks in order: the arguments, the session, the file's name, the
+// file itself; then the request (a copy, so the caller's stays as it was
+// and a refused size leaves nothing written) and the file, streamed.
+UploadResult CMirelSession::StreamFileAfterRequest(const char* request, int length, const FileAfterRequest& file)
+{
+    const bool named = file.ending != nullptr;
+    if (!request)
+        return UploadResult::NoMessage;
+    if (length < 1 || (!named && static_cast<size_t>(length) < file.extensionAt + kUploadExtensionField))
+        return UploadResult::NoLength;
+    if (named && !file.path)
+        return UploadResult::NoPath;
+    if (!IsListening())
+        return UploadResult::Unheard;
+    std::string path;
+    if (named) {
+        path = file.path;
+        const size_t ending = std::strlen(file.ending);
+        if (path.size() < ending)
+            return UploadResult::ShortPath;
+        if (path.compare(path.size() - ending, ending, file.ending) != 0)
+            return UploadResult::WrongEnding;
+    } else {
+        std::string extension;
+        if (!ReadUploadExtension(reinterpret_cast<const uint8_t*>(request) + file.extensionAt, extension))
+            return UploadResult::NoExtension;
+        path = file.folder + kPathSeparator + kConfigFileStem + extension;
+    }
+    UploadFile opened;
+    if (!opened.Open(reinterpret_cast<const uint8_t*>(path.data()), path.size()))
+        return UploadResult::FileOpen;
+    std::vector<uint8_t> head(request, request + length);
+    UploadResult result = PlaceUploadSize(head.data(), head.size(), SizeRule::AddToLength, 0, opened.size());
+    if (result != UploadResult::Sent)
+        return result;
+    const UploadPart part = opened.part();
+    result = StreamUpload(head.data(), head.size(), &part, 1);
+    return result == UploadResult::NotListening ? UploadResult::Unheard : result;
+}
+
+bool CMirelSession::SendFileAfterRequest(const char* request, int length, const FileAfterRequest& file)
+{
+    SetLasMsgBytes("", 0);
+    const UploadResult result = StreamFileAfterRequest(request, length, file);
+    SetUploadResultText(result);
+    // A failure after the request started ended the connection (the stream
+    // is out of step); the owner hears of it now, as of any failed write.
+    if (result == UploadResult::HeadFailed || result == UploadResult::WriteFailed)
+        Report(kCodeWriteFailed);
+    else if (result == UploadResult::FileShort)
+        Report(kCodeBroken);
+    return result == UploadResult::Sent;
 }
 
 }  // namespace mirel

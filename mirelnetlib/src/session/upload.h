@@ -2,8 +2,11 @@
 // for where its size goes in the request, the list of parts the session
 // streams behind the request, and one table of error texts. The admin zip
 // import, the editor's file and two-text uploads and the console's file
-// uploads are rows over these. Beside them: the folders a role's transfers
-// use and the separator that joins a folder and a file name.
+// uploads are rows over these. The file after a request (the editor's and
+// the console's configuration file, the console's firmware) goes through
+// one front end, CMirelSession::SendFileAfterRequest (upload.cpp), with the
+// one extension check. Beside them: the folders a role's transfers use and
+// the separator that joins a folder and a file name.
 #pragma once
 
 #include <cstddef>
@@ -12,12 +15,14 @@
 #include <mutex>
 #include <string>
 
+#include "types.h"
+
 namespace mirel {
 
 // Outcome of an upload; each has one error text (UploadErrorText).
 enum class UploadResult {
     Sent,
-    NotListening,   // nothing sent
+    NotListening,   // nothing sent (the client's text)
     NoRequest,      // no request given
     BadRequest,     // the request has not the size its kind needs
     FileOpen,       // the file cannot be opened or measured
@@ -25,6 +30,14 @@ enum class UploadResult {
     HeadFailed,     // the request could not be written whole
     FileShort,      // the file gave fewer bytes than announced
     WriteFailed,    // a part could not be written
+    // The file after a request (CMirelSession::SendFileAfterRequest):
+    NoMessage,      // no request given
+    NoLength,       // a length below 1, or too short for the extension field
+    NoPath,         // no path given
+    Unheard,        // the session is not listening: nothing sent
+    NoExtension,    // the request names no extension that may be used
+    ShortPath,      // the path is shorter than its required ending
+    WrongEnding,    // the path does not end as required
 };
 
 // The text left in a session's last-message buffer for a result (empty for
@@ -37,6 +50,25 @@ UploadErrorText UploadErrorTextOf(UploadResult result);
 // The text of a failed file write that names the system's error code:
 // "ERR_SOCKET_WRITE 10054" (at most 30 characters).
 std::string UploadWriteErrorText(int error);
+
+// The extension field of a request whose file follows it: eight bytes.
+constexpr size_t kUploadExtensionField = kExtensionFieldSize;
+// The extension named by such a field, NUL-ended within it and passing the
+// one extension check (IsFolderExtension, types.h). False when the field
+// names none.
+bool ReadUploadExtension(const uint8_t* field, std::string& out);
+
+// The file that follows a request: the configuration file named by the
+// request's extension field, or (with an ending) a file named by its path.
+struct FileAfterRequest {
+    // Message offset of the extension field; the file is folder, the
+    // separator, "config" and the extension.
+    size_t extensionAt = 0;
+    std::string folder;
+    // A named file: its UTF-8 path, which must end in ending.
+    const char* path = nullptr;
+    const char* ending = nullptr;
+};
 
 // Where the file size goes in the request.
 enum class SizeRule {

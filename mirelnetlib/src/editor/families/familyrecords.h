@@ -31,7 +31,7 @@ constexpr uint64_t kAddressLast = kAddressOffset + 44;            // 68: result 
 constexpr uint64_t kDataOffset = kAddressOffset + kAddressSize;   // 72: a part's data
 // Payload offsets inside the object address.
 constexpr size_t kAddressExtensionOffset = 40;  // file requests: '.', up to 6 characters, NUL
-constexpr size_t kExtensionField = 8;
+constexpr size_t kExtensionField = kExtensionFieldSize;
 
 // Sizes of the frame-side records the families carry.
 constexpr uint32_t kCocPropertyBytes = 4100;

@@ -115,17 +115,12 @@ Refusal BuildRequest(const RequestRow& row, const FrameContext& ctx, const Reque
 
     if (row.body == Body::File) {
         const char* ext = a.extension;
-        if (!ext || ext[0] != '.')
-            return Refusal::Extension;
         size_t len = 0;
-        while (len <= kExtensionMax && ext[len])
+        while (ext && len <= kExtensionMax && ext[len])
             ++len;
-        if (len > kExtensionMax)
+        // The server makes a file name of it: the one extension check.
+        if (!IsFolderExtension(ext, len))
             return Refusal::Extension;
-        // The server makes a file name of it: no separator, no way up.
-        for (size_t i = 1; i < len; ++i)
-            if (ext[i] == '/' || ext[i] == '\\' || (ext[i] == '.' && ext[i - 1] == '.'))
-                return Refusal::Extension;
         uint8_t field[kExtensionField] = {};
         std::memcpy(field, ext, len);
         PutBytes(m, field, sizeof field);
