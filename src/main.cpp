@@ -2,6 +2,7 @@
 
 #include "applicationsetup.h"
 #include "mainwindow.h"
+#include "quitsignals.h"
 
 int main(int argc, char *argv[])
 {
@@ -14,6 +15,7 @@ int main(int argc, char *argv[])
     int result = 0;
     {
         MainWindow window;
+        const QuitSignals quitSignals(&window);
         window.show();
         window.ConnectToMIRELServer();
         result = app.exec();

@@ -9,8 +9,9 @@
 DialogEnd DialogRunner::Run(QDialog *dialog)
 {
     // QDialog::exec() of a dialog whose exec() is still on the stack returns
-    // -1 at once; that is nobody's answer.
-    if (m_running.contains(dialog))
+    // -1 at once; that is nobody's answer. Nor is a dialog while the program
+    // ends.
+    if (m_ended || m_running.contains(dialog))
         return DialogEnd::NotByUser;
     m_running.insert(dialog);
     m_closedByProgram.remove(dialog);

@@ -36,6 +36,8 @@ public:
     // joins the running one and gives NotByUser).
     DialogEnd Run(QDialog *dialog);
     bool IsRunning(QDialog *dialog) const { return m_running.contains(dialog); }
+    // The program is ending: from here on no dialog runs.
+    void EndAll() { m_ended = true; }
     // Closes a visible dialog (accepting or rejecting it); a run waiting for
     // it gives NotByUser.
     void CloseByProgram(QDialog *dialog, bool accept = false);
@@ -55,4 +57,5 @@ private:
     QSet<QDialog *> m_running;
     // Dialogs that CloseByProgram closed while they ran.
     QSet<QDialog *> m_closedByProgram;
+    bool m_ended = false;
 };

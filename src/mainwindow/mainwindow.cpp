@@ -1,6 +1,8 @@
 #include "mainwindow.h"
 #include "ui_mainwindow.h"
 
+#include <QApplication>
+#include <QCloseEvent>
 #include <QDateTime>
 
 #include "AboutForm.h"
@@ -96,6 +98,20 @@ void MainWindow::OnAbout()
     m_dialogs->Run(m_about);
 }
 
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    // Quitting closes every window, the progress box too, whose close means
+    // "stop connecting" and would ask for the connection settings in the
+    // middle of the quit: from here on no attempt starts and no dialog runs.
+    m_dialogs->EndAll();
+    m_connection->Close();
+    m_replyTimer.stop();
+    HideAllForms();
+    m_connection->HideProgress();
+    event->accept();
+    QApplication::quit();
+}
+
 void MainWindow::EnableControls(bool enable)
 {
     ui->ConnectionSettings->setEnabled(enable);
@@ -165,9 +181,13 @@ void MainWindow::OnServerErrorCode(int retCode, int errorCode, int source)
 {
     EndReplyWait();
     WindowLog("server", QStringLiteral("Server return code: %1, error code: %2").arg(retCode).arg(errorCode));
-    if (retCode == BridgeResultExportNotWritten && errorCode == 0 && source == ErrorGroupRepository)
+    if (retCode == BridgeResultExportNotWritten && errorCode == 0 && source == ErrorGroupRepository) {
+        // The file the user asked for is missing whatever became of the
+        // connection: the loss that cut the export does not close this box.
+        m_boxOutlivesConnection = true;
         m_dialogs->Refuse(U("Ошибка"), U("Сервер выполнил экспорт, но файл не был записан."));
-    else if (retCode == BridgeResultSaveUnconfirmed && errorCode == 0 && source == ErrorGroupUsers)
+        m_boxOutlivesConnection = false;
+    } else if (retCode == BridgeResultSaveUnconfirmed && errorCode == 0 && source == ErrorGroupUsers)
         m_dialogs->Refuse(U("Ошибка"), U("Список пользователей не сохранён."));
     else if (retCode != 0 || errorCode != 0)
         m_dialogs->Refuse(U("Ошибка"), ServerErrorText(retCode, errorCode, source));
@@ -199,7 +219,8 @@ void MainWindow::OnPanelSwitch()
 void MainWindow::HideAllForms()
 {
     m_dialogs->CloseByProgram(m_about);
-    m_dialogs->CloseByProgram(m_messageBox);
+    if (!m_boxOutlivesConnection)
+        m_dialogs->CloseByProgram(m_messageBox);
     m_config->CloseDialogs();
     m_addresses->CloseDialogs();
     m_zip->CloseDialogs();
@@ -233,6 +254,8 @@ void MainWindow::ForgetSession()
 {
     m_rights = 0;
     m_connection->LoggedOut();
+    // Address lists asked for by the previous user are not shown to the next.
+    m_addresses->Forget();
     m_users->Forget();
     ui->CurrentUserLabel->clear();
 }

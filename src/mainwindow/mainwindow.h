@@ -91,6 +91,10 @@ public slots:
     void OnImportConfig();
     void OnExportConfig();
 
+protected:
+    // The user's close of the window ends the program, in every state.
+    void closeEvent(QCloseEvent *event) override;
+
 private:
     void OnWatchTimerTick();
     void OnAbout();
@@ -122,4 +126,6 @@ private:
     QTimer m_replyTimer;
 
     uint32_t m_rights = 0;
+    // The message box shows what a lost connection does not undo.
+    bool m_boxOutlivesConnection = false;
 };

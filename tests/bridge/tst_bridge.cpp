@@ -30,6 +30,7 @@ const char* const kWorkCfg6 = "{30000000-0000-4000-8000-000000000006}";
 const char* const kCfg2 = "{30000000-0000-4000-8000-000000000002}";
 const char* const kSet1 = "{20000000-0000-4000-8000-000000000001}";
 const char* const kProject1 = "{10000000-0000-4000-8000-000000000001}";
+const char* const kSet3 = "{20000000-0000-4000-8000-000000000003}";
 
 using Call = std::function<bool(AsyncRequest&)>;
 using Inject = std::function<void(AsyncRequest*)>;
@@ -42,6 +43,37 @@ void SetUpConsoleServer(MirelTestServer& server, const QByteArray& extra = QByte
     server.setPort(62003);
     server.setExtraArguments({"--role", "console"});
     server.setScenarioJson(R"({"base": "console_default.json", "require_login": false)" + extra + "}");
+}
+
+// A round trip through the GUI thread's event queue: a call queued to
+// `first` that queues one to `last`. No queued chain of the bridge is deeper
+// than two calls (a posted reply, then the window's slot) and the queue runs
+// in order, so once this has come back, whatever was queued before it has
+// run. Only for what no other thread can add to any more (events injected
+// from a thread that has been joined, a bridge that has been destroyed).
+bool QueueRoundTrip(QObject* first, QObject* last)
+{
+    auto back = std::make_shared<bool>(false);
+    QMetaObject::invokeMethod(
+        first, [last, back] { QMetaObject::invokeMethod(last, [back] { *back = true; }, Qt::QueuedConnection); },
+        Qt::QueuedConnection);
+    return QTest::qWaitFor([&] { return *back; }, 5000);
+}
+
+// How many connections the test server has accepted so far.
+int Opened(const MirelTestServer& server)
+{
+    int n = 0;
+    for (const QVariantMap& m : server.recordedMaps())
+        n += m.contains("opened");
+    return n;
+}
+
+// Whether one of the bridge's retry timers (its only timers) is running.
+bool RetryPending(const AsyncRequest* bridge)
+{
+    const auto timers = bridge->findChildren<QTimer*>();
+    return std::any_of(timers.begin(), timers.end(), [](const QTimer* t) { return t->isActive(); });
 }
 
 }  // namespace
@@ -224,6 +256,45 @@ private:
             return (window.WaitFor("login") && window.WaitFor("navigator") && window.WaitFor("error")) ||
                    Fail("no log-in result, tree or error code");
         }
+        // A round trip to the server: sends a harmless request whose answer
+        // is certain and waits until that answer has reached the window. The
+        // server answers in order and the bridge hands the replies on in the
+        // order they came, so what any earlier request brings has reached
+        // the window before it. answer: the prefix of the answer's event.
+        bool RoundTrip(const std::function<bool()>& send, const QString& answer)
+        {
+            const int before = window.Count(answer);
+            if (!send())
+                return Fail("round trip not sent");
+            return window.WaitFor(answer, before + 1) || Fail("no answer to the round trip");
+        }
+        // The round trip of a logged-in session that leaves window.events
+        // as they were: the log list of "Летний набор", which is empty and
+        // which no test changes, so that its answer is the only "log " with
+        // no address; it is taken out again. It leaves the log list wanted.
+        bool QuietRoundTrip()
+        {
+            static _NavigIdGUID summer{0, 2, 3, GuidOf(kSet3)};
+            const QString answer("log ");
+            const int before = window.events.count(answer);
+            if (!bridge->GetLogAddresses(&summer))
+                return Fail("round trip not sent");
+            if (!QTest::qWaitFor([&] { return window.events.count(answer) > before; }, 8000))
+                return Fail("no answer to the round trip");
+            window.events.removeAt(window.events.lastIndexOf(answer));
+            return true;
+        }
+        // After the end of a connection: the client takes the next attempt
+        // only once its receive thread has ended, which is after its last
+        // event, so when the new attempt's connected() has come (the
+        // connects-th), every event of the old one has reached the window.
+        bool Reconnect(int connects)
+        {
+            if (!QTest::qWaitFor([&] { return bridge->Connect(server.host().toStdString(), 15000, AR_ROLE_ADMIN); },
+                                 8000))
+                return Fail("the next attempt was refused");
+            return window.WaitFor("connect", connects) || Fail("no connect for the next attempt");
+        }
     };
     std::unique_ptr<Session> tableSession_;
     static void FromReceiveThread(const std::function<void()>& f)
@@ -273,11 +344,29 @@ void BridgeTest::connectionEvents()
     bool accepted = false;
     FromReceiveThread([&] { accepted = AsyncRequest::CallbackAdminConnect(code, text, sizeof text, bridge); });
     QVERIFY(accepted);
-    if (!stillConnected)
+    QStringList events = expected;
+    if (stillConnected) {
+        // What the event started has run (a retry of the names after a
+        // second), and the connection still serves: the log-in is the round
+        // trip after which nothing of the event comes any more.
+        QVERIFY(QueueRoundTrip(s.bridge, &s.window));
+        QTRY_VERIFY_WITH_TIMEOUT(!RetryPending(s.bridge), 5000);
+        QVERIFY(s.bridge->GetConnectState());
+        QVERIFY(s.bridge->LogIn(kUser, kPassword, 0));
+        QVERIFY(s.window.WaitFor("error"));
+        events << "login 1 0 Администратор 31" << "navigator" << "error 0 0 1";
+    } else {
         QVERIFY(s.window.WaitFor("disconnect"));
-    QTest::qWait(code == 7 ? 1300 : 200);
-    QCOMPARE(s.window.events, expected);
-    QCOMPARE(s.bridge->GetConnectState(), stillConnected);
+        QVERIFY(!s.bridge->GetConnectState());
+        // Code 1 is the client's report that its session is over; injected,
+        // the client still holds it, and the user's Disconnect ends it.
+        // That end is the same connection's and reports nothing more.
+        if (code == 1)
+            s.bridge->Disconnect();
+        QVERIFY2(s.Reconnect(2), qPrintable(s.failure));
+        events << "connect";
+    }
+    QCOMPARE(s.window.events, events);
     QVERIFY(!s.window.offThread);
     // Without a bridge the callback refuses and nothing happens.
     QVERIFY(!AsyncRequest::CallbackAdminConnect(code, text, sizeof text, nullptr));
@@ -300,9 +389,9 @@ void BridgeTest::eventsAfterTheEndAreDropped()
         AsyncRequest::CallbackAdminLogOut(0, bridge);
     });
     QVERIFY(s.window.WaitFor("disconnect"));
-    QTest::qWait(300);
-    QCOMPARE(s.window.events, (QStringList{"connect", "disconnect"}));
     QVERIFY(!s.bridge->GetConnectState());
+    QVERIFY2(s.Reconnect(2), qPrintable(s.failure));
+    QCOMPARE(s.window.events, (QStringList{"connect", "disconnect", "connect"}));
 }
 
 // Attempts that never reach the connected state end in one disconnected().
@@ -328,14 +417,21 @@ void BridgeTest::failedAttemptsReportOnce()
         QVERIFY(s.bridge->LogIn(kUser, kPassword, 0));
         QVERIFY(s.window.WaitFor("disconnect", 1, 10000));
     }
-    QTest::qWait(300);
-    QCOMPARE(s.window.Count("disconnect"), 1);
     QVERIFY(!s.bridge->GetConnectState());
     // The attempt is over and the client free again: the next one is
-    // accepted.
-    QVERIFY(s.bridge->Connect(serve ? s.server.host().toStdString() : "127.0.4.62", 3000, AR_ROLE_ADMIN));
-    if (serve)
-        QVERIFY(s.window.WaitFor("connect", serve ? 2 : 1));
+    // accepted once the client's receive thread has ended, after its last
+    // event. What the next attempt reports first (connected, or its own
+    // failure) therefore comes after everything of the first one.
+    QVERIFY(QTest::qWaitFor(
+        [&] { return s.bridge->Connect(serve ? s.server.host().toStdString() : "127.0.4.62", 3000, AR_ROLE_ADMIN); },
+        8000));
+    if (serve) {
+        QVERIFY(s.window.WaitFor("connect", 2));
+        QCOMPARE(s.window.Count("disconnect"), 1);
+    } else {
+        QVERIFY(s.window.WaitFor("disconnect", 2));
+        QCOMPARE(s.window.events, (QStringList{"disconnect", "disconnect"}));
+    }
 }
 
 // A Connect refused while connected shuts the old connection down, so that
@@ -347,10 +443,8 @@ void BridgeTest::refusedConnectWhileConnectedShutsDown()
     QVERIFY(!s.bridge->Connect(s.server.host().toStdString(), 15000, AR_ROLE_ADMIN));
     QVERIFY(s.window.WaitFor("disconnect"));
     QVERIFY(s.server.waitForRequests(3, 1, 1, 5000));  // the shutdown message
-    QTest::qWait(200);
-    QCOMPARE(s.window.Count("disconnect"), 1);
-    QVERIFY(s.bridge->Connect(s.server.host().toStdString(), 15000, AR_ROLE_ADMIN));
-    QVERIFY(s.window.WaitFor("connect", 2));
+    QVERIFY2(s.Reconnect(2), qPrintable(s.failure));
+    QCOMPARE(s.window.events, (QStringList{"connect", "disconnect", "connect"}));
 }
 
 void BridgeTest::unknownRoleAndBusy()
@@ -396,8 +490,14 @@ void BridgeTest::loginRefused()
     QVERIFY2(s.Connect(), qPrintable(s.failure));
     QVERIFY(s.bridge->LogIn(kUser, "wrong", 0));
     QVERIFY(s.window.WaitFor("login"));
-    QTest::qWait(300);
+    // The second log-in, refused as well, is the round trip: a tree, or a
+    // name-space request the refusal should not have sent, would come
+    // before its answer.
+    QVERIFY(s.bridge->LogIn(kUser, "wrong", 0));
+    QVERIFY(s.window.WaitFor("login", 2));
+    QCOMPARE(s.window.events.size(), 3);
     QCOMPARE(s.window.events.mid(1, 1).join("").section(' ', 0, 2), QString("login 0 4"));
+    QCOMPARE(s.window.events.mid(2, 1).join("").section(' ', 0, 2), QString("login 0 4"));
     QCOMPARE(s.window.Count("navigator"), 0);
     QCOMPARE(s.server.requests(0, 0).size(), 0);
 }
@@ -433,8 +533,8 @@ void BridgeTest::userListsAreCopies()
     QVERIFY(s.bridge->GetUserList());
     QVERIFY(s.server.waitForRequests(5, 3, 1, 5000));
     // Lists of five and then six accounts, each saved and read back, while
-    // the GUI thread sleeps: both replies are queued before either is looked
-    // at.
+    // the GUI thread does not run its event loop: both replies are queued
+    // before either is looked at.
     const char* logins[] = {"admin", "shift", "watcher", "blocked", "fifth", "sixth"};
     auto accounts = [&](uint32_t n) {
         DataArr list(n);
@@ -454,13 +554,24 @@ void BridgeTest::userListsAreCopies()
     s.window.userLists.clear();
     s.window.events.clear();
 
+    // Each read back hands two replies to the GUI thread (the access
+    // manager's edit right, then the list); the receive thread announces
+    // each as it posts it, after its copy is made.
+    auto posted = std::make_shared<std::atomic<int>>(0);
+    connect(s.bridge, &AsyncRequest::internalPosted, s.bridge, [posted] { ++*posted; }, Qt::DirectConnection);
+    const auto postedBlocking = [&](int n) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(8);
+        while (posted->load() < n && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return posted->load() >= n;
+    };
     DataArr five = accounts(5), six = accounts(6);
     QVERIFY(s.bridge->SendUserList(five.data(), 5, 6));
     QVERIFY(s.bridge->GetUserList());
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    QVERIFY(postedBlocking(2));
     QVERIFY(s.bridge->SendUserList(six.data(), 6, 7));
     QVERIFY(s.bridge->GetUserList());
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    QVERIFY(postedBlocking(4));
     QVERIFY(s.window.WaitFor("users", 2));
     QCOMPARE(s.window.userLists.size(), 2);
     QCOMPARE(s.window.userLists[0].size(), size_t(5));
@@ -500,22 +611,24 @@ void BridgeTest::addressListsOnlyWhileWanted()
 
     // A reply that nobody asked for is not announced.
     const unsigned char list[] = "127.0.0.7;";
+    // The user list is the round trip: it wants no address list.
+    const auto roundTrip = [&] { return s.RoundTrip([&] { return s.bridge->GetUserList(); }, "users"); };
     QVERIFY(s.bridge->SetLogAddresses(&set, list, sizeof list - 1));
     QVERIFY(s.server.waitForRequests(0, 42, 1, 5000));
-    QTest::qWait(300);
+    QVERIFY2(roundTrip(), qPrintable(s.failure));
     QCOMPARE(s.window.Count("log "), 0);
 
     QVERIFY(s.bridge->GetLogAddresses(&set));
     QVERIFY(s.window.WaitFor("log "));
-    QCOMPARE(s.window.events.last(), QString("log 127.0.0.7;"));
+    QCOMPARE(s.window.events.filter("log "), QStringList{"log 127.0.0.7;"});
     QVERIFY(s.bridge->GetNotifyAddresses(&set));
     QVERIFY(s.window.WaitFor("notify"));
-    QCOMPARE(s.window.events.last(), QString("notify 192.0.2.21;"));
+    QCOMPARE(s.window.events.filter("notify"), QStringList{"notify 192.0.2.21;"});
 
     // After a Set the flag is down again.
     QVERIFY(s.bridge->SetNotifyAddresses(&set, list, sizeof list - 1));
     QVERIFY(s.server.waitForRequests(0, 44, 1, 5000));
-    QTest::qWait(300);
+    QVERIFY2(roundTrip(), qPrintable(s.failure));
     QCOMPARE(s.window.Count("notify"), 1);
     QCOMPARE(s.window.Count("log "), 1);
 
@@ -523,7 +636,7 @@ void BridgeTest::addressListsOnlyWhileWanted()
     QVERIFY(!s.bridge->GetNotifyAddresses(nullptr));
     QVERIFY(s.bridge->SetNotifyAddresses(&set, list, sizeof list - 1));
     QVERIFY(s.server.waitForRequests(0, 44, 2, 5000));
-    QTest::qWait(300);
+    QVERIFY2(roundTrip(), qPrintable(s.failure));
     QCOMPARE(s.window.Count("notify"), 1);
 }
 
@@ -554,7 +667,7 @@ void BridgeTest::exportFailuresReported()
     QVERIFY(s.server.waitForRequests(0, 51, 1, 5000));
     if (expected.isEmpty()) {
         QVERIFY(QTest::qWaitFor([&] { return QFile::exists(QString::fromUtf8(path)); }, 5000));
-        QTest::qWait(300);
+        QVERIFY2(s.QuietRoundTrip(), qPrintable(s.failure));
         QCOMPARE(s.window.events, QStringList());
     } else {
         QVERIFY(s.window.WaitFor(expected));
@@ -661,9 +774,12 @@ void BridgeTest::requestTable()
     const int before = s->server.requests().size();
     QVERIFY(call(*s->bridge));
     // The reply and any follow-up request (the user list after the access
-    // manager opened) come back before the next row.
+    // manager opened) come back before the next row. A follow-up goes out
+    // while its reply is read, before the first round trip's answer is; the
+    // second round trip goes out after it, so the server has recorded the
+    // follow-up once that answer is back.
     QVERIFY(QTest::qWaitFor([&] { return s->server.requests().size() > before; }, 5000));
-    QTest::qWait(300);
+    QVERIFY2(s->QuietRoundTrip() && s->QuietRoundTrip(), qPrintable(s->failure));
     const tarvik_test::RecordedRequest r = s->server.requests()[before];
     QCOMPARE(r.group, group);
     QCOMPARE(r.command, command);
@@ -708,8 +824,11 @@ void BridgeTest::textFieldsAndKindRefusals()
     _NavigIdGUIDRenameUTF8 rename{};
     QVERIFY(!s.bridge->RenameObject(&rename, MSIType(5)));
     QVERIFY(!s.bridge->SetObjectDescription(nullptr, MSI_CONFIG));
-    QTest::qWait(300);
-    QCOMPARE(s.server.requests().size(), before);
+    // The keep-alive is the round trip: the server records in order, so
+    // anything sent before it is recorded before it.
+    QVERIFY(s.bridge->ResetTimeOut());
+    QVERIFY(s.server.waitForRequests(3, 4, 1, 5000));
+    QCOMPARE(s.server.requests().size(), before + 1);
 }
 
 // Destroying the bridge while the client waits for the server, or while
@@ -732,19 +851,25 @@ void BridgeTest::destroyWhilePending()
     WindowStub window;
     for (int round = 0; round < 3; ++round) {
         auto* bridge = new AsyncRequest(&window, &WindowStub::Navigator);
+        const int opened = Opened(server);
         QVERIFY(bridge->Connect(server.host().toStdString(), 15000, AR_ROLE_ADMIN));
+        // Each round destroys the bridge at another point: a pending connect
+        // at once or once the server has taken the connection; streaming
+        // replies after none, three or six of the trees.
         if (logIn) {
             QVERIFY(window.WaitFor("connect", round + 1));
             QVERIFY(bridge->LogIn(kUser, kPassword, 0));
+            const int trees = window.Count("navigator");
             for (int i = 0; i < 20; ++i)
                 bridge->AddRepositoryFolder("P" + std::to_string(i), "");
-            QTest::qWait(20 * round);
-        } else {
-            QTest::qWait(50 * round);
+            QVERIFY(window.WaitFor("navigator", trees + 3 * round));
+        } else if (round > 0) {
+            QVERIFY(QTest::qWaitFor([&] { return Opened(server) > opened; }, 8000));
         }
         const int seen = window.events.size();
         delete bridge;
-        QTest::qWait(200);
+        // The clients are closed: what is still to come is in the queue.
+        QVERIFY(QueueRoundTrip(&window, &window));
         QCOMPARE(window.events.size(), seen);
     }
     QVERIFY(!window.offThread);
@@ -760,12 +885,7 @@ void BridgeTest::editorRole()
     server.setPort(62002);
     server.setExtraArguments({"--role", "editor"});
     QVERIFY2(server.start(), qPrintable(server.errorString()));
-    auto connections = [&] {
-        int n = 0;
-        for (const QVariantMap& m : server.recordedMaps())
-            n += m.contains("opened");
-        return n;
-    };
+    auto connections = [&] { return Opened(server); };
     WindowStub window;
     auto* bridge = new AsyncRequest(&window, &WindowStub::Navigator);
     for (int round = 1; round <= 2; ++round) {
@@ -784,7 +904,7 @@ void BridgeTest::editorRole()
     QVERIFY(QTest::qWaitFor([&] { return connections() == 3; }, 5000));
     // Destroyed while connected: the close ends the session.
     delete bridge;
-    QTest::qWait(200);
+    QVERIFY(QueueRoundTrip(&window, &window));
     QCOMPARE(window.events, (QStringList{"disconnect", "disconnect"}));
     QCOMPARE(server.requests(5, 0).size(), 0);
     QVERIFY(!window.offThread);
@@ -851,7 +971,11 @@ void BridgeTest::consoleRole()
     QVERIFY(server.waitForRequests(3, 1, 1, 5000));
     QVERIFY(bridge->Connect(server.host().toStdString(), 12000, AR_ROLE_CONSOLE));
     QVERIFY(window.WaitFor("connect", 2));
-    QTest::qWait(300);
+    // The configuration list is the round trip: a second name space, and a
+    // second connected() with it, would come before its answer.
+    const int lists = spy.events.filter("sets").size();
+    QVERIFY(bridge->GetConfigurationList());
+    QVERIFY(QTest::qWaitFor([&] { return spy.events.filter("sets").size() > lists; }, 8000));
     QCOMPARE(window.events, (QStringList{"connect", "disconnect", "connect"}));
     QVERIFY(!window.offThread);
     QVERIFY(!spy.offThread);
@@ -935,9 +1059,8 @@ void BridgeTest::consoleCallbacks()
     auto* bridge = new AsyncRequest(&window, &WindowStub::Navigator);
     ConsoleSpy spy(bridge);
     FromReceiveThread([&] { inject(bridge); });
-    if (!expected.isEmpty())
-        QVERIFY(QTest::qWaitFor([&] { return spy.events.size() >= expected.size(); }, 5000));
-    QTest::qWait(100);
+    QVERIFY(QueueRoundTrip(bridge, &spy));
+    QVERIFY(!RetryPending(bridge));
     QCOMPARE(spy.events, expected);
     // No attempt was in progress: nothing announces a connection.
     QCOMPARE(window.events, QStringList{});
@@ -967,13 +1090,19 @@ void BridgeTest::consoleNameRetries()
     };
     failures();
     QVERIFY(server.waitForRequests(0, 1, 2, 5000));
-    QTest::qWait(1500);
+    // No second retry is due, and the configuration list is the round trip:
+    // a name request sent before it is recorded before it.
+    QTRY_VERIFY_WITH_TIMEOUT(!RetryPending(bridge), 5000);
+    QVERIFY(bridge->GetConfigurationList());
+    QVERIFY(server.waitForRequests(0, 0, 1, 5000));
     QCOMPARE(server.requests(0, 1).size(), 2);
 
     bridge->Disconnect();
     QVERIFY(window.WaitFor("disconnect"));
     failures();
-    QTest::qWait(1500);
+    // The failures' work has run and started no retry.
+    QVERIFY(QueueRoundTrip(bridge, &window));
+    QVERIFY(!RetryPending(bridge));
     QCOMPARE(server.requests(0, 1).size(), 2);
     QCOMPARE(window.events, (QStringList{"connect", "disconnect"}));
     delete bridge;
@@ -1013,8 +1142,9 @@ void BridgeTest::consoleDestroyWhileConnected()
                 bridge->GetStates();
             }
             QVERIFY(server.waitForRequests(0, 2, round + 1, 5000));
+            // Each round destroys the bridge at another point of the stream.
+            QVERIFY(QTest::qWaitFor([&] { return spy.events.filter("sets").size() >= round; }, 8000));
         }
-        QTest::qWait(20 * round);
         const int seen = window.events.size();
         const int spied = spy.events.size();
         QElapsedTimer clock;
@@ -1022,7 +1152,8 @@ void BridgeTest::consoleDestroyWhileConnected()
         delete bridge;
         // Far below the 15 s the command thread would wait for its reply.
         QVERIFY2(clock.elapsed() < 3000, qPrintable(QString::number(clock.elapsed())));
-        QTest::qWait(200);
+        // The clients are closed: what is still to come is in the queue.
+        QVERIFY(QueueRoundTrip(&window, &spy));
         QCOMPARE(window.events.size(), seen);
         QCOMPARE(spy.events.size(), spied);
     }

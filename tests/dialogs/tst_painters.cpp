@@ -15,6 +15,8 @@
 #include <QTest>
 #include <QTreeView>
 
+#include <memory>
+
 namespace {
 
 const QColor kSelected(0, 113, 189);
@@ -75,6 +77,27 @@ struct Rows {
     }
     QStandardItemModel model;
 };
+
+// Runs the event loop until what is queued now, and what that queues in
+// turn, has been handled: `passes` calls, each queued by the one before.
+// The update requests a widget posts come after the calls queued with them,
+// so each pass also paints what was asked for before it.
+void QueuePass(const std::shared_ptr<int>& left)
+{
+    QMetaObject::invokeMethod(
+        qApp, [left] {
+            if (--*left > 0)
+                QueuePass(left);
+        },
+        Qt::QueuedConnection);
+}
+
+bool RunQueue(int passes)
+{
+    auto left = std::make_shared<int>(passes);
+    QueuePass(left);
+    return QTest::qWaitFor([&] { return *left == 0; }, 5000);
+}
 
 class PaintCounter : public QObject
 {
@@ -258,7 +281,7 @@ void PaintersTest::parkedCursorPaintsOnlyAHandful()
     view.resize(400, 200);
     view.show();
     QVERIFY(QTest::qWaitForWindowExposed(&view));
-    QTest::qWait(50);
+    QVERIFY(RunQueue(3));
 
     PaintCounter counter;
     view.viewport()->installEventFilter(&counter);
@@ -267,7 +290,8 @@ void PaintersTest::parkedCursorPaintsOnlyAHandful()
     QMouseEvent move(QEvent::MouseMove, park, view.viewport()->mapToGlobal(park), Qt::NoButton, Qt::NoButton,
                      Qt::NoModifier);
     QApplication::sendEvent(view.viewport(), &move);
-    QTest::qWait(300);
+    // A view that repaints itself from its paint would go on painting here.
+    QVERIFY(RunQueue(10));
     QVERIFY2(counter.paints <= 3, qPrintable(QString::number(counter.paints)));
 }
 

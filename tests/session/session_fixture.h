@@ -34,6 +34,7 @@ struct Delivered {
     Bytes message;
     long fileSize = 0;
     std::string path;
+    std::vector<int> codesBefore;  // the connection codes reported before an export's result
 };
 
 class Recorder {
@@ -100,7 +101,7 @@ private:
         auto* buffer = static_cast<CMIRELBuffer*>(message);
         std::lock_guard<std::mutex> lock(self->m_mutex);
         self->m_delivered.push_back(
-            {13, status, Bytes(buffer->data(), buffer->data() + buffer->size()), fileSize, path});
+            {13, status, Bytes(buffer->data(), buffer->data() + buffer->size()), fileSize, path, self->m_codes});
         self->m_cv.notify_all();
         return true;
     }

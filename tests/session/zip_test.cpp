@@ -2,6 +2,7 @@
 // loopback TCP.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -193,6 +194,10 @@ TEST(ZipExport, BodyReplacesTargetOnlyWhenComplete)
         ASSERT_GE(delivered.size(), 1u);
         EXPECT_EQ(delivered[0].slot, 13);
         EXPECT_EQ(delivered[0].fileSize, static_cast<long>(body.size()));
+        // A body cut by the loss is answered for while the connection is
+        // still the owner's current one: before the loss is reported.
+        const std::vector<int>& before = delivered[0].codesBefore;
+        EXPECT_EQ(std::count(before.begin(), before.end(), mirel::kCodeBroken), 0);
         if (c.expectFile) {
             EXPECT_EQ(delivered[0].path, c.target);
             EXPECT_EQ(ReadFile(c.target), body);

@@ -3,8 +3,10 @@
 // directory with its own settings file; modal dialogs are answered by the
 // WindowBot from the event loop.
 #include "adminsettings.h"
+#include "asyncrequest.h"
 #include "mainwindow.h"
 #include "mireltestserver.h"
+#include "quitsignals.h"
 #include "windowbot.h"
 #include "windowtestmain.h"
 
@@ -26,9 +28,13 @@
 #include <QTreeView>
 #include <QtTest>
 
+#include <csignal>
+
 #if defined(_WIN32)
 #include <windows.h>
 #include <psapi.h>
+#else
+#include <unistd.h>
 #endif
 
 using tarvik_test::MirelTestServer;
@@ -73,6 +79,17 @@ int Commands(const MirelTestServer &server)
     for (const RecordedRequest &r : server.requests())
         n += !(r.group == 3 && r.command == 4);
     return n;
+}
+
+// A round trip to the server over the window's own connection: the
+// keep-alive, sent through the window's bridge, is recorded after every
+// request the window sent before it.
+bool KeepAliveRoundTrip(MainWindow *window, const MirelTestServer &server)
+{
+    auto *bridge = window->findChild<AsyncRequest *>();
+    const int before = server.requests(3, 4).size();
+    return bridge && bridge->ResetTimeOut() &&
+           QTest::qWaitFor([&] { return server.requests(3, 4).size() > before; }, kWait);
 }
 
 // Answers the window's file dialog with a path, typed as a user would.
@@ -124,6 +141,16 @@ private slots:
     void replyAfterALossDoesNotRefillTheViews();
     void stalledRepliesGiveTheWindowBack();
     void replyWithoutTreeShowsTheUnknownError();
+    void emptiedViewsTakeTheirSelectionAlong_data();
+    void emptiedViewsTakeTheirSelectionAlong();
+    void userCommandsActOnTheHighlightedRow();
+    void closingTheWindowEndsTheProgram_data();
+    void closingTheWindowEndsTheProgram();
+    void stopWhileConnectingThenSettingsConnect();
+    void cutExportSaysSoAndLeavesNoFile_data();
+    void cutExportSaysSoAndLeavesNoFile();
+    void signalDuringExportEndsThroughTheWindow_data();
+    void signalDuringExportEndsThroughTheWindow();
     void hostileServer_data();
     void hostileServer();
 
@@ -145,6 +172,9 @@ private:
     // The action dialog's preset name at its next showing; it is cancelled.
     void PeekAction(QString *preset);
     bool WaitRequests(MirelTestServer &server, int group, int command, int count);
+    // Exports "Базовый набор" into a new folder "exports" whose path it gives;
+    // the server's export reply stops after its first bytes by fault.
+    QString StartCutExport(MirelTestServer &server, const QString &fault);
 
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<WindowBot> m_bot;
@@ -258,6 +288,27 @@ void WindowTest::PeekAction(QString *preset)
 bool WindowTest::WaitRequests(MirelTestServer &server, int group, int command, int count)
 {
     return server.waitForRequests(group, command, count, kWait);
+}
+
+QString WindowTest::StartCutExport(MirelTestServer &server, const QString &fault)
+{
+    // The reply's header and record are 60 bytes: ten bytes of the body follow.
+    server.setScenarioJson(
+        QString(R"({"base": "default.json", "faults": [{"group": 0, "command": 51, "%1": 70}]})").arg(fault).toUtf8());
+    if (!server.start())
+        return QString();
+    WriteIni(server.host(), "");
+    AnswerLogin(kAdmin, kAdminPassword, 0);
+    Start();
+    if (!QTest::qWaitFor([this] { return LoggedIn(); }, kWait))
+        return QString();
+    const QString exportDir = m_dir->filePath("exports");
+    QDir().mkpath(exportDir);
+    m_bot->On("QFileDialog", [exportDir](QDialog *d) { ChooseFile(d, exportDir + "/base_set"); }, 1);
+    if (!ClickTree(U("Базовый набор")))
+        return QString();
+    Button("SaveButton")->click();
+    return WaitRequests(server, 0, 51, 1) ? exportDir : QString();
 }
 
 // ---------------------------------------------------------------------------
@@ -491,7 +542,7 @@ void WindowTest::repositoryCommandsReachServerAndRefresh()
     const int before = Commands(server);
     m_bot->On("ExerciseActionForm", [](QDialog *d) { WindowBot::Click(d, "cancelButton"); }, 1);
     Button("RAddFolder")->click();
-    QTest::qWait(200);
+    QVERIFY(KeepAliveRoundTrip(m_window.get(), server));
     QCOMPARE(Commands(server), before);
     QVERIFY(Button("RAddFolder")->isEnabled());
 }
@@ -807,7 +858,8 @@ void WindowTest::usersPageWithoutEditRight()
     Button("PanelSwitch")->click();
     // Opened for viewing only (kind 0): the list comes, the buttons stay off.
     QVERIFY(server.waitForRequests(5, 2, 1, kWait) || server.waitForRequests(5, 3, 1, kWait));
-    QTest::qWait(300);
+    // The edit right comes before the list.
+    QTRY_VERIFY_WITH_TIMEOUT(Users()->model()->rowCount() > 0, kWait);
     for (const char *b : {"AddUser", "EditUser", "DeleteUser", "BlockUser", "UnblockUser"})
         QVERIFY2(!Button(b)->isEnabled(), b);
 }
@@ -842,7 +894,7 @@ void WindowTest::zipExportWritesFileAndImportStreamsIt()
     Button("SaveButton")->click();
     QTRY_VERIFY_WITH_TIMEOUT(!m_bot->Messages().isEmpty(), kWait);
     QVERIFY(m_bot->Messages().last().contains(U("уже существует")));
-    QTest::qWait(200);
+    QVERIFY(KeepAliveRoundTrip(m_window.get(), server));
     QCOMPARE(server.requests(0, 51).size(), 1);
 
     // Import the file into a project as a new set.
@@ -1134,11 +1186,17 @@ void WindowTest::replyAfterALossDoesNotRefillTheViews()
     m_bot->On("MessageBoxForm", [](QDialog *d) { WindowBot::Click(d, "cancelButton"); });
     Start();
     QTRY_VERIFY_WITH_TIMEOUT(LoggedIn(), kWait);
+    // The window goes on trying the server, which is gone. The client takes
+    // the next attempt only once it has ended the lost session, after that
+    // session's last reply, so once that attempt has failed as well the late
+    // reply has long reached the window.
+    QSignalSpy ends(m_window->findChild<AsyncRequest *>(), &AsyncRequest::disconnected);
+    QVERIFY(ends.isValid());
     AcceptAction(U("После потери"));
     Button("RAddFolder")->click();
     QVERIFY(WaitRequests(server, 0, 1, 1));
     QTRY_VERIFY_WITH_TIMEOUT(!server.isRunning(), kWait);
-    QTest::qWait(1500);
+    QTRY_VERIFY_WITH_TIMEOUT(ends.count() >= 2, kWait);
     QCOMPARE(Tree()->model()->rowCount(), 0);
     QCOMPARE(Table()->model()->rowCount(), 0);
     QVERIFY(!Button("RAddFolder")->isEnabled());
@@ -1197,6 +1255,273 @@ void WindowTest::replyWithoutTreeShowsTheUnknownError()
     QCOMPARE(m_bot->Messages(), QStringList{U("Неизвестная ошибка. Код ошибки: 0. Код возврата: -1.")});
     QTRY_VERIFY_WITH_TIMEOUT(Button("RAddFolder")->isEnabled(), kWait);
     QCOMPARE(Tree()->model()->rowCount(), 2);
+}
+
+void WindowTest::emptiedViewsTakeTheirSelectionAlong_data()
+{
+    // How the views are emptied and filled again: a change of user on the
+    // same connection, or a lost connection and the other server.
+    QTest::addColumn<bool>("reconnect");
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("second");
+    QTest::newRow("change of user") << false << "127.0.5.61" << "";
+    QTest::newRow("reconnection") << true << "127.0.5.62" << "127.0.5.63";
+}
+
+void WindowTest::emptiedViewsTakeTheirSelectionAlong()
+{
+    // Objects highlighted (and a copy started) before the views were emptied
+    // are not what the commands act on afterwards: the views come back with
+    // nothing highlighted, and every command says that nothing is selected.
+    QFETCH(bool, reconnect);
+    QFETCH(QString, first);
+    QFETCH(QString, second);
+    MirelTestServer one(first);
+    QVERIFY2(one.start(), qPrintable(one.errorString()));
+    std::unique_ptr<MirelTestServer> two;
+    if (reconnect) {
+        two = std::make_unique<MirelTestServer>(second);
+        QVERIFY2(two->start(), qPrintable(two->errorString()));
+    }
+    WriteIni(first, second);
+    AnswerLogin(kAdmin, kAdminPassword);
+    m_bot->On("MessageBoxForm", [](QDialog *d) { WindowBot::Click(d, "cancelButton"); });
+    Start();
+    QTRY_VERIFY_WITH_TIMEOUT(LoggedIn(), kWait);
+    QVERIFY(ClickTree(U("Резервная")));
+    Button("RCopy")->click();
+    QVERIFY(ClickTable(1));
+
+    if (reconnect) {
+        AnswerLogin(kAdmin, kAdminPassword);
+        one.stop();
+    } else {
+        AnswerLogin("shift", "Shift1234");
+        Button("Logout")->click();
+    }
+    MirelTestServer &now = reconnect ? *two : one;
+    QTRY_VERIFY_WITH_TIMEOUT(now.requests(5, 0).size() == (reconnect ? 1 : 2) && LoggedIn() &&
+                                 Table()->model()->rowCount() > 0, kWait);
+    QVERIFY(Tree()->selectionModel()->selectedIndexes().isEmpty());
+    QVERIFY(Table()->selectionModel()->selectedIndexes().isEmpty());
+
+    const int before = Commands(now);
+    const struct {
+        const char *button;
+        const char *text;
+    } cases[] = {
+        {"RSetCurrent", "Необходимо выбрать конфигурацию, которую вы хотите назначить активной."},
+        {"SaveButton", "Необходимо выбрать набор или конфигурацию, которую вы хотите экспортировать."},
+        {"RMove", "Необходимо выбрать конфигурацию, которую вы хотите перенести в рабочий набор."},
+        {"RAddSet", "Необходимо выбрать папку, в которую вы хотите добавить набор."},
+        {"RDelete", "Необходимо выбрать элемент дерева для удаления."},
+        {"LoadButton", "Необходимо выбрать набор или проект, куда вы хотите импортировать конфигурацию или набор."},
+        {"RSettings", "Необходимо выбрать набор, для которого необходимо задать адреса."},
+        {"RPaste", "Необходимо выбрать объект, куда вы хотите скопировать."},
+        {"WSSetCurrent", "Необходимо выбрать конфигурацию, которую вы хотите назначить активной."},
+        {"WSDelete", "Необходимо выбрать конфигурацию для удаления."},
+        {"WSCopy", "Необходимо выбрать конфигурацию, копию которой вы хотите сделать."},
+        {"WSMove", "Необходимо выбрать конфигурацию, которую вы хотите перенести в репозиторий."},
+    };
+    for (const auto &c : cases) {
+        const int boxes = m_bot->Messages().size();
+        QVERIFY2(Button(c.button)->isEnabled(), c.button);
+        Button(c.button)->click();
+        QTRY_COMPARE_WITH_TIMEOUT(m_bot->Messages().size(), boxes + 1, kWait);
+        QCOMPARE(m_bot->Messages().last(), U(c.text));
+    }
+    // The copy started before is gone too: a paste onto a set the new
+    // session highlights asks for the object to copy.
+    QVERIFY(ClickTree(U("Ночной режим")));
+    Button("RPaste")->click();
+    QTRY_COMPARE_WITH_TIMEOUT(m_bot->Messages().last(),
+                              U("Необходимо выбрать объект, копию которого вы ходите сделать."), kWait);
+    QCOMPARE(m_bot->Count("ExerciseActionForm"), 0);
+    QCOMPARE(Commands(now), before);
+}
+
+void WindowTest::userCommandsActOnTheHighlightedRow()
+{
+    // A user row whose highlight was taken away (Ctrl+click), or one that
+    // the previous log-in highlighted, is not what edit and delete act on.
+    MirelTestServer server("127.0.5.64");
+    QVERIFY2(server.start(), qPrintable(server.errorString()));
+    WriteIni("127.0.5.64", "");
+    AnswerLogin(kAdmin, kAdminPassword);
+    m_bot->On("MessageBoxForm", [](QDialog *d) {
+        // "Да" to the question, close for the refusals.
+        WindowBot::Click(d, d->findChild<QLabel *>("FirstString")->text().startsWith(U("Вы действительно"))
+                                ? "okButton" : "cancelButton");
+    });
+    Start();
+    QTRY_VERIFY_WITH_TIMEOUT(LoggedIn(), kWait);
+    auto openUsers = [this] {
+        Button("PanelSwitch")->click();
+        return QTest::qWaitFor([this] { return Users()->model()->rowCount() == 4 && Button("DeleteUser")->isEnabled(); },
+                               kWait);
+    };
+    auto refused = [this](const char *button, const char *text) {
+        const int boxes = m_bot->Messages().size();
+        Button(button)->click();
+        return QTest::qWaitFor([&] { return m_bot->Messages().size() > boxes; }, kWait) &&
+               m_bot->Messages().last() == U(text);
+    };
+    QVERIFY(openUsers());
+    ClickUserRow(1);
+    const QModelIndex row1 = Users()->model()->index(1, 0);
+    QTest::mouseClick(Users()->viewport(), Qt::LeftButton, Qt::ControlModifier, Users()->visualRect(row1).center());
+    QVERIFY(Users()->selectionModel()->selectedRows().isEmpty());
+    QVERIFY(refused("EditUser", "Необходимо выбрать пользователя для редактирования."));
+    QVERIFY(refused("DeleteUser", "Необходимо выбрать пользователя для удаления."));
+
+    ClickUserRow(2);
+    AnswerLogin(kAdmin, kAdminPassword);
+    Button("Logout")->click();
+    QTRY_VERIFY_WITH_TIMEOUT(server.requests(5, 0).size() == 2 && LoggedIn(), kWait);
+    QVERIFY(openUsers());
+    QVERIFY(Users()->selectionModel()->selectedRows().isEmpty());
+    QVERIFY(W<QLineEdit>("UserNameEdit")->text().isEmpty());
+    QVERIFY(refused("DeleteUser", "Необходимо выбрать пользователя для удаления."));
+    QCOMPARE(server.requests(5, 4).size(), 0);
+}
+
+void WindowTest::closingTheWindowEndsTheProgram_data()
+{
+    // server: none (nothing listens: attempts fail and are retried), silent
+    // (an attempt waits for its session), default (logged in).
+    QTest::addColumn<QString>("server");
+    QTest::addColumn<QString>("address");
+    QTest::newRow("attempts fail") << "none" << "127.0.5.50";
+    // A host name is never tried: the window only waits between attempts.
+    QTest::newRow("between attempts") << "none" << "localhost";
+    QTest::newRow("attempt waits") << "no_session_message" << "127.0.5.51";
+    QTest::newRow("logged in") << "default" << "127.0.5.54";
+}
+
+void WindowTest::closingTheWindowEndsTheProgram()
+{
+    // The user's close of the window ends the program whatever it is doing,
+    // and no other dialog takes the window's place.
+    QFETCH(QString, server);
+    QFETCH(QString, address);
+    MirelTestServer peer(address, server);
+    if (server != "none")
+        QVERIFY2(peer.start(), qPrintable(peer.errorString()));
+    WriteIni(address, "");
+    AnswerLogin(kAdmin, kAdminPassword);
+    m_bot->On("ConnectForm", [](QDialog *d) { WindowBot::Click(d, "okButton"); });
+    Start();
+    auto *box = W<QDialog>("ConnectionProcessForm");
+    if (server == "default")
+        QTRY_VERIFY_WITH_TIMEOUT(LoggedIn(), kWait);
+    else
+        QTRY_VERIFY_WITH_TIMEOUT(box->isVisible(), kWait);
+    // As the window system delivers a click on the title bar's close button.
+    QTimer::singleShot(0, m_window.get(), [this] {
+        QCloseEvent close;
+        QApplication::sendEvent(m_window->windowHandle(), &close);
+    });
+    QVERIFY(RunUntilQuit(kWait));
+    QCOMPARE(m_bot->Count("ConnectForm"), 0);
+    for (QWidget *w : QApplication::topLevelWidgets())
+        QVERIFY2(!w->isVisible() || !qobject_cast<QDialog *>(w), qPrintable(w->objectName()));
+}
+
+void WindowTest::stopWhileConnectingThenSettingsConnect()
+{
+    // "Закрыть" on the progress box while nothing answers: the settings
+    // dialog comes, and its "ОК" with a working server connects and logs in.
+    MirelTestServer server("127.0.5.53");
+    QVERIFY2(server.start(), qPrintable(server.errorString()));
+    WriteIni("127.0.5.52", "");
+    m_bot->On("ConnectionProcessForm", [](QDialog *d) { WindowBot::Click(d, "cancelButton"); }, 1);
+    m_bot->On("ConnectForm", [](QDialog *d) {
+        WindowBot::Type(d, "ServerIPEdit1", "127.0.5.53");
+        WindowBot::Click(d, "okButton");
+    }, 1);
+    AnswerLogin(kAdmin, kAdminPassword);
+    Start();
+    QTRY_VERIFY_WITH_TIMEOUT(LoggedIn(), kWait);
+    QCOMPARE(m_bot->Count("ConnectForm"), 1);
+    QCOMPARE(server.requests(5, 0).size(), 1);
+    QVERIFY(m_window->isVisible());
+}
+
+void WindowTest::cutExportSaysSoAndLeavesNoFile_data()
+{
+    // How the body stops: the server closes the connection, or it sends
+    // nothing more until the window's stall limit ends the connection.
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<int>("waitMs");
+    QTest::newRow("connection closed") << "close_after_bytes" << "127.0.5.57" << kWait;
+    QTest::newRow("body stalls") << "stall_after_bytes" << "127.0.5.58" << 45000;
+}
+
+void WindowTest::cutExportSaysSoAndLeavesNoFile()
+{
+    // The export's failure is told, and the box stays up while the lost
+    // connection takes its course (the bot answers it only then); neither
+    // the file nor its temporary remains.
+    QFETCH(QString, fault);
+    QFETCH(QString, address);
+    QFETCH(int, waitMs);
+    const QString failure = U("Сервер выполнил экспорт, но файл не был записан.");
+    bool answered = false, stayedUp = false;
+    m_bot->On("MessageBoxForm", [this, failure, &answered, &stayedUp](QDialog *d) {
+        auto *poll = new QTimer(d);
+        connect(poll, &QTimer::timeout, d, [this, d, poll, failure, &answered, &stayedUp] {
+            if (Button("Logout")->isEnabled())
+                return;
+            poll->stop();
+            stayedUp = d->isVisible() && d->findChild<QLabel *>("FirstString")->text() == failure;
+            answered = true;
+            WindowBot::Click(d, "cancelButton");
+        });
+        poll->start(10);
+    }, 1);
+    MirelTestServer server(address);
+    const QString exportDir = StartCutExport(server, fault);
+    QVERIFY2(!exportDir.isEmpty(), qPrintable(server.errorString()));
+    QTRY_VERIFY_WITH_TIMEOUT(answered, waitMs);
+    QCOMPARE(m_bot->Messages(), QStringList{failure});
+    QVERIFY(stayedUp);
+    QCOMPARE(QDir(exportDir).entryList(QDir::Files | QDir::Hidden), QStringList());
+    // The window goes on: it connects and logs in again.
+    QTRY_VERIFY_WITH_TIMEOUT(LoggedIn(), kWait);
+}
+
+void WindowTest::signalDuringExportEndsThroughTheWindow_data()
+{
+    QTest::addColumn<int>("signal");
+    QTest::addColumn<QString>("address");
+    QTest::newRow("SIGTERM") << int(SIGTERM) << "127.0.5.59";
+    QTest::newRow("SIGINT") << int(SIGINT) << "127.0.5.60";
+}
+
+void WindowTest::signalDuringExportEndsThroughTheWindow()
+{
+    // The export's body stalls with its temporary file open; a signal to the
+    // process ends the program as the window's close does (the loop ends,
+    // the window goes), and the temporary file goes with it.
+    QFETCH(int, signal);
+    QFETCH(QString, address);
+    MirelTestServer server(address);
+    const QString exportDir = StartCutExport(server, "stall_after_bytes");
+    QVERIFY2(!exportDir.isEmpty(), qPrintable(server.errorString()));
+    const QuitSignals quitSignals(m_window.get());
+    QVERIFY(quitSignals.Installed());
+    QTRY_VERIFY_WITH_TIMEOUT(QDir(exportDir).entryList(QDir::Files | QDir::Hidden).join(' ').contains(".part"),
+                             kWait);
+#if defined(_WIN32)
+    std::raise(signal);
+#else
+    ::kill(::getpid(), signal);
+#endif
+    QVERIFY(RunUntilQuit(kWait));
+    QVERIFY(!m_window->isVisible());
+    m_window.reset();
+    QCOMPARE(QDir(exportDir).entryList(QDir::Files | QDir::Hidden), QStringList());
 }
 
 namespace {

@@ -53,7 +53,9 @@ const Route* Find(unsigned group, unsigned command)
 
 namespace {
 
-const mirel::RoutedRole kAdminRole{{"admin", 62001, kMagicAdminServer}, asroute::kAdminTable, false};
+// An export cut by a lost connection reports its failure before the loss,
+// while the connection it belongs to is still the current one.
+const mirel::RoutedRole kAdminRole{{"admin", 62001, kMagicAdminServer, true}, asroute::kAdminTable, false};
 
 constexpr size_t kExportSizeOffset = 28;                // u64 in the payload
 constexpr size_t kExportMinPayload = 36;

@@ -25,11 +25,19 @@ void AddressLists::CloseDialogs()
     m_dialogs.CloseByProgram(m_form);
 }
 
+void AddressLists::Forget()
+{
+    ++m_session;
+    m_statesArrived = false;
+    m_soundArrived = false;
+}
+
 void AddressLists::Request(const _NavigIdGUID &id)
 {
     // The lists are shown and written back for this set, whatever is selected
     // when they arrive; older halves of an earlier request are dropped.
     m_target = id;
+    m_targetSession = m_session;
     m_statesArrived = false;
     m_soundArrived = false;
     _NavigIdGUID request = id;
@@ -41,6 +49,7 @@ void AddressLists::Request(const _NavigIdGUID &id)
 
 void AddressLists::OnRepositorySettings()
 {
+    m_page.ReadViewSelections();
     const QString title = U("Назначение списка адресов");
     MSIDetails item;
     if (m_page.Tree().GetSelectedItemFullDetails(item) != 0)
@@ -67,6 +76,8 @@ void AddressLists::OnWorkSetSettings()
 
 void AddressLists::OnStatesList(const QString &text)
 {
+    if (m_targetSession != m_session)
+        return;
     m_states = text;
     m_statesArrived = true;
     if (m_soundArrived)
@@ -75,6 +86,8 @@ void AddressLists::OnStatesList(const QString &text)
 
 void AddressLists::OnSoundList(const QString &text)
 {
+    if (m_targetSession != m_session)
+        return;
     m_sounds = text;
     m_soundArrived = true;
     if (m_statesArrived)
@@ -89,7 +102,8 @@ void AddressLists::ShowBoth()
         return;
     const _NavigIdGUID target = m_target;
     m_form->SetIPLists(m_states, m_sounds);
-    if (m_dialogs.Run(m_form) != DialogEnd::Accepted || !m_window.IsLoggedIn())
+    const unsigned session = m_session;
+    if (m_dialogs.Run(m_form) != DialogEnd::Accepted || !m_window.IsLoggedIn() || session != m_session)
         return;
     const QByteArray states = m_form->GetIPStatesList().toUtf8();
     const QByteArray sounds = m_form->GetIPSoundsList().toUtf8();

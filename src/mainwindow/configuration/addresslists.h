@@ -26,6 +26,9 @@ public:
     void OnStatesList(const QString &text);
     void OnSoundList(const QString &text);
     void CloseDialogs();
+    // A log-in ended (log-out, lost connection): what the previous user asked
+    // for is not shown to or sent for the next.
+    void Forget();
 
 private:
     void OnRepositorySettings();
@@ -36,6 +39,9 @@ private:
     IPListForm *m_form = nullptr;
 
     _NavigIdGUID m_target{};
+    // Counts the log-ins' ends; the lists belong to the one they were asked in.
+    unsigned m_session = 0;
+    unsigned m_targetSession = 0;
     bool m_statesArrived = false;
     bool m_soundArrived = false;
     QString m_states;

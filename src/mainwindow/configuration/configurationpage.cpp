@@ -139,6 +139,11 @@ void ConfigurationPage::AttachLiveModels(bool live)
     m_ui->RepositoryTree->setModel(live ? m_treeModel.get() : m_emptyTreeModel.get());
     m_ui->WorkConfigTable->setModel(live ? m_tableModel.get() : m_emptyTableModel.get());
     FollowViewSelections();
+    // Whoever logs in next starts with nothing highlighted, so nothing is
+    // selected for the commands either, and with no copy started.
+    m_treeModel->SetSelectedItem(nullptr);
+    m_treeModel->SetRTRSource(nullptr);
+    m_tableModel->ClearSelection();
     m_ui->RepositoryTree->header()->setSectionResizeMode(1, QHeaderView::Stretch);
     m_ui->WorkConfigTable->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
 }
@@ -234,14 +239,22 @@ bool ConfigurationPage::RunAction(int action, const QString &name, const QString
     return m_dialogs.Run(m_actionForm) == DialogEnd::Accepted;
 }
 
-bool ConfigurationPage::TreeSelectionStill(const MSIDetails &before) const
+void ConfigurationPage::ReadViewSelections()
 {
+    OnTreeSelectionChanged();
+    OnTableSelectionChanged();
+}
+
+bool ConfigurationPage::TreeSelectionStill(const MSIDetails &before)
+{
+    ReadViewSelections();
     MSIDetails now;
     return m_treeModel->GetSelectedItemFullDetails(now) == 0 && SameIdentity(before, now);
 }
 
-bool ConfigurationPage::TableSelectionStill(const MSIDetails &before) const
+bool ConfigurationPage::TableSelectionStill(const MSIDetails &before)
 {
+    ReadViewSelections();
     MSIDetails now;
     return m_tableModel->GetSelectedItemFullDetails(now) == 0 && SameIdentity(before, now);
 }
@@ -259,6 +272,7 @@ const VerdictTexts kAddSetVerdicts = {
 
 void ConfigurationPage::OnAddSet()
 {
+    ReadViewSelections();
     MSIDetails item;
     if (!m_dialogs.Allowed(m_treeModel->CanAddSet(), U("Добавление набора"), kAddSetVerdicts) ||
         !Prepare(&item, nullptr, [this] { return RunAction(EA_AddConfigSet, QString(), QString()); }))
@@ -287,6 +301,7 @@ const DeleteQuestion kDeleteUnknownQuestion = {MSI_ROOT, "Удаление не�
 
 void ConfigurationPage::OnDeleteRepItem()
 {
+    ReadViewSelections();
     MSIDetails item;
     if (!m_dialogs.Allowed(m_treeModel->CanDeleteItem(), U("Удаление"), kDeleteRepItemVerdicts))
         return;
@@ -309,6 +324,7 @@ const VerdictTexts kCopyRepToWorkVerdicts = {
 
 void ConfigurationPage::OnCopyRepToWork()
 {
+    ReadViewSelections();
     MSIDetails item;
     if (!m_dialogs.Allowed(m_treeModel->CanCopyToWork(), U("Копирование в рабочий набор"), kCopyRepToWorkVerdicts) ||
         !Prepare(&item, nullptr, [this] {
@@ -324,6 +340,7 @@ void ConfigurationPage::OnCopyRepToWork()
 
 void ConfigurationPage::OnRepSetCurrentCfg()
 {
+    ReadViewSelections();
     const QString title = U("Назначение активной конфигурации");
     MSIDetails item;
     if (m_treeModel->GetSelectedItemFullDetails(item) != 0)
@@ -337,6 +354,7 @@ void ConfigurationPage::OnRepSetCurrentCfg()
 
 void ConfigurationPage::OnCopyRepToRepStart()
 {
+    ReadViewSelections();
     if (m_treeModel->CanStartRTRCopy() == MV_ALLOWED)
         m_treeModel->SetRTRSource(m_treeModel->SelectedItem());
 }
@@ -363,6 +381,7 @@ const RTRCopyAction kRTRCopyActions[] = {
 
 void ConfigurationPage::OnCopyRepToRepExecute()
 {
+    ReadViewSelections();
     if (!m_dialogs.Allowed(m_treeModel->CanExecuteRTRCopy(), U("Копирование объекта"), kCopyRepToRepVerdicts))
         return;
     MSIDetails target, source;
@@ -404,6 +423,7 @@ const VerdictTexts kDeleteWorkConfigVerdicts = {
 
 void ConfigurationPage::OnDeleteWorkConfig()
 {
+    ReadViewSelections();
     const QString title = U("Удаление конфигурации");
     MSIDetails item;
     if (!m_dialogs.Allowed(m_tableModel->CanDeleteConfig(), title, kDeleteWorkConfigVerdicts) ||
@@ -425,6 +445,7 @@ const VerdictTexts kSetCurrentCfgVerdicts = {
 
 void ConfigurationPage::OnSetCurrentCfg()
 {
+    ReadViewSelections();
     if (!m_dialogs.Allowed(m_tableModel->CanSetActive(), U("Назначение активной конфигурации"), kSetCurrentCfgVerdicts))
         return;
     m_window.SendAndWait([this] { return m_request->SetCurrentConfiguration(m_tableModel->GetSelectedConfigGUID()); });
@@ -440,6 +461,7 @@ const VerdictTexts kCopyWorkToRepTargetVerdicts = {
 
 void ConfigurationPage::OnCopyWorkToRep()
 {
+    ReadViewSelections();
     const QString title = U("Копирование в репозиторий");
     MSIDetails target, config;
     if (!m_dialogs.Allowed(m_tableModel->CanCopyToRep(), title, kCopyWorkToRepSourceVerdicts) ||
@@ -457,6 +479,7 @@ void ConfigurationPage::OnCopyWorkToRep()
 
 void ConfigurationPage::OnCopyAllWorkToRep()
 {
+    ReadViewSelections();
     if (m_treeModel->CanCopyAllFromWork() != MV_ALLOWED)
         return;
     MSIDetails target, config;
@@ -482,6 +505,7 @@ const VerdictTexts kCopyWorkToWorkVerdicts = {
 
 void ConfigurationPage::OnCopyWorkToWork()
 {
+    ReadViewSelections();
     MSIDetails config;
     if (!m_dialogs.Allowed(m_tableModel->CanCopyToRep(), U("Копирование конфигурации"), kCopyWorkToWorkVerdicts) ||
         !Prepare(nullptr, &config, [this] {

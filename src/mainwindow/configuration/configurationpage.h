@@ -54,9 +54,13 @@ public:
     bool RunAction(int action, const QString &name, const QString &desc);
     std::string ActionName() const;
     std::string ActionDesc() const;
+    // Commands act on what the views highlight: the models' selected items
+    // are taken from the views' selection models when a command starts and
+    // again after each of its dialogs.
+    void ReadViewSelections();
     // Whether the object is still the one highlighted in its view.
-    bool TreeSelectionStill(const MSIDetails &before) const;
-    bool TableSelectionStill(const MSIDetails &before) const;
+    bool TreeSelectionStill(const MSIDetails &before);
+    bool TableSelectionStill(const MSIDetails &before);
 
     // The repository and working-set commands (their buttons, and the
     // window's slots of the same names).

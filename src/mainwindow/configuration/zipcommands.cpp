@@ -68,6 +68,7 @@ bool ZipCommands::AskZipFile(bool save, const QString &directory, const QString 
 
 void ZipCommands::OnImport()
 {
+    m_page.ReadViewSelections();
     const QString title = U("Импортирование конфигурации или набора");
     MSIDetails item;
     if (!Begin(m_page.Tree().CanImport(), title, kImportVerdicts, item))
@@ -101,6 +102,7 @@ const VerdictTexts kExportVerdicts = {
 
 void ZipCommands::OnExport()
 {
+    m_page.ReadViewSelections();
     const QString title = U("Экспортирование конфигурации или набора");
     MSIDetails item;
     if (!Begin(m_page.Tree().CanCopyToWork(), title, kExportVerdicts, item))

@@ -30,9 +30,10 @@ public:
     void OnExport();
 
 private:
-    // The start both commands share: the server's inactivity timer restarts,
-    // the tree model's verdict on the command is checked (a refusal is shown)
-    // and the highlighted object's details are read. False when refused.
+    // The start both commands share, once the selections were read from the
+    // views: the server's inactivity timer restarts, the tree model's verdict
+    // on the command is checked (a refusal is shown) and the highlighted
+    // object's details are read. False when refused.
     bool Begin(int verdict, const QString &title, const VerdictTexts &texts, MSIDetails &item);
     // Runs the zip file dialog, for a file to save or an existing one to open,
     // starting in directory (when given) with file proposed. False when

@@ -48,9 +48,20 @@ ConnectionFlow::ConnectionFlow(const PageContext &context)
 
 ConnectionFlow::~ConnectionFlow()
 {
+    Close();
+}
+
+void ConnectionFlow::Close()
+{
+    m_closing = true;
     m_retryTimer.stop();
     m_attemptTimer.stop();
     m_loginTimer.stop();
+}
+
+void ConnectionFlow::HideProgress()
+{
+    m_progressForm->hide();
 }
 
 void ConnectionFlow::SetLoginWait(int ms)
@@ -85,6 +96,8 @@ void ConnectionFlow::OnRetryTimer()
 
 void ConnectionFlow::Connect()
 {
+    if (m_closing)
+        return;
     const ConnectionRules::AttemptStep step = m_rules.BeginAttempt();
     if (step == ConnectionRules::AttemptStep::Disconnect) {
         m_request->Disconnect();
@@ -240,6 +253,8 @@ void ConnectionFlow::CloseDialogs()
 
 void ConnectionFlow::OnStop()
 {
+    if (m_closing)
+        return;
     const bool endAttempt = m_rules.Stop();
     // A pending attempt would otherwise run for its whole time-out.
     if (endAttempt) {

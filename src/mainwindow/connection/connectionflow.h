@@ -52,6 +52,9 @@ public:
     void LoginAgainUnlessAsking();
     // Closes the settings and log-in dialogs (the log-in one last).
     void CloseDialogs();
+    // The program is ending: no attempt starts any more and the timers stop.
+    void Close();
+    void HideProgress();
 
     bool IsConnected() const { return m_rules.IsConnected(); }
     bool IsLoggedIn() const { return m_rules.IsLoggedIn(); }
@@ -84,4 +87,6 @@ private:
     // Counts the connections, so that a dialog that returns can tell whether
     // the connection it was opened for is still the one.
     unsigned m_connectionSerial = 0;
+    // The window was closed: the program is ending.
+    bool m_closing = false;
 };

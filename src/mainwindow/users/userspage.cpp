@@ -116,8 +116,11 @@ void UsersPage::Forget()
     m_model->OnUserDataChanged();
     m_records.clear();
     m_records.shrink_to_fit();
-    // The next user must not see the role buttons (or texts) of an account
-    // that the previous user had selected.
+    ClearPanel();
+}
+
+void UsersPage::ClearPanel()
+{
     for (QLineEdit *field : {m_ui->UserNameEdit, m_ui->UserDescriptionEdit, m_ui->AuthLoginEdit,
                              m_ui->AuthPasswordEdit})
         field->clear();
@@ -130,6 +133,9 @@ void UsersPage::ShowList(quint32 lastUserId, quint32 count, const DataArr &recor
     // A new list replaces the one being edited: the edit is over.
     if (m_editing)
         EndEdit();
+    const int before = CurrentRow();
+    const bool hadSelection = before >= 0 && before < m_data->Count();
+    const int selectedId = hadSelection ? m_data->GetInternalId(before) : 0;
     m_data->Clear();
     m_data->SetLastUserId(lastUserId);
     const size_t n = std::min<size_t>(count, records.size());
@@ -143,14 +149,25 @@ void UsersPage::ShowList(quint32 lastUserId, quint32 count, const DataArr &recor
     }
     if (n == 0)
         m_model->OnUserDataChanged();
-    const int row = CurrentRow();
-    if (row >= 0 && row < m_data->Count())
+    // The rows are refilled by position: the highlight follows its account,
+    // and goes when the account is no longer listed.
+    int row = -1;
+    for (int i = 0; hadSelection && i < m_data->Count() && row < 0; ++i)
+        if (m_data->GetInternalId(i) == selectedId)
+            row = i;
+    SelectRow(row);
+    if (row >= 0)
         OnRowChanged(m_model->index(row, 0), QModelIndex());
+    else
+        ClearPanel();
 }
 
 int UsersPage::CurrentRow() const
 {
-    return m_selection->currentIndex().isValid() ? m_selection->currentIndex().row() : -1;
+    // The account a command acts on is the highlighted one; a current index
+    // without a highlight (left by a Ctrl+click) is none.
+    const QModelIndexList rows = m_selection->selectedRows();
+    return rows.isEmpty() ? -1 : rows.first().row();
 }
 
 bool UsersPage::CurrentRowValid() const
@@ -292,6 +309,8 @@ void UsersPage::OnCancel()
     const int row = CurrentRow();
     if (row >= 0 && row < m_data->Count())
         OnRowChanged(m_model->index(row, 0), QModelIndex());
+    else
+        ClearPanel();
     EndEdit();
 }
 

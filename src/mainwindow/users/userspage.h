@@ -14,7 +14,7 @@ class UserTableModel;
 
 // The users page: the account list, the panel of the highlighted account and
 // its editing, and the list sent back to the server after each change. The
-// account the commands act on is the users table's current row.
+// account the commands act on is the users table's highlighted row.
 //
 // Ownership: the page owns the account store, its table model and delegate;
 // the window owns the page, its widgets, the bridge and the dialog runner,
@@ -52,6 +52,9 @@ private:
     void OnEngineerToggled(bool checked);
 
     void SetPanelEnabled(bool enable);
+    // The panel shows no account: the next user must not see the role
+    // buttons (or texts) of an account that the previous user had selected.
+    void ClearPanel();
     void EndEdit();
     int CurrentRow() const;
     bool CurrentRowValid() const;
