@@ -76,21 +76,21 @@ void AddressLists::OnWorkSetSettings()
 
 void AddressLists::OnStatesList(const QString &text)
 {
-    if (m_targetSession != m_session)
-        return;
-    m_states = text;
-    m_statesArrived = true;
-    if (m_soundArrived)
-        ShowBoth();
+    Take(m_states, m_statesArrived, text);
 }
 
 void AddressLists::OnSoundList(const QString &text)
 {
+    Take(m_sounds, m_soundArrived, text);
+}
+
+void AddressLists::Take(QString &list, bool &arrived, const QString &text)
+{
     if (m_targetSession != m_session)
         return;
-    m_sounds = text;
-    m_soundArrived = true;
-    if (m_statesArrived)
+    list = text;
+    arrived = true;
+    if (m_statesArrived && m_soundArrived)
         ShowBoth();
 }
 

@@ -33,6 +33,8 @@ public:
 private:
     void OnRepositorySettings();
     void OnWorkSetSettings();
+    // Keeps one half of the reply; the dialog shows once both arrived.
+    void Take(QString &list, bool &arrived, const QString &text);
     void ShowBoth();
 
     ConfigurationPage &m_page;

@@ -37,10 +37,11 @@ const VerdictTexts kImportVerdicts = {
      {MV_NOT_PROJECT_OR_SET, "Текущий элемент не является проектом или набором."}},
     "Неизвестная ошибка: "};
 
-bool ZipCommands::Begin(int verdict, const QString &title, const VerdictTexts &texts, MSIDetails &item)
+bool ZipCommands::Begin(Verdict verdict, const QString &title, const VerdictTexts &texts, MSIDetails &item)
 {
+    m_page.ReadViewSelections();
     m_request->ResetTimeOut();
-    if (!m_dialogs.Allowed(verdict, title, texts))
+    if (!m_dialogs.Allowed((m_page.Tree().*verdict)(), title, texts))
         return false;
     m_page.Tree().GetSelectedItemFullDetails(item);
     return true;
@@ -68,10 +69,9 @@ bool ZipCommands::AskZipFile(bool save, const QString &directory, const QString 
 
 void ZipCommands::OnImport()
 {
-    m_page.ReadViewSelections();
     const QString title = U("Импортирование конфигурации или набора");
     MSIDetails item;
-    if (!Begin(m_page.Tree().CanImport(), title, kImportVerdicts, item))
+    if (!Begin(&TreeModel::CanImport, title, kImportVerdicts, item))
         return;
     if (!m_page.RunAction(EA_ImportFromZip, QString(), QString()))
         return;
@@ -102,10 +102,9 @@ const VerdictTexts kExportVerdicts = {
 
 void ZipCommands::OnExport()
 {
-    m_page.ReadViewSelections();
     const QString title = U("Экспортирование конфигурации или набора");
     MSIDetails item;
-    if (!Begin(m_page.Tree().CanCopyToWork(), title, kExportVerdicts, item))
+    if (!Begin(&TreeModel::CanCopyToWork, title, kExportVerdicts, item))
         return;
     const QString savePath = AdminSettings::ReadSavePath();
 

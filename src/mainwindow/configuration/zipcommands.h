@@ -3,6 +3,7 @@
 #include <QString>
 
 #include "asyncrequest.h"
+#include "treemodel.h"
 #include "windowpage.h"
 
 class ConfigurationPage;
@@ -30,11 +31,12 @@ public:
     void OnExport();
 
 private:
-    // The start both commands share, once the selections were read from the
-    // views: the server's inactivity timer restarts, the tree model's verdict
-    // on the command is checked (a refusal is shown) and the highlighted
-    // object's details are read. False when refused.
-    bool Begin(int verdict, const QString &title, const VerdictTexts &texts, MSIDetails &item);
+    // The start both commands share: the selections are read from the views,
+    // the server's inactivity timer restarts, the tree model's verdict on the
+    // command is checked (a refusal is shown) and the highlighted object's
+    // details are read. False when refused.
+    using Verdict = MSIVerdict (TreeModel::*)() const;
+    bool Begin(Verdict verdict, const QString &title, const VerdictTexts &texts, MSIDetails &item);
     // Runs the zip file dialog, for a file to save or an existing one to open,
     // starting in directory (when given) with file proposed. False when
     // cancelled; otherwise chosen is the name picked and path the same with the
