@@ -285,39 +285,51 @@ TEST(AdminClient, CloseWhileCallbacksSendFollowUps)
 namespace {
 
 std::atomic<int> g_logouts{0};
+std::atomic<int> g_updates{0};
 bool CountLogout(int, void*)
 {
     g_logouts.fetch_add(1);
     return true;
 }
+bool CountUpdate(int, unsigned, void*)
+{
+    g_updates.fetch_add(1);
+    return true;
+}
 
 }  // namespace
 
-TEST(AdminClient, ACallbackRunsOnlyWithItsUserData)
+TEST(AdminClient, ACallbackRunsWithItsUserDataUnlessItsRowRunsOnItsFunction)
 {
-    // The same rule in every role: a row without user data is never called.
+    // The log-out runs on its function alone; the update notice needs its
+    // user data as well.
     int owner = 0;
     const struct {
         const char* name;
         void* userData;
-        int calls;
-    } cases[] = {{"without user data", nullptr, 0}, {"with user data", &owner, 1}};
+        int logouts;
+        int updates;
+    } cases[] = {{"without user data", nullptr, 1, 0}, {"with user data", &owner, 1, 1}};
     int host = 90;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string address = Address(host++);
         ScriptedPeer peer(address, 62001);
-        // The log-out, then an update-required event as the sentinel: events
-        // come in order, so once it is seen the log-out has been handled.
-        peer.Send(Established()).Send(Message(5, 1)).Send(Message(3, 3)).Close();
+        // The log-out and the update notice, then an update-required event as
+        // the sentinel: events come in order, so once it is seen both have
+        // been handled.
+        peer.Send(Established()).Send(Message(5, 1)).Send(Message(3, 7)).Send(Message(3, 3)).Close();
         ASSERT_TRUE(peer.Start()) << peer.Error();
         g_logouts.store(0);
+        g_updates.store(0);
         CASClient client;
         client.SetCallbackLogout(&CountLogout, c.userData);
+        client.SetCallbackNeedUpdate(&CountUpdate, c.userData);
         Events events;
         ASSERT_TRUE(ConnectAndWait(client, events, address));
         ASSERT_TRUE(events.Wait(mirel::kCodeUpdateRequired));
-        EXPECT_EQ(g_logouts.load(), c.calls);
+        EXPECT_EQ(g_logouts.load(), c.logouts);
+        EXPECT_EQ(g_updates.load(), c.updates);
         EXPECT_TRUE(peer.WaitFinished(std::chrono::seconds(5))) << peer.Error();
     }
 }

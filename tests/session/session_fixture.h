@@ -91,7 +91,7 @@ private:
         auto* self = static_cast<Recorder*>(context);
         auto* buffer = static_cast<CMIRELBuffer*>(message);
         std::lock_guard<std::mutex> lock(self->m_mutex);
-        self->m_delivered.push_back({N, status, Bytes(buffer->data(), buffer->data() + buffer->size()), 0, {}});
+        self->m_delivered.push_back({N, status, Bytes(buffer->data(), buffer->data() + buffer->size()), 0, {}, {}});
         self->m_cv.notify_all();
         return true;
     }

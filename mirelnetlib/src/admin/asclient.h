@@ -111,29 +111,34 @@ const AdminRequestSpec& AdminRequestSpecOf(AdminRequest id);
 struct AdminCallbacks {
     template <typename F>
     using Row = mirel::Registration<F>;
+    // The replies that run on their function alone (log-in, log-out, a unit
+    // switched, the access lists and records, the PTC mode).
+    template <typename F>
+    using FunctionRow = mirel::FunctionRegistration<F>;
     Row<ConnectCallback> connect;
-    Row<AdminLoginCallback> login;
-    Row<LogoutCallback> logout;
+    FunctionRow<AdminLoginCallback> login;
+    FunctionRow<LogoutCallback> logout;
     Row<NavigatorCallback> navigator;
     Row<AdminNameSpaceCallback> nameSpace;
     Row<DevicesStateCallback> devicesState;
-    Row<DeviceSetStateCallback> deviceSetStateOn;
+    FunctionRow<DeviceSetStateCallback> deviceSetStateOn;
     Row<RepositoryCallback> repository;
     Row<NavigatorCallback> workConfigSet;
     Row<OpenAccessMngCallback> openAccessMng;
-    Row<UserProfilesListCallback> userProfilesList;
-    Row<UserListReplyCallback> userList;
-    Row<AccessListCallback> accessList;
-    Row<SaveUserListReplyCallback> saveUserList;
-    Row<SaveGroupAndRefListsCallback> saveGroupAndRefLists;
+    FunctionRow<UserProfilesListCallback> userProfilesList;
+    FunctionRow<UserListReplyCallback> userList;
+    FunctionRow<AccessListCallback> accessList;
+    FunctionRow<SaveUserListReplyCallback> saveUserList;
+    FunctionRow<SaveGroupAndRefListsCallback> saveGroupAndRefLists;
     Row<SessionListCallback> sessionList;
-    Row<PTCModeReportCallback> ptcMode;
+    FunctionRow<PTCModeReportCallback> ptcMode;
     Row<ServerStateCallback> serverState;
     Row<NeedUpdateCallback> needUpdate;
     Row<CloseAccessMngCallback> closeAccessMng;
     Row<ExportCfgCallback> exportCfg;
     Row<ExportCfgCallback> exportCfgSet;
     struct CfgSet {
+        static constexpr bool kNeedsUserData = true;
         CfgSetCallback log = nullptr;      // log-address lists (commands 41, 42)
         CfgSetCallback notify = nullptr;   // notification lists (43, 44)
         void* userData = nullptr;

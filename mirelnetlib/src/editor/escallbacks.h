@@ -190,6 +190,7 @@ static_assert(SumGroupFunctions() == kCallbackSlots, "102 callbacks in 42 groups
 typedef void (*AnyCallback)();
 
 struct CallbackGroup {
+    static constexpr bool kNeedsUserData = true;
     AnyCallback functions[kMaxGroupFunctions] = {};
     void* userData = nullptr;
 

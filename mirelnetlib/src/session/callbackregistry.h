@@ -2,11 +2,12 @@
 // callback, or a group of callbacks, with the user data handed back as the
 // last argument of each call), typed by the role's struct of rows.
 //
-// One rule for every role: a callback runs only when its function and its
-// user data are both set. The registry applies it where a row is handed
-// out, so a row without user data comes out empty and no handler can call
-// it. Rows are copied under the registry's lock and called without it, and
-// a registration replaced meanwhile never mixes with the old one.
+// One rule for every role: a row runs only when its function is set and,
+// unless the row is one that runs on its function alone, its user data too.
+// The registry applies it where a row is handed out, so a row that may not
+// run comes out empty and no handler can call it. Rows are copied under the
+// registry's lock and called without it, and a registration replaced
+// meanwhile never mixes with the old one.
 #pragma once
 
 #include <cstddef>
@@ -14,15 +15,24 @@
 
 namespace mirel {
 
-// A callback and its user data.
+// A callback and its user data; it runs only with both.
 template <typename F>
 struct Registration {
+    static constexpr bool kNeedsUserData = true;
     F function = nullptr;
     void* userData = nullptr;
 };
 
-// Rows: a struct of rows, each with a userData member, value-initialised
-// to "nothing registered".
+// A callback that runs on its function alone: its user data is handed back
+// as registered, null included. A few of the admin role's replies are
+// documented this way, and callers of the C-style set may rely on it.
+template <typename F>
+struct FunctionRegistration : Registration<F> {
+    static constexpr bool kNeedsUserData = false;
+};
+
+// Rows: a struct of rows, each with a userData member and kNeedsUserData,
+// value-initialised to "nothing registered".
 template <class Rows>
 class CallbackRegistry {
 public:
@@ -62,7 +72,7 @@ private:
     template <class Row>
     static Row Handed(const Row& row)
     {
-        return row.userData ? row : Row{};
+        return row.userData || !Row::kNeedsUserData ? row : Row{};
     }
 
     mutable std::mutex m_mutex;

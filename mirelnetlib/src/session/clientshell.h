@@ -219,8 +219,14 @@ protected:
     // --- registry (the one rule: see callbackregistry.h)
     template <class Row>
     Row Get(Row Rows::*row) const { return m_callbacks.Get(row); }
-    template <typename F>
-    void Put(Registration<F> Rows::*row, F f, void* userData) { m_callbacks.Put(row, Registration<F>{f, userData}); }
+    template <class Row, typename F>
+    void Put(Row Rows::*row, F f, void* userData)
+    {
+        Row value;
+        value.function = f;
+        value.userData = userData;
+        m_callbacks.Put(row, value);
+    }
 
     ClientCore m_core;
     SessionSlot<S> m_session;
