@@ -2,6 +2,7 @@
 // admin server on 127.0.5.x. Every case runs in its own temporary working
 // directory with its own settings file; modal dialogs are answered by the
 // WindowBot from the event loop.
+#include "adminsettings.h"
 #include "asyncrequest.h"
 #include "mainwindow.h"
 #include "mireltestserver.h"

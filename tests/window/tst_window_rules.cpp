@@ -2,7 +2,7 @@
 // tables, the settings file, the server rotation, the connection decisions and
 // the users page's password and role rules.
 #include "adminsettings.h"
-#include "connectionflow.h"
+#include "connectionrules.h"
 #include "errormessages.h"
 #include "userrules.h"
 
@@ -230,35 +230,35 @@ void WindowRulesTest::dottedIPv4()
 
 void WindowRulesTest::connectionFlow()
 {
-    ConnectionFlow flow;
-    QCOMPARE(flow.BeginAttempt(), ConnectionFlow::AttemptStep::Try);
+    ConnectionRules flow;
+    QCOMPARE(flow.BeginAttempt(), ConnectionRules::AttemptStep::Try);
     QVERIFY(!flow.MaySendLogin());
 
     // A failed attempt without stop retries; a stop during an attempt ends it.
     flow.AttemptStarted();
-    QCOMPARE(flow.Lost(), ConnectionFlow::AfterLoss::RetryLater);
+    QCOMPARE(flow.Lost(), ConnectionRules::AfterLoss::RetryLater);
     flow.AttemptStarted();
     QVERIFY(flow.Stop());
-    QCOMPARE(flow.Lost(), ConnectionFlow::AfterLoss::OpenSettings);
+    QCOMPARE(flow.Lost(), ConnectionRules::AfterLoss::OpenSettings);
     QVERIFY(!flow.AttemptPending());
 
     // A set stop flag without a connection does not prevent an attempt.
-    QCOMPARE(flow.BeginAttempt(), ConnectionFlow::AttemptStep::Try);
+    QCOMPARE(flow.BeginAttempt(), ConnectionRules::AttemptStep::Try);
     flow.Connected();
-    QCOMPARE(flow.BeginAttempt(), ConnectionFlow::AttemptStep::Disconnect);
+    QCOMPARE(flow.BeginAttempt(), ConnectionRules::AttemptStep::Disconnect);
     flow.SettingsAccepted();
-    QCOMPARE(flow.BeginAttempt(), ConnectionFlow::AttemptStep::HideProgress);
+    QCOMPARE(flow.BeginAttempt(), ConnectionRules::AttemptStep::HideProgress);
     QVERIFY(!flow.Stop());  // connected: nothing to cut short
     flow.SettingsAccepted();
 
     flow.LoggedIn();
     QVERIFY(flow.IsLoggedIn() && flow.MaySendLogin());
-    QCOMPARE(flow.Lost(), ConnectionFlow::AfterLoss::RetryLater);
+    QCOMPARE(flow.Lost(), ConnectionRules::AfterLoss::RetryLater);
     QVERIFY(!flow.IsLoggedIn() && !flow.IsConnected() && !flow.MaySendLogin());
 
-    QVERIFY(ConnectionFlow::SettingsRejectQuits(false, false));
-    QVERIFY(!ConnectionFlow::SettingsRejectQuits(true, false));
-    QVERIFY(!ConnectionFlow::SettingsRejectQuits(false, true));
+    QVERIFY(ConnectionRules::SettingsRejectQuits(false, false));
+    QVERIFY(!ConnectionRules::SettingsRejectQuits(true, false));
+    QVERIFY(!ConnectionRules::SettingsRejectQuits(false, true));
 }
 
 void WindowRulesTest::password_data()

@@ -3,7 +3,7 @@
 // The decisions of the window's connection life, kept apart from the widgets and
 // timers so that each rule can be checked on its own. Everything runs on the GUI
 // thread.
-class ConnectionFlow {
+class ConnectionRules {
 public:
     enum class AttemptStep {
         Try,           // take the next server and connect

@@ -1,12 +1,12 @@
-#include "connectionflow.h"
+#include "connectionrules.h"
 
-void ConnectionFlow::Connected()
+void ConnectionRules::Connected()
 {
     m_connected = true;
     m_attemptPending = false;
 }
 
-ConnectionFlow::AfterLoss ConnectionFlow::Lost()
+ConnectionRules::AfterLoss ConnectionRules::Lost()
 {
     m_connected = false;
     m_loggedIn = false;
@@ -14,40 +14,40 @@ ConnectionFlow::AfterLoss ConnectionFlow::Lost()
     return m_stop ? AfterLoss::OpenSettings : AfterLoss::RetryLater;
 }
 
-ConnectionFlow::AttemptStep ConnectionFlow::BeginAttempt() const
+ConnectionRules::AttemptStep ConnectionRules::BeginAttempt() const
 {
     if (m_connected)
         return m_stop ? AttemptStep::Disconnect : AttemptStep::HideProgress;
     return AttemptStep::Try;
 }
 
-void ConnectionFlow::AttemptStarted()
+void ConnectionRules::AttemptStarted()
 {
     m_attemptPending = true;
 }
 
-bool ConnectionFlow::Stop()
+bool ConnectionRules::Stop()
 {
     m_stop = true;
     return m_attemptPending && !m_connected;
 }
 
-void ConnectionFlow::SettingsAccepted()
+void ConnectionRules::SettingsAccepted()
 {
     m_stop = false;
 }
 
-void ConnectionFlow::LoggedIn()
+void ConnectionRules::LoggedIn()
 {
     m_loggedIn = true;
 }
 
-void ConnectionFlow::LoggedOut()
+void ConnectionRules::LoggedOut()
 {
     m_loggedIn = false;
 }
 
-bool ConnectionFlow::SettingsRejectQuits(bool connectedWhenOpened, bool closedByWindow)
+bool ConnectionRules::SettingsRejectQuits(bool connectedWhenOpened, bool closedByWindow)
 {
     return !connectedWhenOpened && !closedByWindow;
 }
