@@ -310,7 +310,7 @@ TEST(AdminClient, ACallbackRunsWithItsUserDataUnlessItsRowRunsOnItsFunction)
         int logouts;
         int updates;
     } cases[] = {{"without user data", nullptr, 1, 0}, {"with user data", &owner, 1, 1}};
-    int host = 90;
+    int host = 70;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string address = Address(host++);
