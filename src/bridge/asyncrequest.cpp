@@ -4,7 +4,7 @@
 
 #include <QTimer>
 
-#include "FileLogger.h"
+#include "applog.h"
 #include "asclientextern.h"
 #include "asynccommand.h"
 #include "baseholder.h"
@@ -13,20 +13,8 @@
 
 namespace {
 
-#ifdef _WIN32
-const char* const kAppLogger = "Admin";
-#else
-const char* const kAppLogger = "Pult";
-#endif
-
-void Log(const char* area, const QString& text)
-{
-    if (auto log = FileLoggerHelper::GetLoggerStatic(kAppLogger))
-        log->SaveMessage(-1, area, text.toUtf8().constData());
-}
-
-void LogRequest(const QString& text) { Log("request", text); }
-void LogCallback(const QString& text) { Log("callback", text); }
+void LogRequest(const QString& text) { AppLog("request", text); }
+void LogCallback(const QString& text) { AppLog("callback", text); }
 
 // The pause before a request that could not be sent is tried again.
 constexpr int kRetryMs = 1000;

@@ -4,23 +4,14 @@
 
 #include <algorithm>
 
-#include "FileLogger.h"
+#include "applog.h"
 
 namespace {
-
-#ifdef _WIN32
-const char* const kAppLogger = "Admin";
-#else
-const char* const kAppLogger = "Pult";
-#endif
 
 // Keeps a deadline of a very large time-out inside the clock's range.
 constexpr unsigned long kLongestWaitMs = 24ul * 60 * 60 * 1000;
 
-void LogCallback(const QString& text)
-{
-    if (auto log = FileLoggerHelper::GetLoggerStatic(kAppLogger)) log->SaveMessage(-1, "callback", text.toUtf8().constData());
-}
+void LogCallback(const QString& text) { AppLog("callback", text); }
 
 }  // namespace
 

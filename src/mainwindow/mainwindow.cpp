@@ -172,7 +172,7 @@ void MainWindow::SetReplyWait(int ms)
 
 void MainWindow::OnReplyWaitExpired()
 {
-    WindowLog("server", QStringLiteral("no reply within %1 ms").arg(m_replyTimer.interval()));
+    AppLog("server", QStringLiteral("no reply within %1 ms").arg(m_replyTimer.interval()));
     RestoreControls();
     m_dialogs->Refuse(U("Ошибка"), U("Сервер не ответил на запрос."));
 }
@@ -180,7 +180,7 @@ void MainWindow::OnReplyWaitExpired()
 void MainWindow::OnServerErrorCode(int retCode, int errorCode, int source)
 {
     EndReplyWait();
-    WindowLog("server", QStringLiteral("Server return code: %1, error code: %2").arg(retCode).arg(errorCode));
+    AppLog("server", QStringLiteral("Server return code: %1, error code: %2").arg(retCode).arg(errorCode));
     if (retCode == BridgeResultExportNotWritten && errorCode == 0 && source == ErrorGroupRepository) {
         // The file the user asked for is missing whatever became of the
         // connection: the loss that cut the export does not close this box.

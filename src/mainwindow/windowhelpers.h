@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "applog.h"
+
 // Small helpers every part of the window uses: its texts are UTF-8 literals,
 // the requests take UTF-8 strings, and its log lines go to the application log.
 
@@ -24,7 +26,3 @@ inline const unsigned char *Utf8Bytes(const QByteArray &utf8)
     return reinterpret_cast<const unsigned char *>(utf8.constData());
 }
 
-// Writes a line to the application log, when it is on.
-void WindowLog(const char *area, const QString &text);
-// Whether the application log is on (a caller that formats many lines asks first).
-bool WindowLogOn();

@@ -413,7 +413,7 @@ void ConfigurationPage::OnCopyRepToRepExecute()
             return sent;
         });
     }
-    WindowLog("server", QStringLiteral("Server copy rep-rep request result: %1").arg(sent ? 1 : 0));
+    AppLog("server", QStringLiteral("Server copy rep-rep request result: %1").arg(sent ? 1 : 0));
 }
 
 const VerdictTexts kDeleteWorkConfigVerdicts = {

@@ -109,7 +109,7 @@ void ConnectionFlow::Connect()
     }
     if (m_rules.AttemptPending())
         return;  // the running attempt reports first
-    WindowLog("server", QStringLiteral("trying to connect"));
+    AppLog("server", QStringLiteral("trying to connect"));
 
     std::string ip;
     QString name;
@@ -121,7 +121,7 @@ void ConnectionFlow::Connect()
     if (!IsDottedIPv4(ip)) {
         // Never handed to the library, whose address conversion would turn it
         // into some other address; counts as a failed attempt.
-        WindowLog("server", QStringLiteral("not an IPv4 address: '%1'").arg(QString::fromStdString(ip)));
+        AppLog("server", QStringLiteral("not an IPv4 address: '%1'").arg(QString::fromStdString(ip)));
         ScheduleRetry(RetryTarget::Connect);
         return;
     }
@@ -139,7 +139,7 @@ void ConnectionFlow::OnAttemptTimeout()
     // which reports disconnected and moves on to the next server.
     if (!m_rules.AttemptPending() || m_rules.IsConnected())
         return;
-    WindowLog("server", QStringLiteral("connection attempt timed out"));
+    AppLog("server", QStringLiteral("connection attempt timed out"));
     m_request->Disconnect();
 }
 
@@ -149,7 +149,7 @@ void ConnectionFlow::OnLoginWaitExpired()
     // connection is dropped, which moves on to the next server.
     if (!m_rules.IsConnected() || m_rules.IsLoggedIn())
         return;
-    WindowLog("server", QStringLiteral("no log-in result within %1 ms").arg(m_loginTimer.interval()));
+    AppLog("server", QStringLiteral("no log-in result within %1 ms").arg(m_loginTimer.interval()));
     m_request->Disconnect();
 }
 
@@ -158,7 +158,7 @@ void ConnectionFlow::OnConnected()
     m_attemptTimer.stop();
     m_progressForm->hide();
     m_window.EnableControls(false);
-    WindowLog("server", QStringLiteral("Connection established"));
+    AppLog("server", QStringLiteral("Connection established"));
     m_rules.Connected();
     ++m_connectionSerial;
     Login();
@@ -180,7 +180,7 @@ void ConnectionFlow::Login()
 {
     m_loginForm->SetPassword(QString());
     const bool visible = m_loginForm->isVisible();
-    WindowLog("login_gui", QStringLiteral("Admin Login() %1").arg(visible ? "visible" : "notVisible"));
+    AppLog("login_gui", QStringLiteral("Admin Login() %1").arg(visible ? "visible" : "notVisible"));
     // A log-in already being asked for (its exec() may still be on the stack
     // after the window hid it) is the one this request joins.
     if (visible || m_dialogs.IsRunning(m_loginForm))
@@ -204,12 +204,12 @@ void ConnectionFlow::Login()
     if (sent)
         m_loginTimer.start();
     else
-        WindowLog("login_gui", QStringLiteral("log-in request not sent"));
+        AppLog("login_gui", QStringLiteral("log-in request not sent"));
 }
 
 bool ConnectionFlow::OnLogInResult(bool ok, int errorCode)
 {
-    WindowLog("server", QStringLiteral("Log in result %1").arg(ok ? 1 : 0));
+    AppLog("server", QStringLiteral("Log in result %1").arg(ok ? 1 : 0));
     m_loginTimer.stop();
     if (ok) {
         m_rules.LoggedIn();
@@ -228,7 +228,7 @@ void ConnectionFlow::LoggedOut()
 
 ConnectionRules::AfterLoss ConnectionFlow::Lose()
 {
-    WindowLog("server", QStringLiteral("Connection lost"));
+    AppLog("server", QStringLiteral("Connection lost"));
     m_attemptTimer.stop();
     m_loginTimer.stop();
     return m_rules.Lost();

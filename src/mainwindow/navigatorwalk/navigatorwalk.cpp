@@ -28,19 +28,19 @@ void NavigatorWalk::LogNode(const QString &format, const MirelServerItem &item, 
                             uint32_t id) const
 {
     if (m_log)
-        WindowLog("server", format.arg(item.Name(), item.Description(), guid).arg(id));
+        AppLog("server", format.arg(item.Name(), item.Description(), guid).arg(id));
 }
 
 void NavigatorWalk::Run(const NavigatorNodeCopy &root)
 {
-    WindowLog("server", QStringLiteral("Navigation info"));
+    AppLog("server", QStringLiteral("Navigation info"));
     if (root.type != NavigatorNodeCopy::kRoot) {
-        WindowLog("server", QStringLiteral("Navigation info error - missing root node"));
+        AppLog("server", QStringLiteral("Navigation info error - missing root node"));
         return;
     }
     // Formatting a line per node costs more than the walk itself, so it is
     // done only when the application log is on.
-    m_log = WindowLogOn();
+    m_log = AppLogOn();
     m_tree.BeginUpdate();
     unsigned count = 0;
     for (const NavigatorNodeCopy &node : root.children) {
