@@ -917,7 +917,11 @@ void BridgeTest::editorRole()
 void BridgeTest::consoleRole()
 {
     MirelTestServer server("127.0.4.100");
-    SetUpConsoleServer(server);
+    // The first grant of edit mode comes late, so that the second of the two
+    // commands below is queued while the cycle still waits for it; without
+    // that a test thread held up between the two calls would see them run
+    // in two cycles, as they rightly would.
+    SetUpConsoleServer(server, R"(, "faults": [{"group": 0, "command": 2, "times": 1, "delay": 1}])");
     QVERIFY2(server.start(), qPrintable(server.errorString()));
     WindowStub window;
     auto* bridge = new AsyncRequest(&window, &WindowStub::Navigator);

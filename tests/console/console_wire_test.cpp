@@ -517,7 +517,10 @@ TEST(ConsoleWire, UploadCutByTheServerEndsTheConnection)
     Connected c(Address(8), "console_upload_cut");
     ASSERT_TRUE(c.ok);
     const std::string path = TempPath("cut.bnm");
-    WriteFile(path, 4 << 20);
+    // Far more than both sockets' buffers hold (over 4 MiB on loopback):
+    // a smaller file could go into them whole while a loaded server had yet
+    // to read its first 100000 bytes, and the write would never see the cut.
+    WriteFile(path, 32 << 20);
     EXPECT_FALSE(c.client.CtrlUpload(18, 1, 3, path.c_str(), false, 1));
     EXPECT_EQ(LastMessage(c.client), std::string("ERR_SOCKET_WRITE", 17));
     // Whichever side noticed first tells: the write or the receive thread.
