@@ -1,12 +1,13 @@
 // The object families as data: every answer of an opened object is a row
 // keyed by (object type, open or record answer, step). The row names its
 // decoder shape and the shape's parameters, the callback it reaches (its
-// group's row and the function's member there, so it is called through the
-// type it was registered with; whose user data goes with it), the step the response reports and the step it leaves for the next
-// answer. Six shapes serve every row. Each shape checks its bounds in one
-// place, against the bytes that arrived and in 64-bit arithmetic, before any
-// pointer is handed on; a callback then receives what the shape decoded, in
-// the order of its signature.
+// group's row and the function's member there, so that it is called through
+// the type it was registered with; whose user data goes with it), the step
+// the response reports and the step it leaves for the next answer. Six
+// shapes serve every row. Each shape checks its bounds in one place, against
+// the bytes that arrived and in 64-bit arithmetic, before any pointer is
+// handed on; a callback then receives what the shape decoded, in the order
+// of its signature.
 #pragma once
 
 #include <cstddef>
