@@ -2,6 +2,8 @@
 // group table, without a socket.
 #include <gtest/gtest.h>
 
+#include <cstddef>
+
 #include "eclientsession.h"
 #include "escallbacks.h"
 
@@ -69,4 +71,71 @@ TEST(EditorCallbacks, FortyTwoGroupsInTheirOrderHoldOneHundredAndTwoFunctions)
     }
     EXPECT_EQ(mirel::editor::kGroupCount, 42u);
     EXPECT_EQ(total, 102u);
+}
+
+// Each group's typed row holds the functions the table gives it, pointers
+// only with the user data after them, and the rows stand in the table's
+// order: a setter that fills a group's members in its parameters' order
+// fills them all.
+TEST(EditorCallbacks, EveryGroupsRowHoldsItsFunctionsInTheTablesOrder)
+{
+    using E = mirel::editor::EditorCallbacks;
+    using mirel::editor::Group;
+    struct Row {
+        Group id;
+        size_t offset, size;
+    } rows[] = {
+        {Group::Connect, offsetof(E, connect), sizeof(E::connect)},
+        {Group::Login, offsetof(E, login), sizeof(E::login)},
+        {Group::Logout, offsetof(E, logout), sizeof(E::logout)},
+        {Group::NavigTV, offsetof(E, navigTV), sizeof(E::navigTV)},
+        {Group::ConfigTV, offsetof(E, configTV), sizeof(E::configTV)},
+        {Group::ConfigNS, offsetof(E, configNS), sizeof(E::configNS)},
+        {Group::AddObjectToConfig, offsetof(E, addObjectToConfig), sizeof(E::addObjectToConfig)},
+        {Group::DeleteObjectFromConfig, offsetof(E, deleteObjectFromConfig), sizeof(E::deleteObjectFromConfig)},
+        {Group::AddSubConfigToObject, offsetof(E, addSubConfigToObject), sizeof(E::addSubConfigToObject)},
+        {Group::SetCurConfig, offsetof(E, setCurConfig), sizeof(E::setCurConfig)},
+        {Group::StateObjectsChanged, offsetof(E, stateObjectsChanged), sizeof(E::stateObjectsChanged)},
+        {Group::CloseOpenedObject, offsetof(E, closeOpenedObject), sizeof(E::closeOpenedObject)},
+        {Group::PTCMode, offsetof(E, ptcMode), sizeof(E::ptcMode)},
+        {Group::CleareConfigTV, offsetof(E, cleareConfigTV), sizeof(E::cleareConfigTV)},
+        {Group::WS, offsetof(E, ws), sizeof(E::ws)},
+        {Group::PanesWS, offsetof(E, panesWS), sizeof(E::panesWS)},
+        {Group::RadioWS, offsetof(E, radioWS), sizeof(E::radioWS)},
+        {Group::NeedUpdateObject, offsetof(E, needUpdateObject), sizeof(E::needUpdateObject)},
+        {Group::ListSubWS, offsetof(E, listSubWS), sizeof(E::listSubWS)},
+        {Group::PhoneLinesWS, offsetof(E, phoneLinesWS), sizeof(E::phoneLinesWS)},
+        {Group::SoundMessagesWS, offsetof(E, soundMessagesWS), sizeof(E::soundMessagesWS)},
+        {Group::NewDefExWS, offsetof(E, newDefExWS), sizeof(E::newDefExWS)},
+        {Group::COC, offsetof(E, coc), sizeof(E::coc)},
+        {Group::Ctrl, offsetof(E, ctrl), sizeof(E::ctrl)},
+        {Group::CtrlRadioGroup, offsetof(E, ctrlRadioGroup), sizeof(E::ctrlRadioGroup)},
+        {Group::CtrlEndPoint, offsetof(E, ctrlEndPoint), sizeof(E::ctrlEndPoint)},
+        {Group::CtrlRadioPropertyesEx, offsetof(E, ctrlRadioPropertyesEx), sizeof(E::ctrlRadioPropertyesEx)},
+        {Group::FDG, offsetof(E, fdg), sizeof(E::fdg)},
+        {Group::OpenDG, offsetof(E, openDG), sizeof(E::openDG)},
+        {Group::QSIGDG, offsetof(E, qsigDG), sizeof(E::qsigDG)},
+        {Group::TCPDG, offsetof(E, tcpDG), sizeof(E::tcpDG)},
+        {Group::SIPDG, offsetof(E, sipDG), sizeof(E::sipDG)},
+        {Group::IAX2DG, offsetof(E, iax2DG), sizeof(E::iax2DG)},
+        {Group::DG, offsetof(E, dg), sizeof(E::dg)},
+        {Group::FDirectory, offsetof(E, fDirectory), sizeof(E::fDirectory)},
+        {Group::PhoneLib, offsetof(E, phoneLib), sizeof(E::phoneLib)},
+        {Group::FGroup, offsetof(E, fGroup), sizeof(E::fGroup)},
+        {Group::GroupAbonent, offsetof(E, groupAbonent), sizeof(E::groupAbonent)},
+        {Group::CfgSet, offsetof(E, cfgSet), sizeof(E::cfgSet)},
+        {Group::CfgDevicesList, offsetof(E, cfgDevicesList), sizeof(E::cfgDevicesList)},
+        {Group::GetAbonents, offsetof(E, getAbonents), sizeof(E::getAbonents)},
+        {Group::Server, offsetof(E, server), sizeof(E::server)},
+    };
+    ASSERT_EQ(sizeof rows / sizeof rows[0], mirel::editor::kGroupCount);
+    size_t at = 0;
+    for (size_t i = 0; i < mirel::editor::kGroupCount; ++i) {
+        const mirel::editor::GroupSpec& g = mirel::editor::kGroupTable[i];
+        EXPECT_EQ(rows[i].id, g.id) << g.setter;
+        EXPECT_EQ(rows[i].offset, at) << g.setter;
+        EXPECT_EQ(rows[i].size, (g.functions + 1u) * sizeof(void*)) << g.setter;
+        at += rows[i].size;
+    }
+    EXPECT_EQ(at, sizeof(E));
 }

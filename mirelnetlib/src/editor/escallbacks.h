@@ -1,7 +1,8 @@
 // The callbacks of the editor client: 102 functions in 42 groups, each group
 // with one user-data pointer handed back as the last argument of every call
 // of its functions. The groups are a table (order, name, number of
-// functions); the client keeps one row of function pointers per group.
+// functions); the client keeps one typed row per group, each function
+// under its own name and type.
 // Every pointer a callback receives is valid only during the call.
 #pragma once
 
@@ -10,6 +11,7 @@
 #include <string>
 
 #include "familyrecords.h"
+#include "callbackregistry.h"
 #include "esrecords.h"
 #include "sharedrecords.h"
 
@@ -185,21 +187,205 @@ constexpr size_t SumGroupFunctions(size_t i = 0)
 }
 static_assert(SumGroupFunctions() == kCallbackSlots, "102 callbacks in 42 groups");
 
-// Any callback, stored untyped in its group's row and called through the
-// type its position has.
-typedef void (*AnyCallback)();
+// A group of several callbacks: its functions, named and ordered as its
+// setter names them, and the one user data they all run with.
 
-struct CallbackGroup {
+struct WSCallbacks {
     static constexpr bool kNeedsUserData = true;
-    AnyCallback functions[kMaxGroupFunctions] = {};
+    ObjectOpenedCallback opened = nullptr;
+    WSStateArrangeCallback stateArrange = nullptr;
+    InConCallback inCon = nullptr;
+    OutConCallback outCon = nullptr;
+    RadioConCallback radio = nullptr;
+    PhoneAbonentsCallback phoneAbonents = nullptr;
+    PhoneControllersCallback phoneControllers = nullptr;
+    GroupConCallback groupCon = nullptr;
+    IndirectCallback indirect = nullptr;
+    WSDefExCallback defEx = nullptr;
+    WSSoundCallback sound = nullptr;
+    ObjectAckCallback acknowledged = nullptr;
     void* userData = nullptr;
-
-    template <typename F>
-    F At(size_t i) const { return reinterpret_cast<F>(functions[i]); }
-    // Called only when the function and the group's user data are both set.
-    template <typename F>
-    F Callable(size_t i) const { return userData ? At<F>(i) : nullptr; }
 };
+struct PanesWSCallbacks {
+    static constexpr bool kNeedsUserData = true;
+    ConPagePaneCallback conPage = nullptr;
+    ConButtonPaneCallback conButton = nullptr;
+    PhonePagePaneCallback phonePage = nullptr;
+    void* userData = nullptr;
+};
+struct RadioWSCallbacks {
+    static constexpr bool kNeedsUserData = true;
+    WSStateArrangeCallback radioTX = nullptr;
+    WSStateArrangeCallback radioListen = nullptr;
+    RadioConCallback radioCon = nullptr;
+    RadioListenPaneCallback listenPane = nullptr;
+    RadioTXPaneCallback txPane = nullptr;
+    void* userData = nullptr;
+};
+struct PhoneLinesWSCallbacks {
+    static constexpr bool kNeedsUserData = true;
+    ArrangePhoneLinesCallback arrange = nullptr;
+    StatePhoneLinesCallback state = nullptr;
+    void* userData = nullptr;
+};
+struct COCCallbacks {
+    static constexpr bool kNeedsUserData = true;
+    ObjectOpenedCallback opened = nullptr;
+    COCPropertyCallback property = nullptr;
+    COCLegalTypesCallback legalTypes = nullptr;
+    ObjectAckCallback acknowledged = nullptr;
+    void* userData = nullptr;
+};
+struct CtrlCallbacks {
+    static constexpr bool kNeedsUserData = true;
+    ObjectOpenedCallback opened = nullptr;
+    CtrlPropertyCallback property = nullptr;
+    CtrlTuneCallback tune = nullptr;
+    CtrlValueDataCallback legalTypes = nullptr;
+    CtrlRadioGroupChangeCallback changeRadioGroup = nullptr;
+    CtrlTelephonyCallback telephony = nullptr;
+    CtrlValueDataCallback abonentsNames = nullptr;
+    CtrlInternalAbonentsCallback allInternalAbonents = nullptr;
+    CtrlAssignedCallback assignedInAbonents = nullptr;
+    ObjectAckCallback acknowledged = nullptr;
+    void* userData = nullptr;
+};
+struct FDGCallbacks {
+    static constexpr bool kNeedsUserData = true;
+    ObjectOpenedCallback opened = nullptr;
+    RemoteSystemsCallback remoteSystems = nullptr;
+    ObjectAckCallback acknowledged = nullptr;
+    void* userData = nullptr;
+};
+struct QSIGDGCallbacks {
+    static constexpr bool kNeedsUserData = true;
+    DGPropertyCallback property = nullptr;
+    DGBytesCallback config = nullptr;
+    QSIGAbonentsCallback abonentNumbers = nullptr;
+    QSIGFullConfigCallback fullConfig = nullptr;
+    ObjectAckCallback acknowledged = nullptr;
+    void* userData = nullptr;
+};
+struct TCPDGCallbacks {
+    static constexpr bool kNeedsUserData = true;
+    DGPropertyCallback property = nullptr;
+    TCPRemoteSystemsCallback remoteSystems = nullptr;
+    TCPLocalInterfacesCallback localInterfaces = nullptr;
+    ObjectAckCallback acknowledged = nullptr;
+    void* userData = nullptr;
+};
+// The SIP and IAX2 gateways' groups.
+struct DGProtocolCallbacks {
+    static constexpr bool kNeedsUserData = true;
+    DGPropertyCallback property = nullptr;
+    ObjectAckCallback acknowledged = nullptr;
+    void* userData = nullptr;
+};
+struct DGCallbacks {
+    static constexpr bool kNeedsUserData = true;
+    DGOpenedCallback opened = nullptr;
+    DGConfigCallback config = nullptr;
+    DGConfigCallback numPlan = nullptr;
+    ObjectAckCallback acknowledged = nullptr;
+    void* userData = nullptr;
+};
+struct FDirectoryCallbacks {
+    static constexpr bool kNeedsUserData = true;
+    ObjectOpenedCallback opened = nullptr;
+    DirectoryListCallback list = nullptr;
+    ObjectAckCallback acknowledged = nullptr;
+    void* userData = nullptr;
+};
+struct PhoneLibCallbacks {
+    static constexpr bool kNeedsUserData = true;
+    ObjectOpenedCallback opened = nullptr;
+    PhoneLibDirectoryCallback directory = nullptr;
+    PhoneLibStationsCallback stations = nullptr;
+    ObjectAckCallback acknowledged = nullptr;
+    void* userData = nullptr;
+};
+struct FGroupCallbacks {
+    static constexpr bool kNeedsUserData = true;
+    ObjectOpenedCallback opened = nullptr;
+    GroupListCallback list = nullptr;
+    ObjectAckCallback acknowledged = nullptr;
+    void* userData = nullptr;
+};
+struct GroupAbonentCallbacks {
+    static constexpr bool kNeedsUserData = true;
+    ObjectOpenedCallback opened = nullptr;
+    GroupPropertyCallback property = nullptr;
+    InConCallback inCon = nullptr;
+    OutConCallback outCon = nullptr;
+    IndirectCallback indirect = nullptr;
+    ObjectAckCallback acknowledged = nullptr;
+    void* userData = nullptr;
+};
+struct CfgSetCallbacks {
+    static constexpr bool kNeedsUserData = true;
+    CfgSetCallback logList = nullptr;
+    CfgSetCallback notifyList = nullptr;
+    CfgSetParamsCallback params = nullptr;
+    void* userData = nullptr;
+};
+struct ServerCallbacks {
+    static constexpr bool kNeedsUserData = true;
+    ObjectOpenedCallback opened = nullptr;
+    ServerPropertyCallback property = nullptr;
+    ObjectAckCallback acknowledged = nullptr;
+    void* userData = nullptr;
+};
+
+// The editor client's callbacks, a row per group in the table's order; a
+// group of one callback is a plain registration (its `function`).
+struct EditorCallbacks {
+    Registration<ConnectCallback> connect;
+    Registration<EditorLoginCallback> login;
+    Registration<LogoutCallback> logout;
+    Registration<EditorTextCallback> navigTV;
+    Registration<EditorTextCallback> configTV;
+    Registration<EditorNameSpaceCallback> configNS;
+    Registration<AddObjectCallback> addObjectToConfig;
+    Registration<DeleteObjectCallback> deleteObjectFromConfig;
+    Registration<AddSubConfigCallback> addSubConfigToObject;
+    Registration<EditorSetCurConfigCallback> setCurConfig;
+    Registration<StateObjectsChangedCallback> stateObjectsChanged;
+    Registration<CloseOpenedObjectCallback> closeOpenedObject;
+    Registration<PTCModeReportCallback> ptcMode;
+    Registration<CleareConfigTVCallback> cleareConfigTV;
+    WSCallbacks ws;
+    PanesWSCallbacks panesWS;
+    RadioWSCallbacks radioWS;
+    Registration<NeedUpdateObjectCallback> needUpdateObject;
+    Registration<ListSubWSCallback> listSubWS;
+    PhoneLinesWSCallbacks phoneLinesWS;
+    Registration<SoundMessagesCallback> soundMessagesWS;
+    Registration<NewDefExCallback> newDefExWS;
+    COCCallbacks coc;
+    CtrlCallbacks ctrl;
+    Registration<CtrlRadioGroupsCallback> ctrlRadioGroup;
+    Registration<CtrlEndPointCallback> ctrlEndPoint;
+    Registration<CtrlRadioPropertiesCallback> ctrlRadioPropertyesEx;
+    FDGCallbacks fdg;
+    Registration<DGOpenedCallback> openDG;
+    QSIGDGCallbacks qsigDG;
+    TCPDGCallbacks tcpDG;
+    DGProtocolCallbacks sipDG;
+    DGProtocolCallbacks iax2DG;
+    DGCallbacks dg;
+    FDirectoryCallbacks fDirectory;
+    PhoneLibCallbacks phoneLib;
+    FGroupCallbacks fGroup;
+    GroupAbonentCallbacks groupAbonent;
+    CfgSetCallbacks cfgSet;
+    Registration<CfgDevicesListCallback> cfgDevicesList;
+    Registration<GetAbonentsCallback> getAbonents;
+    ServerCallbacks server;
+};
+// Every row holds pointers only: the table's functions, and a user data
+// per group.
+static_assert(sizeof(EditorCallbacks) == sizeof(void*) * (kCallbackSlots + kGroupCount),
+              "the groups hold the table's 102 callbacks");
 
 }  // namespace editor
 }  // namespace mirel

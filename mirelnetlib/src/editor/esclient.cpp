@@ -5,7 +5,7 @@
 
 #include "mirelplatform.h"
 
-using mirel::editor::Group;
+using E = mirel::editor::EditorCallbacks;
 
 CESClient::CESClient() : Shell(kMagicEditorServer, "  Start running from pESCSession") {}
 
@@ -16,147 +16,130 @@ CESClient::~CESClient()
 
 // --- callback groups -------------------------------------------------------
 
-template <typename... F>
-void CESClient::Store(Group g, void* ud, F... functions)
-{
-    static_assert(sizeof...(F) <= mirel::editor::kMaxGroupFunctions, "group too large");
-    mirel::editor::CallbackGroup row;
-    const mirel::editor::AnyCallback list[] = {reinterpret_cast<mirel::editor::AnyCallback>(functions)...};
-    for (size_t i = 0; i < sizeof...(F); ++i)
-        row.functions[i] = list[i];
-    row.userData = ud;
-    m_callbacks.Put(&mirel::editor::EditorCallbacks::groups, static_cast<size_t>(g), row);
-}
-
-mirel::editor::CallbackGroup CESClient::Callbacks(Group g)
-{
-    return m_callbacks.Get(&mirel::editor::EditorCallbacks::groups, static_cast<size_t>(g));
-}
-
-void CESClient::SetCallbackConnect(ConnectCallback f, void* ud) { Store(Group::Connect, ud, f); }
-void CESClient::SetCallbackLogin(EditorLoginCallback f, void* ud) { Store(Group::Login, ud, f); }
-void CESClient::SetCallbackLogout(LogoutCallback f, void* ud) { Store(Group::Logout, ud, f); }
-void CESClient::SetCallbackNavigTV(EditorTextCallback f, void* ud) { Store(Group::NavigTV, ud, f); }
-void CESClient::SetCallbackConfigTV(EditorTextCallback f, void* ud) { Store(Group::ConfigTV, ud, f); }
-void CESClient::SetCallbackConfigNS(EditorNameSpaceCallback f, void* ud) { Store(Group::ConfigNS, ud, f); }
-void CESClient::SetCallbackAddObjectToConfig(AddObjectCallback f, void* ud) { Store(Group::AddObjectToConfig, ud, f); }
+void CESClient::SetCallbackConnect(ConnectCallback f, void* ud) { Put(&E::connect, f, ud); }
+void CESClient::SetCallbackLogin(EditorLoginCallback f, void* ud) { Put(&E::login, f, ud); }
+void CESClient::SetCallbackLogout(LogoutCallback f, void* ud) { Put(&E::logout, f, ud); }
+void CESClient::SetCallbackNavigTV(EditorTextCallback f, void* ud) { Put(&E::navigTV, f, ud); }
+void CESClient::SetCallbackConfigTV(EditorTextCallback f, void* ud) { Put(&E::configTV, f, ud); }
+void CESClient::SetCallbackConfigNS(EditorNameSpaceCallback f, void* ud) { Put(&E::configNS, f, ud); }
+void CESClient::SetCallbackAddObjectToConfig(AddObjectCallback f, void* ud) { Put(&E::addObjectToConfig, f, ud); }
 void CESClient::SetCallbackDeleteObjectFromConfig(DeleteObjectCallback f, void* ud)
 {
-    Store(Group::DeleteObjectFromConfig, ud, f);
+    Put(&E::deleteObjectFromConfig, f, ud);
 }
 void CESClient::SetCallbackAddSubConfigToObject(AddSubConfigCallback f, void* ud)
 {
-    Store(Group::AddSubConfigToObject, ud, f);
+    Put(&E::addSubConfigToObject, f, ud);
 }
-void CESClient::SetCallbackSetCurConfig(EditorSetCurConfigCallback f, void* ud) { Store(Group::SetCurConfig, ud, f); }
+void CESClient::SetCallbackSetCurConfig(EditorSetCurConfigCallback f, void* ud) { Put(&E::setCurConfig, f, ud); }
 void CESClient::SetCallbackStateObjectsChanged(StateObjectsChangedCallback f, void* ud)
 {
-    Store(Group::StateObjectsChanged, ud, f);
+    Put(&E::stateObjectsChanged, f, ud);
 }
 void CESClient::SetCallbackCloseOpenedObject(CloseOpenedObjectCallback f, void* ud)
 {
-    Store(Group::CloseOpenedObject, ud, f);
+    Put(&E::closeOpenedObject, f, ud);
 }
-void CESClient::SetCallbackPTCMode(PTCModeReportCallback f, void* ud) { Store(Group::PTCMode, ud, f); }
-void CESClient::SetCallbackCleareConfigTV(CleareConfigTVCallback f, void* ud) { Store(Group::CleareConfigTV, ud, f); }
+void CESClient::SetCallbackPTCMode(PTCModeReportCallback f, void* ud) { Put(&E::ptcMode, f, ud); }
+void CESClient::SetCallbackCleareConfigTV(CleareConfigTVCallback f, void* ud) { Put(&E::cleareConfigTV, f, ud); }
 void CESClient::SetCallbackWS(ObjectOpenedCallback a, WSStateArrangeCallback b, InConCallback c, OutConCallback d,
                               RadioConCallback e, PhoneAbonentsCallback f, PhoneControllersCallback g,
                               GroupConCallback h, IndirectCallback i, WSDefExCallback j, WSSoundCallback k,
                               ObjectAckCallback l, void* ud)
 {
-    Store(Group::WS, ud, a, b, c, d, e, f, g, h, i, j, k, l);
+    m_callbacks.Put(&E::ws, {a, b, c, d, e, f, g, h, i, j, k, l, ud});
 }
 void CESClient::SetCallbackInterfaceWS(ConPagePaneCallback a, ConButtonPaneCallback b, PhonePagePaneCallback c,
                                        void* ud)
 {
-    Store(Group::PanesWS, ud, a, b, c);
+    m_callbacks.Put(&E::panesWS, {a, b, c, ud});
 }
 void CESClient::SetCallbackRadioWS(WSStateArrangeCallback a, WSStateArrangeCallback b, RadioConCallback c,
                                    RadioListenPaneCallback d, RadioTXPaneCallback e, void* ud)
 {
-    Store(Group::RadioWS, ud, a, b, c, d, e);
+    m_callbacks.Put(&E::radioWS, {a, b, c, d, e, ud});
 }
 void CESClient::SetCallbackNeedUpdateObject(NeedUpdateObjectCallback f, void* ud)
 {
-    Store(Group::NeedUpdateObject, ud, f);
+    Put(&E::needUpdateObject, f, ud);
 }
-void CESClient::SetCallbackListSubWS(ListSubWSCallback f, void* ud) { Store(Group::ListSubWS, ud, f); }
+void CESClient::SetCallbackListSubWS(ListSubWSCallback f, void* ud) { Put(&E::listSubWS, f, ud); }
 void CESClient::SetCallbackInterfaceWS(ArrangePhoneLinesCallback a, StatePhoneLinesCallback b, void* ud)
 {
-    Store(Group::PhoneLinesWS, ud, a, b);
+    m_callbacks.Put(&E::phoneLinesWS, {a, b, ud});
 }
-void CESClient::SetCallbackSoundMessagesWS(SoundMessagesCallback f, void* ud) { Store(Group::SoundMessagesWS, ud, f); }
-void CESClient::SetCallbackNewDefExWS(NewDefExCallback f, void* ud) { Store(Group::NewDefExWS, ud, f); }
+void CESClient::SetCallbackSoundMessagesWS(SoundMessagesCallback f, void* ud) { Put(&E::soundMessagesWS, f, ud); }
+void CESClient::SetCallbackNewDefExWS(NewDefExCallback f, void* ud) { Put(&E::newDefExWS, f, ud); }
 void CESClient::SetCallbackCOC(ObjectOpenedCallback a, COCPropertyCallback b, COCLegalTypesCallback c,
                                ObjectAckCallback d, void* ud)
 {
-    Store(Group::COC, ud, a, b, c, d);
+    m_callbacks.Put(&E::coc, {a, b, c, d, ud});
 }
 void CESClient::SetCallbackCtrl(ObjectOpenedCallback a, CtrlPropertyCallback b, CtrlTuneCallback c,
                                 CtrlValueDataCallback d, CtrlRadioGroupChangeCallback e, CtrlTelephonyCallback f,
                                 CtrlValueDataCallback g, CtrlInternalAbonentsCallback h, CtrlAssignedCallback i,
                                 ObjectAckCallback j, void* ud)
 {
-    Store(Group::Ctrl, ud, a, b, c, d, e, f, g, h, i, j);
+    m_callbacks.Put(&E::ctrl, {a, b, c, d, e, f, g, h, i, j, ud});
 }
-void CESClient::SetCallbackCtrlRadioGroup(CtrlRadioGroupsCallback f, void* ud) { Store(Group::CtrlRadioGroup, ud, f); }
-void CESClient::SetCallbackCtrlEndPoint(CtrlEndPointCallback f, void* ud) { Store(Group::CtrlEndPoint, ud, f); }
+void CESClient::SetCallbackCtrlRadioGroup(CtrlRadioGroupsCallback f, void* ud) { Put(&E::ctrlRadioGroup, f, ud); }
+void CESClient::SetCallbackCtrlEndPoint(CtrlEndPointCallback f, void* ud) { Put(&E::ctrlEndPoint, f, ud); }
 void CESClient::SetCallbackCtrlRadioPropertyesEx(CtrlRadioPropertiesCallback f, void* ud)
 {
-    Store(Group::CtrlRadioPropertyesEx, ud, f);
+    Put(&E::ctrlRadioPropertyesEx, f, ud);
 }
 void CESClient::SetCallbackFDG(ObjectOpenedCallback a, RemoteSystemsCallback b, ObjectAckCallback c, void* ud)
 {
-    Store(Group::FDG, ud, a, b, c);
+    m_callbacks.Put(&E::fdg, {a, b, c, ud});
 }
-void CESClient::SetCallbackOpenDG(DGOpenedCallback f, void* ud) { Store(Group::OpenDG, ud, f); }
+void CESClient::SetCallbackOpenDG(DGOpenedCallback f, void* ud) { Put(&E::openDG, f, ud); }
 void CESClient::SetCallbackQSIGDG(DGPropertyCallback a, DGBytesCallback b, QSIGAbonentsCallback c,
                                   QSIGFullConfigCallback d, ObjectAckCallback e, void* ud)
 {
-    Store(Group::QSIGDG, ud, a, b, c, d, e);
+    m_callbacks.Put(&E::qsigDG, {a, b, c, d, e, ud});
 }
 void CESClient::SetCallbackTCPDG(DGPropertyCallback a, TCPRemoteSystemsCallback b, TCPLocalInterfacesCallback c,
                                  ObjectAckCallback d, void* ud)
 {
-    Store(Group::TCPDG, ud, a, b, c, d);
+    m_callbacks.Put(&E::tcpDG, {a, b, c, d, ud});
 }
-void CESClient::SetCallbackSIPDG(DGPropertyCallback a, ObjectAckCallback b, void* ud) { Store(Group::SIPDG, ud, a, b); }
+void CESClient::SetCallbackSIPDG(DGPropertyCallback a, ObjectAckCallback b, void* ud) { m_callbacks.Put(&E::sipDG, {a, b, ud}); }
 void CESClient::SetCallbackIAX2DG(DGPropertyCallback a, ObjectAckCallback b, void* ud)
 {
-    Store(Group::IAX2DG, ud, a, b);
+    m_callbacks.Put(&E::iax2DG, {a, b, ud});
 }
 void CESClient::SetCallbackDG(DGOpenedCallback a, DGConfigCallback b, DGConfigCallback c, ObjectAckCallback d,
                               void* ud)
 {
-    Store(Group::DG, ud, a, b, c, d);
+    m_callbacks.Put(&E::dg, {a, b, c, d, ud});
 }
 void CESClient::SetCallbackFDirectory(ObjectOpenedCallback a, DirectoryListCallback b, ObjectAckCallback c, void* ud)
 {
-    Store(Group::FDirectory, ud, a, b, c);
+    m_callbacks.Put(&E::fDirectory, {a, b, c, ud});
 }
 void CESClient::SetCallbackPhoneLib(ObjectOpenedCallback a, PhoneLibDirectoryCallback b, PhoneLibStationsCallback c,
                                     ObjectAckCallback d, void* ud)
 {
-    Store(Group::PhoneLib, ud, a, b, c, d);
+    m_callbacks.Put(&E::phoneLib, {a, b, c, d, ud});
 }
 void CESClient::SetCallbackFGroup(ObjectOpenedCallback a, GroupListCallback b, ObjectAckCallback c, void* ud)
 {
-    Store(Group::FGroup, ud, a, b, c);
+    m_callbacks.Put(&E::fGroup, {a, b, c, ud});
 }
 void CESClient::SetCallbackGroup(ObjectOpenedCallback a, GroupPropertyCallback b, InConCallback c, OutConCallback d,
                                  IndirectCallback e, ObjectAckCallback f, void* ud)
 {
-    Store(Group::GroupAbonent, ud, a, b, c, d, e, f);
+    m_callbacks.Put(&E::groupAbonent, {a, b, c, d, e, f, ud});
 }
 void CESClient::IniteCallbackCfgSet(CfgSetCallback a, CfgSetCallback b, CfgSetParamsCallback c, void* ud)
 {
-    Store(Group::CfgSet, ud, a, b, c);
+    m_callbacks.Put(&E::cfgSet, {a, b, c, ud});
 }
-void CESClient::IniteCallbackCfgDevicesList(CfgDevicesListCallback f, void* ud) { Store(Group::CfgDevicesList, ud, f); }
-void CESClient::IniteCallbackGetAbonents(GetAbonentsCallback f, void* ud) { Store(Group::GetAbonents, ud, f); }
+void CESClient::IniteCallbackCfgDevicesList(CfgDevicesListCallback f, void* ud) { Put(&E::cfgDevicesList, f, ud); }
+void CESClient::IniteCallbackGetAbonents(GetAbonentsCallback f, void* ud) { Put(&E::getAbonents, f, ud); }
 void CESClient::SetCallbackServer(ObjectOpenedCallback a, ServerPropertyCallback b, ObjectAckCallback c, void* ud)
 {
-    Store(Group::Server, ud, a, b, c);
+    m_callbacks.Put(&E::server, {a, b, c, ud});
 }
 
 // --- connection ------------------------------------------------------------

@@ -52,11 +52,6 @@ extern const ObjectFamily* const kObjectFamilies;
 extern const size_t kObjectFamilyCount;
 const ObjectFamily* FindObjectFamily(uint32_t objType);
 
-// The editor client's callbacks: one row of functions per group.
-struct EditorCallbacks {
-    CallbackGroup groups[kGroupCount];
-};
-
 }  // namespace editor
 }  // namespace mirel
 
@@ -145,8 +140,13 @@ public:
     void SetCallbackServer(ObjectOpenedCallback opened, ServerPropertyCallback property,
                            ObjectAckCallback acknowledged, void* ud);
 
-    // A copy of a group's row, taken under the registry lock.
-    mirel::editor::CallbackGroup Callbacks(mirel::editor::Group g);
+    // A copy of a group's row, taken under the registry lock (empty
+    // without the group's user data).
+    template <class Row>
+    Row Callbacks(Row mirel::editor::EditorCallbacks::*row) const
+    {
+        return Get(row);
+    }
 
     // --- the object protocol
     bool RequestOpenSelectConfig(_NavigIdGUID* id);
@@ -459,8 +459,6 @@ private:
     bool SendDelete(unsigned command, uint32_t t, uint32_t number, uint32_t parent, const std::string& name);
     bool SendCocAdd(unsigned command, _COC_PROPERTY_UTF8* property);
     mirel::editor::SelectedConfig Selected();
-    template <typename... F>
-    void Store(mirel::editor::Group g, void* ud, F... functions);
 
     void OnOpenAnswer(const mirel::ReplyReader& r, uint64_t messageSize);
     void OnAddressAnswer(const mirel::ReplyReader& r, uint64_t messageSize);

@@ -14,8 +14,7 @@
 #include "sharedanswers.h"
 
 using mirel::ReplyReader;
-using mirel::editor::CallbackGroup;
-using mirel::editor::Group;
+using E = mirel::editor::EditorCallbacks;
 
 namespace mirel {
 namespace editor {
@@ -108,8 +107,8 @@ bool CESClient::ES_CommServEnterCallback(int status, void* message, void* contex
 
 void CESClient::ESRunCommServConnect(int code)
 {
-    const CallbackGroup g = Callbacks(Group::Connect);
-    m_core.ReportConnection(code, g.Callable<ConnectCallback>(0), g.userData, &EventText);
+    const auto g = Callbacks(&E::connect);
+    m_core.ReportConnection(code, g.function, g.userData, &EventText);
 }
 
 void CESClient::ProcErrFromServer(int status) { ESRunCommServConnect(mirel::ServerStatusEvent(status)); }
@@ -131,12 +130,12 @@ void CESClient::ESRunCommServEnter(int status, void* message)
             ESRunCommServConnect(mirel::kCodeProtocolError);
             return;
         }
-        const CallbackGroup g = Callbacks(Group::Login);
-        if (const auto f = g.Callable<EditorLoginCallback>(0))
+        const auto g = Callbacks(&E::login);
+        if (const auto f = g.function)
             f(0, a.result, a.permission, g.userData);
     } else if (r.header.command() == 1) {
-        const CallbackGroup g = Callbacks(Group::Logout);
-        if (const auto f = g.Callable<LogoutCallback>(0))
+        const auto g = Callbacks(&E::logout);
+        if (const auto f = g.function)
             f(0, g.userData);
     }
 }
@@ -147,8 +146,8 @@ void CESClient::ESRunGetNavigTree(int status, void* message)
         ProcErrFromServer(status);
         return;
     }
-    const CallbackGroup g = Callbacks(Group::NavigTV);
-    const auto f = g.Callable<EditorTextCallback>(0);
+    const auto g = Callbacks(&E::navigTV);
+    const auto f = g.function;
     if (!f)
         return;
     const ReplyReader r(message);
@@ -166,8 +165,8 @@ void CESClient::ESRunGetConfigTree(int status, void* message)
         ProcErrFromServer(status);
         return;
     }
-    const CallbackGroup g = Callbacks(Group::ConfigTV);
-    const auto f = g.Callable<EditorTextCallback>(0);
+    const auto g = Callbacks(&E::configTV);
+    const auto f = g.function;
     if (!f)
         return;
     const ReplyReader r(message);
@@ -179,8 +178,8 @@ void CESClient::ESRunGetConfigTree(int status, void* message)
     }
     if (deleted) {
         _ALLOBJECTDELETED copy = *deleted;
-        const CallbackGroup c = Callbacks(Group::CleareConfigTV);
-        if (const auto clear = c.Callable<CleareConfigTVCallback>(0))
+        const auto c = Callbacks(&E::cleareConfigTV);
+        if (const auto clear = c.function)
             clear(&copy, t.text, static_cast<unsigned long>(t.size), c.userData);
         return;
     }
@@ -213,8 +212,8 @@ void CESClient::OnNameSpaceSlot(const ReplyReader& r)
         return;
     switch (command) {
     case 20: {
-        const CallbackGroup g = Callbacks(Group::SetCurConfig);
-        if (const auto f = g.Callable<EditorSetCurConfigCallback>(0))
+        const auto g = Callbacks(&E::setCurConfig);
+        if (const auto f = g.function)
             f(0, g.userData);
         return;
     }
@@ -222,8 +221,8 @@ void CESClient::OnNameSpaceSlot(const ReplyReader& r)
         const _OBJECTSTATE_UTF8* state = nullptr;
         if (!mirel::editor::ReadReleaseAnswer(r, &state))
             return;
-        const CallbackGroup g = Callbacks(Group::CloseOpenedObject);
-        if (const auto f = g.Callable<CloseOpenedObjectCallback>(0))
+        const auto g = Callbacks(&E::closeOpenedObject);
+        if (const auto f = g.function)
             f(0, const_cast<_OBJECTSTATE_UTF8*>(state), g.userData);
         return;
     }
@@ -233,16 +232,16 @@ void CESClient::OnNameSpaceSlot(const ReplyReader& r)
         unsigned n = 0;
         if (!mirel::editor::ReadStates(r, &first, &n))
             return;
-        const CallbackGroup g = Callbacks(Group::StateObjectsChanged);
-        if (const auto f = g.Callable<StateObjectsChangedCallback>(0))
+        const auto g = Callbacks(&E::stateObjectsChanged);
+        if (const auto f = g.function)
             f(0, command == 21, const_cast<_OBJECTSTATE_UTF8*>(first), n, g.userData);
         return;
     }
     case 27:
     case 28: {
         _PTC_MODE_STATE state = mirel::ReadPtcState(r, 0);
-        const CallbackGroup g = Callbacks(Group::PTCMode);
-        if (const auto f = g.Callable<PTCModeReportCallback>(0))
+        const auto g = Callbacks(&E::ptcMode);
+        if (const auto f = g.function)
             f(&state, static_cast<unsigned long>(r.header.param), g.userData);
         return;
     }
@@ -250,8 +249,8 @@ void CESClient::OnNameSpaceSlot(const ReplyReader& r)
         break;
     }
     if (command == 10) {
-        const CallbackGroup g = Callbacks(Group::ConfigNS);
-        const auto f = g.Callable<EditorNameSpaceCallback>(0);
+        const auto g = Callbacks(&E::configNS);
+        const auto f = g.function;
         if (!f)
             return;
         mirel::editor::NameSpaceAnswer a;
@@ -265,8 +264,8 @@ void CESClient::OnNameSpaceSlot(const ReplyReader& r)
     }
     if (command == 39) {
         mirel::editor::AbonentsAnswer a;
-        const CallbackGroup g = Callbacks(Group::GetAbonents);
-        const auto f = g.Callable<GetAbonentsCallback>(0);
+        const auto g = Callbacks(&E::getAbonents);
+        const auto f = g.function;
         if (f && mirel::editor::ReadAbonents(r, a))
             f(static_cast<int>(a.result), a.selector, const_cast<_ABONENT_INFO_UTF8*>(a.records), a.count,
               static_cast<unsigned long>(r.header.param), g.userData);
@@ -318,8 +317,8 @@ void CESClient::OnObjectSlot(const ReplyReader& r, uint64_t messageSize)
     case 13: {
         _OBJECTCHANGED_UTF8 copy;
         std::memcpy(&copy, r.payload, sizeof copy);
-        const CallbackGroup g = Callbacks(Group::NeedUpdateObject);
-        if (const auto f = g.Callable<NeedUpdateObjectCallback>(0))
+        const auto g = Callbacks(&E::needUpdateObject);
+        if (const auto f = g.function)
             f(&copy, g.userData);
         return;
     }
@@ -330,8 +329,8 @@ void CESClient::OnObjectSlot(const ReplyReader& r, uint64_t messageSize)
     case 42: {
         _OBJECTADDED_UTF8 copy;
         std::memcpy(&copy, r.payload, sizeof copy);
-        const CallbackGroup g = Callbacks(Group::AddObjectToConfig);
-        if (const auto f = g.Callable<AddObjectCallback>(0))
+        const auto g = Callbacks(&E::addObjectToConfig);
+        if (const auto f = g.function)
             f(0, &copy, g.userData);
         return;
     }
@@ -341,8 +340,8 @@ void CESClient::OnObjectSlot(const ReplyReader& r, uint64_t messageSize)
     case 19: {
         _OBJECTADDED_UTF8 copy;
         std::memcpy(&copy, r.payload, sizeof copy);
-        const CallbackGroup g = Callbacks(Group::AddSubConfigToObject);
-        if (const auto f = g.Callable<AddSubConfigCallback>(0))
+        const auto g = Callbacks(&E::addSubConfigToObject);
+        if (const auto f = g.function)
             f(0, static_cast<SUBOBJECT_TYPE_COMMAND>(command - 16), &copy, g.userData);
         return;
     }
@@ -350,8 +349,8 @@ void CESClient::OnObjectSlot(const ReplyReader& r, uint64_t messageSize)
     case 24: {
         _OBJECTDELETED_UTF8 copy;
         std::memcpy(&copy, r.payload, sizeof copy);
-        const CallbackGroup g = Callbacks(Group::DeleteObjectFromConfig);
-        if (const auto f = g.Callable<DeleteObjectCallback>(0))
+        const auto g = Callbacks(&E::deleteObjectFromConfig);
+        if (const auto f = g.function)
             f(0, &copy, g.userData);
         return;
     }
@@ -359,12 +358,10 @@ void CESClient::OnObjectSlot(const ReplyReader& r, uint64_t messageSize)
         break;
     }
     if (command >= 30 && command <= 36) {
-        const CallbackGroup g = Callbacks(command == 36 ? Group::CfgDevicesList : Group::CfgSet);
-        if (!g.userData)
-            return;
         if (command == 36) {
+            const auto g = Callbacks(&E::cfgDevicesList);
             mirel::editor::DevicesAnswer d;
-            const auto f = g.At<CfgDevicesListCallback>(0);
+            const auto f = g.function;
             if (!f)
                 return;
             if (!mirel::editor::ReadDevices(r, d)) {
@@ -376,10 +373,11 @@ void CESClient::OnObjectSlot(const ReplyReader& r, uint64_t messageSize)
               const_cast<_NS_DEVICE_NODE_UTF8*>(d.nodes), d.count, g.userData);
             return;
         }
+        const auto g = Callbacks(&E::cfgSet);
         if (command >= 34) {
             const _NavigIdGUID* echo = nullptr;
             const _CFGSET_PARAMS* params = nullptr;
-            const auto f = g.At<CfgSetParamsCallback>(2);
+            const auto f = g.params;
             if (f && mirel::editor::ReadParams(r, &echo, &params)) {
                 _NavigIdGUID copy = *echo;
                 f(&copy, const_cast<_CFGSET_PARAMS*>(params), g.userData);
@@ -387,7 +385,7 @@ void CESClient::OnObjectSlot(const ReplyReader& r, uint64_t messageSize)
             return;
         }
         mirel::editor::AddressListAnswer l;
-        const auto f = g.At<CfgSetCallback>(command <= 31 ? 0 : 1);
+        const auto f = command <= 31 ? g.logList : g.notifyList;
         if (f && mirel::editor::ReadAddressList(r, l)) {
             _NavigIdGUID copy = *l.echo;
             f(&copy, l.size, const_cast<uint8_t*>(l.text), g.userData);
@@ -473,8 +471,8 @@ void CESClient::CocBodyDone(bool ok, CMIRELBuffer* body, void* context)
 
 COCPropertyCallback CESClient::CocPropertyCallback(void** userData)
 {
-    const CallbackGroup g = Callbacks(Group::COC);
-    const auto f = g.Callable<COCPropertyCallback>(1);
+    const auto g = Callbacks(&E::coc);
+    const auto f = g.property;
     *userData = g.userData;
     return Current().openEcho.objType == OBJ_COC ? f : nullptr;
 }

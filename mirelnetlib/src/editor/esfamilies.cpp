@@ -15,6 +15,13 @@ const char* const kShapeNames[static_cast<size_t>(Shape::Count)] = {
 #undef MIREL_X
 };
 
+struct Arrival {
+    CESClient& client;
+    const ReplyReader& r;
+    uint64_t size;
+    const CurrentObject& cur;
+};
+
 namespace {
 
 constexpr uint64_t kAnswerHead = 24 + sizeof(ObjectAddress);  // header and echoed address
@@ -36,7 +43,7 @@ constexpr uint32_t kPhoneLinesHead = sizeof(_WS_PROPERTY_PHONE_LINES);
 constexpr uint32_t kWrongSize = 1003;
 
 using S = Shape;
-using G = Group;
+using E = EditorCallbacks;
 using F = Field;
 constexpr bool kOpen = false, kRecord = true;
 
@@ -85,9 +92,8 @@ static_assert(LayoutValid(kDirectoryLists) && LayoutValid(kGroupLists) && Layout
                   LayoutValid(kQsigFull) && LayoutValid(kDGConfig),
               "layouts");
 
-// The forms a callback is called in: each maps the decoded answer onto its
-// signature's arguments, and calls through Fn, the exact type the callback
-// was registered with.
+// The forms a callback is called in: each maps the decoded answer onto the
+// arguments of Fn, the type of the callback's member in its group's row.
 template <typename Fn>
 struct Signature;
 template <typename... P>
@@ -108,121 +114,168 @@ Param<Fn, I> Num(uint32_t v)
 {
     return static_cast<Param<Fn, I>>(v);
 }
-template <typename Fn>
-Fn Typed(AnyCallback f)
-{
-    return reinterpret_cast<Fn>(f);
-}
 using D = DecodedAnswer;
 using Resp = _CurObjectResponse;
 
 // (response, edit)
 template <typename Fn>
-void OpenedForm(AnyCallback f, Resp* r, const D& d, void* ud) { Typed<Fn>(f)(r, d.edit, ud); }
+struct OpenedForm {
+    static void Call(Fn f, Resp* r, const D& d, void* ud) { f(r, d.edit, ud); }
+};
 // (response, the open's extra word, edit)
 template <typename Fn>
-void OpenedExtraForm(AnyCallback f, Resp* r, const D& d, void* ud) { Typed<Fn>(f)(r, d.word[0], d.edit, ud); }
+struct OpenedExtraForm {
+    static void Call(Fn f, Resp* r, const D& d, void* ud) { f(r, d.word[0], d.edit, ud); }
+};
 // (response)
 template <typename Fn>
-void AckForm(AnyCallback f, Resp* r, const D&, void* ud) { Typed<Fn>(f)(r, ud); }
-// (response, record)
+struct AckForm {
+    static void Call(Fn f, Resp* r, const D&, void* ud) { f(r, ud); }
+};
+// (response, record), or (response, record, second record)
 template <typename Fn>
-void RecordForm(AnyCallback f, Resp* r, const D& d, void* ud) { Typed<Fn>(f)(r, Ptr<Fn, 1>(d.record), ud); }
-// (response, record, second record)
-template <typename Fn>
-void PairForm(AnyCallback f, Resp* r, const D& d, void* ud)
-{
-    Typed<Fn>(f)(r, Ptr<Fn, 1>(d.record), Ptr<Fn, 2>(d.second), ud);
-}
+struct FixedForm {
+    static void Call(Fn f, Resp* r, const D& d, void* ud)
+    {
+        if constexpr (Signature<Fn>::kParams == 4)
+            f(r, Ptr<Fn, 1>(d.record), Ptr<Fn, 2>(d.second), ud);
+        else
+            f(r, Ptr<Fn, 1>(d.record), ud);
+    }
+};
 // (response, list, count)
 template <typename Fn>
-void ListForm(AnyCallback f, Resp* r, const D& d, void* ud) { Typed<Fn>(f)(r, Ptr<Fn, 1>(d.list[0]), d.count[0], ud); }
+struct ListForm {
+    static void Call(Fn f, Resp* r, const D& d, void* ud) { f(r, Ptr<Fn, 1>(d.list[0]), d.count[0], ud); }
+};
 // (status, list, count)
 template <typename Fn>
-void StatusListForm(AnyCallback f, Resp*, const D& d, void* ud)
-{
-    Typed<Fn>(f)(Num<Fn, 0>(d.status), Ptr<Fn, 1>(d.list[0]), d.count[0], ud);
-}
+struct StatusListForm {
+    static void Call(Fn f, Resp*, const D& d, void* ud) { f(Num<Fn, 0>(d.status), Ptr<Fn, 1>(d.list[0]), d.count[0], ud); }
+};
 // (response, head record, list, count)
 template <typename Fn>
-void HeadListForm(AnyCallback f, Resp* r, const D& d, void* ud)
-{
-    Typed<Fn>(f)(r, Ptr<Fn, 1>(d.record), Ptr<Fn, 2>(d.list[0]), d.count[0], ud);
-}
+struct HeadListForm {
+    static void Call(Fn f, Resp* r, const D& d, void* ud)
+    {
+        f(r, Ptr<Fn, 1>(d.record), Ptr<Fn, 2>(d.list[0]), d.count[0], ud);
+    }
+};
 // (response, word 0, word 1, list)
 template <typename Fn>
-void WordsRecordForm(AnyCallback f, Resp* r, const D& d, void* ud)
-{
-    Typed<Fn>(f)(r, d.word[0], d.word[1], Ptr<Fn, 3>(d.list[0]), ud);
-}
+struct WordsRecordForm {
+    static void Call(Fn f, Resp* r, const D& d, void* ud) { f(r, d.word[0], d.word[1], Ptr<Fn, 3>(d.list[0]), ud); }
+};
 // (response, word 0, the echoed value word, word 1, list)
 template <typename Fn>
-void LegalTypesForm(AnyCallback f, Resp* r, const D& d, void* ud)
-{
-    Typed<Fn>(f)(r, d.word[0], d.selector, d.word[1], Ptr<Fn, 4>(d.list[0]), ud);
-}
+struct LegalTypesForm {
+    static void Call(Fn f, Resp* r, const D& d, void* ud)
+    {
+        f(r, d.word[0], d.selector, d.word[1], Ptr<Fn, 4>(d.list[0]), ud);
+    }
+};
 // (response, word 0 (as the signature's integer), list)
 template <typename Fn>
-void WordBytesForm(AnyCallback f, Resp* r, const D& d, void* ud)
-{
-    Typed<Fn>(f)(r, Num<Fn, 1>(d.word[0]), Ptr<Fn, 2>(d.list[0]), ud);
-}
+struct WordBytesForm {
+    static void Call(Fn f, Resp* r, const D& d, void* ud) { f(r, Num<Fn, 1>(d.word[0]), Ptr<Fn, 2>(d.list[0]), ud); }
+};
 // (response, word 0, list, count)
 template <typename Fn>
-void WordListForm(AnyCallback f, Resp* r, const D& d, void* ud)
-{
-    Typed<Fn>(f)(r, d.word[0], Ptr<Fn, 2>(d.list[0]), d.count[0], ud);
-}
+struct WordListForm {
+    static void Call(Fn f, Resp* r, const D& d, void* ud) { f(r, d.word[0], Ptr<Fn, 2>(d.list[0]), d.count[0], ud); }
+};
 // (response, list 0, count 0, list 1, count 1)
 template <typename Fn>
-void TwoListsForm(AnyCallback f, Resp* r, const D& d, void* ud)
-{
-    Typed<Fn>(f)(r, Ptr<Fn, 1>(d.list[0]), d.count[0], Ptr<Fn, 3>(d.list[1]), d.count[1], ud);
-}
+struct TwoListsForm {
+    static void Call(Fn f, Resp* r, const D& d, void* ud)
+    {
+        f(r, Ptr<Fn, 1>(d.list[0]), d.count[0], Ptr<Fn, 3>(d.list[1]), d.count[1], ud);
+    }
+};
 // (response, list 0, list 1, count 1)
 template <typename Fn>
-void ListAndListForm(AnyCallback f, Resp* r, const D& d, void* ud)
-{
-    Typed<Fn>(f)(r, Ptr<Fn, 1>(d.list[0]), Ptr<Fn, 2>(d.list[1]), d.count[1], ud);
-}
+struct ListAndListForm {
+    static void Call(Fn f, Resp* r, const D& d, void* ud)
+    {
+        f(r, Ptr<Fn, 1>(d.list[0]), Ptr<Fn, 2>(d.list[1]), d.count[1], ud);
+    }
+};
 // (response, count 0, list 0, count 1, list 1)
 template <typename Fn>
-void CountedPairForm(AnyCallback f, Resp* r, const D& d, void* ud)
-{
-    Typed<Fn>(f)(r, d.count[0], Ptr<Fn, 2>(d.list[0]), d.count[1], Ptr<Fn, 4>(d.list[1]), ud);
-}
+struct CountedPairForm {
+    static void Call(Fn f, Resp* r, const D& d, void* ud)
+    {
+        f(r, d.count[0], Ptr<Fn, 2>(d.list[0]), d.count[1], Ptr<Fn, 4>(d.list[1]), ud);
+    }
+};
 // (response, word 0, list 0, count 0, list 1, count 1)
 template <typename Fn>
-void WordTwoListsForm(AnyCallback f, Resp* r, const D& d, void* ud)
-{
-    Typed<Fn>(f)(r, d.word[0], Ptr<Fn, 2>(d.list[0]), d.count[0], Ptr<Fn, 4>(d.list[1]), d.count[1], ud);
-}
+struct WordTwoListsForm {
+    static void Call(Fn f, Resp* r, const D& d, void* ud)
+    {
+        f(r, d.word[0], Ptr<Fn, 2>(d.list[0]), d.count[0], Ptr<Fn, 4>(d.list[1]), d.count[1], ud);
+    }
+};
 // (response, record, list 0, count 0, list 1, count 1)
 template <typename Fn>
-void RecordTwoListsForm(AnyCallback f, Resp* r, const D& d, void* ud)
-{
-    Typed<Fn>(f)(r, Ptr<Fn, 1>(d.record), Ptr<Fn, 2>(d.list[0]), d.count[0], Ptr<Fn, 4>(d.list[1]), d.count[1], ud);
-}
+struct RecordTwoListsForm {
+    static void Call(Fn f, Resp* r, const D& d, void* ud)
+    {
+        f(r, Ptr<Fn, 1>(d.record), Ptr<Fn, 2>(d.list[0]), d.count[0], Ptr<Fn, 4>(d.list[1]), d.count[1], ud);
+    }
+};
 // (response, record, list 0, count 0, a request id of 0)
 template <typename Fn>
-void RecordListForm(AnyCallback f, Resp* r, const D& d, void* ud)
+struct RecordListForm {
+    static void Call(Fn f, Resp* r, const D& d, void* ud) { f(r, Ptr<Fn, 1>(d.record), Ptr<Fn, 2>(d.list[0]), d.count[0], 0, ud); }
+};
+
+// The group a row of EditorCallbacks holds.
+template <typename Member>
+struct GroupOfRow;
+template <typename G>
+struct GroupOfRow<G EditorCallbacks::*> {
+    using type = G;
+};
+template <auto Row>
+using GroupOf = typename GroupOfRow<decltype(Row)>::type;
+
+// Decodes the answer by the row's shape into d; returns the response the
+// callback receives (defined with the shapes below).
+Resp Decode(const StepRow& row, const Arrival& a, DecodedAnswer& d);
+
+// The row's callback: the member Function of the group in row Row, called
+// in Form. The group is copied once, so its function and user data come
+// from one registration.
+template <template <typename> class Form, auto Row, auto Function>
+bool Call(const StepRow& row, const Arrival& a)
 {
-    Typed<Fn>(f)(r, Ptr<Fn, 1>(d.record), Ptr<Fn, 2>(d.list[0]), d.count[0], 0, ud);
+    const GroupOf<Row> group = a.client.Callbacks(Row);
+    auto f = group.*Function;
+    void* const ud = row.userData ? row.userData(a.client) : group.userData;
+    if (!f || !ud)
+        return row.optional;
+    DecodedAnswer d;
+    Resp resp = Decode(row, a, d);
+    Form<decltype(f)>::Call(f, &resp, d, ud);
+    return true;
+}
+template <auto Row>
+void* GroupUserData(CESClient& client)
+{
+    return client.Callbacks(Row).userData;
 }
 
 // Row builder: the defaults of StepRow, changed one column at a time.
 struct B {
     StepRow r;
-    constexpr B(uint32_t type, bool record, uint32_t step, Shape shape, Invoke invoke, Group group, uint8_t function)
-        : r()
+    constexpr B(uint32_t type, bool record, uint32_t step, Shape shape, Invoke invoke) : r()
     {
         r.objType = type;
         r.record = record;
         r.step = step;
         r.shape = shape;
         r.invoke = invoke;
-        r.group = group;
-        r.function = function;
     }
     constexpr B Resp(int32_t s) const { B b = *this; b.r.respStep = s; return b; }
     constexpr B Next(int32_t n) const { B b = *this; b.r.next = n; return b; }
@@ -233,53 +286,48 @@ struct B {
     constexpr B Min(uint32_t m) const { B b = *this; b.r.min = m; return b; }
     constexpr B Gated(Gate g) const { B b = *this; b.r.gate = g; return b; }
     constexpr B Len(Length l) const { B b = *this; b.r.length = l; return b; }
-    constexpr B UserData(Group g) const { B b = *this; b.r.userData = g; return b; }
-    constexpr B Via(Invoke i) const { B b = *this; b.r.invoke = i; return b; }
+    constexpr B UserData(UserDataOf u) const { B b = *this; b.r.userData = u; return b; }
     constexpr B Exact() const { B b = *this; b.r.exact = true; return b; }
     constexpr B Result() const { B b = *this; b.r.result = true; return b; }
     constexpr operator StepRow() const { return r; }
 };
 
-constexpr B Opened(uint32_t type, bool record, uint32_t step, Group g, int32_t next)
+// Row: the group's row in EditorCallbacks; Function: the callback's member
+// there (a group of one callback: its registration's function).
+template <auto Row, template <typename> class Form = OpenedForm>
+constexpr B Opened(uint32_t type, bool record, uint32_t step, int32_t next)
 {
-    return B(type, record, step, S::Opened, &OpenedForm<ObjectOpenedCallback>, g, 0).Next(next).Optional();
+    return B(type, record, step, S::Opened, &Call<Form, Row, &GroupOf<Row>::opened>).Next(next).Optional();
 }
-constexpr B Accept(uint32_t type, bool record, uint32_t step, Group g, uint8_t fn)
+constexpr B Accept(uint32_t type, bool record, uint32_t step) { return B(type, record, step, S::Accept, nullptr).Optional(); }
+template <auto Row>
+constexpr B Ack(uint32_t type, uint32_t step)
 {
-    return B(type, record, step, S::Accept, nullptr, g, fn).Optional();
-}
-constexpr B Ack(uint32_t type, uint32_t step, Group g, uint8_t fn)
-{
-    return B(type, kRecord, step, S::Ack, &AckForm<ObjectAckCallback>, g, fn);
+    return B(type, kRecord, step, S::Ack, &Call<AckForm, Row, &GroupOf<Row>::acknowledged>);
 }
 // The commit: exactly the echoed address, whose result word is the status.
-constexpr B Commit(uint32_t type, uint32_t step, Group g, uint8_t fn) { return Ack(type, step, g, fn).Exact().Result(); }
-// Fn takes one record, or two (with the split).
-template <typename Fn>
-constexpr Invoke FixedForm()
+template <auto Row>
+constexpr B Commit(uint32_t type, uint32_t step) { return Ack<Row>(type, step).Exact().Result(); }
+// The callback takes one record, or two (with the split).
+template <auto Row, auto Function = &GroupOf<Row>::function>
+constexpr B Fixed(uint32_t type, bool record, uint32_t step, uint32_t size)
 {
-    if constexpr (Signature<Fn>::kParams == 4)
-        return &PairForm<Fn>;
-    else
-        return &RecordForm<Fn>;
-}
-template <typename Fn>
-constexpr B Fixed(uint32_t type, bool record, uint32_t step, Group g, uint8_t fn, uint32_t size)
-{
-    B b(type, record, step, S::Fixed, FixedForm<Fn>(), g, fn);
+    B b(type, record, step, S::Fixed, &Call<FixedForm, Row, Function>);
     b.r.size = size;
     return b;
 }
-constexpr B Records(uint32_t type, bool record, uint32_t step, Invoke invoke, Group g, uint8_t fn, uint32_t size)
+template <template <typename> class Form, auto Row, auto Function = &GroupOf<Row>::function>
+constexpr B Records(uint32_t type, bool record, uint32_t step, uint32_t size)
 {
-    B b(type, record, step, S::Records, invoke, g, fn);
+    B b(type, record, step, S::Records, &Call<Form, Row, Function>);
     b.r.size = size;
     b.r.from = kAnswerHead;
     return b;
 }
-constexpr B Lists(uint32_t type, bool record, uint32_t step, Invoke invoke, Group g, uint8_t fn, const Layout& layout)
+template <template <typename> class Form, auto Row, auto Function = &GroupOf<Row>::function>
+constexpr B Lists(uint32_t type, bool record, uint32_t step, const Layout& layout)
 {
-    B b(type, record, step, S::Lists, invoke, g, fn);
+    B b(type, record, step, S::Lists, &Call<Form, Row, Function>);
     b.r.layout = &layout;
     return b;
 }
@@ -289,177 +337,177 @@ constexpr B Lists(uint32_t type, bool record, uint32_t step, Invoke invoke, Grou
 // clang-format off
 const StepRow kStepRows[] = {
     // server
-    Opened(OBJ_CONTROL, kOpen, 0, G::Server, kSameStep),
-    Opened(OBJ_CONTROL, kOpen, 1, G::Server, kSameStep),
-    Fixed<ServerPropertyCallback>(OBJ_CONTROL, kOpen, 2, G::Server, 1, sizeof(_CONTROL_PROPERTY_UTF8)).Resp(3),
-    Opened(OBJ_CONTROL, kRecord, 0, G::Server, 12),
-    Opened(OBJ_CONTROL, kRecord, 1, G::Server, 12),
-    Ack(OBJ_CONTROL, 3, G::Server, 2),
-    Ack(OBJ_CONTROL, 5, G::Server, 2),
+    Opened<&E::server>(OBJ_CONTROL, kOpen, 0, kSameStep),
+    Opened<&E::server>(OBJ_CONTROL, kOpen, 1, kSameStep),
+    Fixed<&E::server, &ServerCallbacks::property>(OBJ_CONTROL, kOpen, 2, sizeof(_CONTROL_PROPERTY_UTF8)).Resp(3),
+    Opened<&E::server>(OBJ_CONTROL, kRecord, 0, 12),
+    Opened<&E::server>(OBJ_CONTROL, kRecord, 1, 12),
+    Ack<&E::server>(OBJ_CONTROL, 3),
+    Ack<&E::server>(OBJ_CONTROL, 5),
     // the server's commit acknowledgement may carry more than the address
-    Ack(OBJ_CONTROL, 6, G::Server, 2).Result(),
+    Ack<&E::server>(OBJ_CONTROL, 6).Result(),
     // COC (the property answer with its texts is taken by the frame)
-    Opened(OBJ_COC, kOpen, 0, G::COC, 1),
-    Opened(OBJ_COC, kOpen, 1, G::COC, 1),
-    Records(OBJ_COC, kOpen, 4, &LegalTypesForm<COCLegalTypesCallback>, G::COC, 2, 1).From(kTwoWordsAfterHead).Gated(Gate::Word1Counts).Next(12),
-    Opened(OBJ_COC, kRecord, 0, G::COC, 12),
-    Opened(OBJ_COC, kRecord, 1, G::COC, 12),
-    Ack(OBJ_COC, 3, G::COC, 3),
-    Commit(OBJ_COC, 7, G::COC, 3),
+    Opened<&E::coc>(OBJ_COC, kOpen, 0, 1),
+    Opened<&E::coc>(OBJ_COC, kOpen, 1, 1),
+    Records<LegalTypesForm, &E::coc, &COCCallbacks::legalTypes>(OBJ_COC, kOpen, 4, 1).From(kTwoWordsAfterHead).Gated(Gate::Word1Counts).Next(12),
+    Opened<&E::coc>(OBJ_COC, kRecord, 0, 12),
+    Opened<&E::coc>(OBJ_COC, kRecord, 1, 12),
+    Ack<&E::coc>(OBJ_COC, 3),
+    Commit<&E::coc>(OBJ_COC, 7),
     // workstation: opening, the connection lists, the arrangements
-    Opened(OBJ_WS, kOpen, 0, G::WS, 12),
-    Opened(OBJ_WS, kOpen, 1, G::WS, 12),
-    Accept(OBJ_WS, kOpen, 2, G::WS, 2).Next(3),
-    Accept(OBJ_WS, kOpen, 3, G::WS, 3).Next(4),
-    Accept(OBJ_WS, kOpen, 4, G::WS, 7).Next(5),
-    Records(OBJ_WS, kOpen, 5, &ListForm<PhoneControllersCallback>, G::WS, 6, sizeof(_PHONECONTROLLER_CON_UTF8)).Len(Length::Count).Optional().Next(6),
-    Accept(OBJ_WS, kOpen, 6, G::WS, 5).Next(7),
-    Records(OBJ_WS, kOpen, 7, &ListForm<RadioConCallback>, G::RadioWS, 2, sizeof(_RADIOABONENT_CON_UTF8)).Len(Length::Count).Optional().Next(8),
-    Accept(OBJ_WS, kOpen, 8, G::WS, 8).Next(8),
-    Records(OBJ_WS, kOpen, 12, &ListForm<WSStateArrangeCallback>, G::WS, 1, sizeof(_WS_STATE_ARRANGE_UTF8)).Len(Length::Count).Optional().Resp(12).Next(2),
-    Records(OBJ_WS, kOpen, 19, &ListForm<WSStateArrangeCallback>, G::RadioWS, 0, sizeof(_WS_STATE_ARRANGE_UTF8)).Len(Length::Count).Optional().Resp(12).Next(2),
-    Records(OBJ_WS, kOpen, 20, &ListForm<WSStateArrangeCallback>, G::RadioWS, 1, sizeof(_WS_STATE_ARRANGE_UTF8)).Len(Length::Count).Optional().Resp(12).Next(2),
+    Opened<&E::ws>(OBJ_WS, kOpen, 0, 12),
+    Opened<&E::ws>(OBJ_WS, kOpen, 1, 12),
+    Accept(OBJ_WS, kOpen, 2).Next(3),
+    Accept(OBJ_WS, kOpen, 3).Next(4),
+    Accept(OBJ_WS, kOpen, 4).Next(5),
+    Records<ListForm, &E::ws, &WSCallbacks::phoneControllers>(OBJ_WS, kOpen, 5, sizeof(_PHONECONTROLLER_CON_UTF8)).Len(Length::Count).Optional().Next(6),
+    Accept(OBJ_WS, kOpen, 6).Next(7),
+    Records<ListForm, &E::radioWS, &RadioWSCallbacks::radioCon>(OBJ_WS, kOpen, 7, sizeof(_RADIOABONENT_CON_UTF8)).Len(Length::Count).Optional().Next(8),
+    Accept(OBJ_WS, kOpen, 8).Next(8),
+    Records<ListForm, &E::ws, &WSCallbacks::stateArrange>(OBJ_WS, kOpen, 12, sizeof(_WS_STATE_ARRANGE_UTF8)).Len(Length::Count).Optional().Resp(12).Next(2),
+    Records<ListForm, &E::radioWS, &RadioWSCallbacks::radioTX>(OBJ_WS, kOpen, 19, sizeof(_WS_STATE_ARRANGE_UTF8)).Len(Length::Count).Optional().Resp(12).Next(2),
+    Records<ListForm, &E::radioWS, &RadioWSCallbacks::radioListen>(OBJ_WS, kOpen, 20, sizeof(_WS_STATE_ARRANGE_UTF8)).Len(Length::Count).Optional().Resp(12).Next(2),
     // the phone lines' 28-byte record, then their arrangement
-    Records(OBJ_WS, kOpen, 21, &HeadListForm<ArrangePhoneLinesCallback>, G::PhoneLinesWS, 0, sizeof(_WS_STATE_ARRANGE_PHONE_CON_UTF8))
+    Records<HeadListForm, &E::phoneLinesWS, &PhoneLinesWSCallbacks::arrange>(OBJ_WS, kOpen, 21, sizeof(_WS_STATE_ARRANGE_PHONE_CON_UTF8))
         .From(kAnswerHead + kPhoneLinesHead).Len(Length::Count).Optional().Next(2),
-    Fixed<StatePhoneLinesCallback>(OBJ_WS, kOpen, 22, G::PhoneLinesWS, 1, sizeof(_WS_PROPERTY_PHONE_LINES)).Optional().Next(2),
+    Fixed<&E::phoneLinesWS, &PhoneLinesWSCallbacks::state>(OBJ_WS, kOpen, 22, sizeof(_WS_PROPERTY_PHONE_LINES)).Optional().Next(2),
     // workstation: the fixed parts
-    Fixed<WSSoundCallback>(OBJ_WS, kOpen, 10, G::WS, 10, sizeof(_WS_SOUNDVOLUMESSTATE) + sizeof(_WS_SOUNDMESSAGESSTATE_UTF8))
+    Fixed<&E::ws, &WSCallbacks::sound>(OBJ_WS, kOpen, 10, sizeof(_WS_SOUNDVOLUMESSTATE) + sizeof(_WS_SOUNDMESSAGESSTATE_UTF8))
         .Split(sizeof(_WS_SOUNDVOLUMESSTATE)).Resp(11),
-    Fixed<WSDefExCallback>(OBJ_WS, kOpen, 11, G::WS, 9, sizeof(_WS_DEFEX_UTF8)),
-    Fixed<ConPagePaneCallback>(OBJ_WS, kOpen, 14, G::PanesWS, 0, sizeof(CS_CONPAGEPANESTATE_UTF8)),
-    Fixed<ConButtonPaneCallback>(OBJ_WS, kOpen, 15, G::PanesWS, 1, sizeof(CONBUTTONPANESTATE)),
-    Fixed<PhonePagePaneCallback>(OBJ_WS, kOpen, 16, G::PanesWS, 2, sizeof(CS_PHONEPAGEPANESTATE_UTF8)),
-    Fixed<RadioListenPaneCallback>(OBJ_WS, kOpen, 17, G::RadioWS, 3, sizeof(RADIOLISTENPANESTATE)),
-    Fixed<RadioTXPaneCallback>(OBJ_WS, kOpen, 18, G::RadioWS, 4, sizeof(RADIOTXPANESTATE)),
-    Fixed<NewDefExCallback>(OBJ_WS, kOpen, 29, G::NewDefExWS, 0, sizeof(_WS_NDEFEX_UTF8)),
-    Records(OBJ_WS, kOpen, 26, &StatusListForm<ListSubWSCallback>, G::ListSubWS, 0, sizeof(_WS_SUBWS_ITEM_UTF8)),
+    Fixed<&E::ws, &WSCallbacks::defEx>(OBJ_WS, kOpen, 11, sizeof(_WS_DEFEX_UTF8)),
+    Fixed<&E::panesWS, &PanesWSCallbacks::conPage>(OBJ_WS, kOpen, 14, sizeof(CS_CONPAGEPANESTATE_UTF8)),
+    Fixed<&E::panesWS, &PanesWSCallbacks::conButton>(OBJ_WS, kOpen, 15, sizeof(CONBUTTONPANESTATE)),
+    Fixed<&E::panesWS, &PanesWSCallbacks::phonePage>(OBJ_WS, kOpen, 16, sizeof(CS_PHONEPAGEPANESTATE_UTF8)),
+    Fixed<&E::radioWS, &RadioWSCallbacks::listenPane>(OBJ_WS, kOpen, 17, sizeof(RADIOLISTENPANESTATE)),
+    Fixed<&E::radioWS, &RadioWSCallbacks::txPane>(OBJ_WS, kOpen, 18, sizeof(RADIOTXPANESTATE)),
+    Fixed<&E::newDefExWS>(OBJ_WS, kOpen, 29, sizeof(_WS_NDEFEX_UTF8)),
+    Records<StatusListForm, &E::listSubWS>(OBJ_WS, kOpen, 26, sizeof(_WS_SUBWS_ITEM_UTF8)),
     // two words, then at least one sound message
-    Records(OBJ_WS, kOpen, 27, &WordsRecordForm<SoundMessagesCallback>, G::SoundMessagesWS, 0, kSoundMessage)
+    Records<WordsRecordForm, &E::soundMessagesWS>(OBJ_WS, kOpen, 27, kSoundMessage)
         .From(kTwoWordsAfterHead).Min(kTwoWordsAfterHead + kSoundMessage),
-    Records(OBJ_WS, kOpen, 28, &WordsRecordForm<SoundMessagesCallback>, G::SoundMessagesWS, 0, kSoundMessage)
+    Records<WordsRecordForm, &E::soundMessagesWS>(OBJ_WS, kOpen, 28, kSoundMessage)
         .From(kTwoWordsAfterHead).Min(kTwoWordsAfterHead + kSoundMessage),
     // workstation: acknowledgements
-    Opened(OBJ_WS, kRecord, 0, G::WS, 12),
-    Opened(OBJ_WS, kRecord, 1, G::WS, 12),
-    Accept(OBJ_WS, kRecord, 2, G::WS, 11),
-    Accept(OBJ_WS, kRecord, 3, G::WS, 11),
-    Accept(OBJ_WS, kRecord, 4, G::WS, 11),
-    Accept(OBJ_WS, kRecord, 6, G::WS, 11),
-    Accept(OBJ_WS, kRecord, 7, G::WS, 11),
-    Ack(OBJ_WS, 5, G::WS, 11),
-    Ack(OBJ_WS, 10, G::WS, 11),
-    Ack(OBJ_WS, 11, G::WS, 11),
-    Ack(OBJ_WS, 12, G::WS, 11).Optional(),
-    Ack(OBJ_WS, 14, G::WS, 11),
-    Ack(OBJ_WS, 15, G::WS, 11),
-    Ack(OBJ_WS, 16, G::WS, 11),
-    Ack(OBJ_WS, 17, G::WS, 11),
-    Ack(OBJ_WS, 18, G::WS, 11),
-    Ack(OBJ_WS, 19, G::WS, 11),
-    Ack(OBJ_WS, 20, G::WS, 11),
-    Ack(OBJ_WS, 21, G::WS, 11),
-    Ack(OBJ_WS, 22, G::WS, 11),
-    Ack(OBJ_WS, 27, G::WS, 11),
-    Ack(OBJ_WS, 28, G::WS, 11),
-    Ack(OBJ_WS, 29, G::WS, 11),
-    Commit(OBJ_WS, 25, G::WS, 11),
+    Opened<&E::ws>(OBJ_WS, kRecord, 0, 12),
+    Opened<&E::ws>(OBJ_WS, kRecord, 1, 12),
+    Accept(OBJ_WS, kRecord, 2),
+    Accept(OBJ_WS, kRecord, 3),
+    Accept(OBJ_WS, kRecord, 4),
+    Accept(OBJ_WS, kRecord, 6),
+    Accept(OBJ_WS, kRecord, 7),
+    Ack<&E::ws>(OBJ_WS, 5),
+    Ack<&E::ws>(OBJ_WS, 10),
+    Ack<&E::ws>(OBJ_WS, 11),
+    Ack<&E::ws>(OBJ_WS, 12).Optional(),
+    Ack<&E::ws>(OBJ_WS, 14),
+    Ack<&E::ws>(OBJ_WS, 15),
+    Ack<&E::ws>(OBJ_WS, 16),
+    Ack<&E::ws>(OBJ_WS, 17),
+    Ack<&E::ws>(OBJ_WS, 18),
+    Ack<&E::ws>(OBJ_WS, 19),
+    Ack<&E::ws>(OBJ_WS, 20),
+    Ack<&E::ws>(OBJ_WS, 21),
+    Ack<&E::ws>(OBJ_WS, 22),
+    Ack<&E::ws>(OBJ_WS, 27),
+    Ack<&E::ws>(OBJ_WS, 28),
+    Ack<&E::ws>(OBJ_WS, 29),
+    Commit<&E::ws>(OBJ_WS, 25),
     // controller: a save's acknowledgement carries the saved data back
-    Opened(OBJ_CONTROLLER, kOpen, 0, G::Ctrl, kSameStep),
-    Opened(OBJ_CONTROLLER, kOpen, 1, G::Ctrl, kSameStep),
-    Fixed<CtrlPropertyCallback>(OBJ_CONTROLLER, kOpen, 2, G::Ctrl, 1, sizeof(_CTRL_PROPERTY_UTF8)),
-    Fixed<CtrlTuneCallback>(OBJ_CONTROLLER, kOpen, 4, G::Ctrl, 2, sizeof(_CTRL_TUNE_UTF8)),
-    Records(OBJ_CONTROLLER, kOpen, 6, &WordBytesForm<CtrlValueDataCallback>, G::Ctrl, 3, 1).From(kWordAfterHead).Len(Length::Tail),
-    Records(OBJ_CONTROLLER, kOpen, 9, &ListForm<CtrlRadioGroupsCallback>, G::CtrlRadioGroup, 0, sizeof(_CTRL_ARRAY_RADIO_GROUP_ITEM_UTF8))
+    Opened<&E::ctrl>(OBJ_CONTROLLER, kOpen, 0, kSameStep),
+    Opened<&E::ctrl>(OBJ_CONTROLLER, kOpen, 1, kSameStep),
+    Fixed<&E::ctrl, &CtrlCallbacks::property>(OBJ_CONTROLLER, kOpen, 2, sizeof(_CTRL_PROPERTY_UTF8)),
+    Fixed<&E::ctrl, &CtrlCallbacks::tune>(OBJ_CONTROLLER, kOpen, 4, sizeof(_CTRL_TUNE_UTF8)),
+    Records<WordBytesForm, &E::ctrl, &CtrlCallbacks::legalTypes>(OBJ_CONTROLLER, kOpen, 6, 1).From(kWordAfterHead).Len(Length::Tail),
+    Records<ListForm, &E::ctrlRadioGroup>(OBJ_CONTROLLER, kOpen, 9, sizeof(_CTRL_ARRAY_RADIO_GROUP_ITEM_UTF8))
         .From(kWordAfterHead).Len(Length::Tail),
-    Fixed<CtrlTelephonyCallback>(OBJ_CONTROLLER, kOpen, 13, G::Ctrl, 5, sizeof(_CTRL_MFC_R2_UTF8)),
-    Records(OBJ_CONTROLLER, kOpen, 15, &WordBytesForm<CtrlValueDataCallback>, G::Ctrl, 6, 1).From(kWordAfterHead).Len(Length::Tail),
-    Records(OBJ_CONTROLLER, kOpen, 17, &ListForm<CtrlInternalAbonentsCallback>, G::Ctrl, 7, kInternalAbonent).From(kWordAfterHead).CountAt(kAnswerHead)
+    Fixed<&E::ctrl, &CtrlCallbacks::telephony>(OBJ_CONTROLLER, kOpen, 13, sizeof(_CTRL_MFC_R2_UTF8)),
+    Records<WordBytesForm, &E::ctrl, &CtrlCallbacks::abonentsNames>(OBJ_CONTROLLER, kOpen, 15, 1).From(kWordAfterHead).Len(Length::Tail),
+    Records<ListForm, &E::ctrl, &CtrlCallbacks::allInternalAbonents>(OBJ_CONTROLLER, kOpen, 17, kInternalAbonent).From(kWordAfterHead).CountAt(kAnswerHead)
         .Len(Length::Tail),
-    Lists(OBJ_CONTROLLER, kOpen, 18, &CountedPairForm<CtrlAssignedCallback>, G::Ctrl, 8, kAssigned),
-    Fixed<CtrlEndPointCallback>(OBJ_CONTROLLER, kOpen, 23, G::CtrlEndPoint, 0, sizeof(_CTRL_ENDPOINT)),
-    Fixed<CtrlRadioPropertiesCallback>(OBJ_CONTROLLER, kOpen, 25, G::CtrlRadioPropertyesEx, 0, sizeof(_CTRL_PROPERTYESEX_RADIO)),
-    Opened(OBJ_CONTROLLER, kRecord, 0, G::Ctrl, 12),
-    Opened(OBJ_CONTROLLER, kRecord, 1, G::Ctrl, 12),
-    Fixed<CtrlPropertyCallback>(OBJ_CONTROLLER, kRecord, 3, G::Ctrl, 1, sizeof(_CTRL_PROPERTY_UTF8)),
-    Fixed<CtrlTuneCallback>(OBJ_CONTROLLER, kRecord, 5, G::Ctrl, 2, sizeof(_CTRL_TUNE_UTF8)),
+    Lists<CountedPairForm, &E::ctrl, &CtrlCallbacks::assignedInAbonents>(OBJ_CONTROLLER, kOpen, 18, kAssigned),
+    Fixed<&E::ctrlEndPoint>(OBJ_CONTROLLER, kOpen, 23, sizeof(_CTRL_ENDPOINT)),
+    Fixed<&E::ctrlRadioPropertyesEx>(OBJ_CONTROLLER, kOpen, 25, sizeof(_CTRL_PROPERTYESEX_RADIO)),
+    Opened<&E::ctrl>(OBJ_CONTROLLER, kRecord, 0, 12),
+    Opened<&E::ctrl>(OBJ_CONTROLLER, kRecord, 1, 12),
+    Fixed<&E::ctrl, &CtrlCallbacks::property>(OBJ_CONTROLLER, kRecord, 3, sizeof(_CTRL_PROPERTY_UTF8)),
+    Fixed<&E::ctrl, &CtrlCallbacks::tune>(OBJ_CONTROLLER, kRecord, 5, sizeof(_CTRL_TUNE_UTF8)),
     // the radio-group change is one of the controller's functions but goes
     // with the radio group's user data
-    Records(OBJ_CONTROLLER, kRecord, 10, &WordBytesForm<CtrlRadioGroupChangeCallback>, G::Ctrl, 4, 1).From(kWordAfterHead).Gated(Gate::Word0NotNegative)
-        .UserData(G::CtrlRadioGroup),
-    Records(OBJ_CONTROLLER, kRecord, 11, &WordBytesForm<CtrlRadioGroupChangeCallback>, G::Ctrl, 4, 1).From(kWordAfterHead).Gated(Gate::Word0NotNegative)
-        .UserData(G::CtrlRadioGroup),
-    Records(OBJ_CONTROLLER, kRecord, 12, &WordBytesForm<CtrlRadioGroupChangeCallback>, G::Ctrl, 4, 1).From(kWordAfterHead).Gated(Gate::Word0NotNegative)
-        .UserData(G::CtrlRadioGroup),
-    Fixed<CtrlTelephonyCallback>(OBJ_CONTROLLER, kRecord, 14, G::Ctrl, 5, sizeof(_CTRL_MFC_R2_UTF8)),
-    Records(OBJ_CONTROLLER, kRecord, 16, &WordBytesForm<CtrlValueDataCallback>, G::Ctrl, 6, 1).From(kWordAfterHead).Len(Length::Tail),
-    Lists(OBJ_CONTROLLER, kRecord, 19, &CountedPairForm<CtrlAssignedCallback>, G::Ctrl, 8, kAssigned),
-    Accept(OBJ_CONTROLLER, kRecord, 21, G::Ctrl, 9),
-    Commit(OBJ_CONTROLLER, 22, G::Ctrl, 9),
-    Fixed<CtrlEndPointCallback>(OBJ_CONTROLLER, kRecord, 24, G::CtrlEndPoint, 0, sizeof(_CTRL_ENDPOINT)),
-    Fixed<CtrlRadioPropertiesCallback>(OBJ_CONTROLLER, kRecord, 26, G::CtrlRadioPropertyesEx, 0, sizeof(_CTRL_PROPERTYESEX_RADIO)),
+    Records<WordBytesForm, &E::ctrl, &CtrlCallbacks::changeRadioGroup>(OBJ_CONTROLLER, kRecord, 10, 1).From(kWordAfterHead).Gated(Gate::Word0NotNegative)
+        .UserData(&GroupUserData<&E::ctrlRadioGroup>),
+    Records<WordBytesForm, &E::ctrl, &CtrlCallbacks::changeRadioGroup>(OBJ_CONTROLLER, kRecord, 11, 1).From(kWordAfterHead).Gated(Gate::Word0NotNegative)
+        .UserData(&GroupUserData<&E::ctrlRadioGroup>),
+    Records<WordBytesForm, &E::ctrl, &CtrlCallbacks::changeRadioGroup>(OBJ_CONTROLLER, kRecord, 12, 1).From(kWordAfterHead).Gated(Gate::Word0NotNegative)
+        .UserData(&GroupUserData<&E::ctrlRadioGroup>),
+    Fixed<&E::ctrl, &CtrlCallbacks::telephony>(OBJ_CONTROLLER, kRecord, 14, sizeof(_CTRL_MFC_R2_UTF8)),
+    Records<WordBytesForm, &E::ctrl, &CtrlCallbacks::abonentsNames>(OBJ_CONTROLLER, kRecord, 16, 1).From(kWordAfterHead).Len(Length::Tail),
+    Lists<CountedPairForm, &E::ctrl, &CtrlCallbacks::assignedInAbonents>(OBJ_CONTROLLER, kRecord, 19, kAssigned),
+    Accept(OBJ_CONTROLLER, kRecord, 21),
+    Commit<&E::ctrl>(OBJ_CONTROLLER, 22),
+    Fixed<&E::ctrlEndPoint>(OBJ_CONTROLLER, kRecord, 24, sizeof(_CTRL_ENDPOINT)),
+    Fixed<&E::ctrlRadioPropertyesEx>(OBJ_CONTROLLER, kRecord, 26, sizeof(_CTRL_PROPERTYESEX_RADIO)),
     // directory folder, phone library, group folder, group: the list counts
     // travel in the echoed address (value word first list, last word second)
-    Opened(OBJ_DIRECTORY_FOLDER, kOpen, 0, G::FDirectory, kSameStep),
-    Opened(OBJ_DIRECTORY_FOLDER, kOpen, 1, G::FDirectory, kSameStep),
-    Lists(OBJ_DIRECTORY_FOLDER, kOpen, 2, &TwoListsForm<DirectoryListCallback>, G::FDirectory, 1, kDirectoryLists).Len(Length::Tail),
-    Opened(OBJ_DIRECTORY, kOpen, 0, G::PhoneLib, kSameStep),
-    Opened(OBJ_DIRECTORY, kOpen, 1, G::PhoneLib, kSameStep),
-    Lists(OBJ_DIRECTORY, kOpen, 4, &ListAndListForm<PhoneLibDirectoryCallback>, G::PhoneLib, 1, kDirectoryLists).Len(Length::Tail),
+    Opened<&E::fDirectory>(OBJ_DIRECTORY_FOLDER, kOpen, 0, kSameStep),
+    Opened<&E::fDirectory>(OBJ_DIRECTORY_FOLDER, kOpen, 1, kSameStep),
+    Lists<TwoListsForm, &E::fDirectory, &FDirectoryCallbacks::list>(OBJ_DIRECTORY_FOLDER, kOpen, 2, kDirectoryLists).Len(Length::Tail),
+    Opened<&E::phoneLib>(OBJ_DIRECTORY, kOpen, 0, kSameStep),
+    Opened<&E::phoneLib>(OBJ_DIRECTORY, kOpen, 1, kSameStep),
+    Lists<ListAndListForm, &E::phoneLib, &PhoneLibCallbacks::directory>(OBJ_DIRECTORY, kOpen, 4, kDirectoryLists).Len(Length::Tail),
     // a u32 count of stations whose bytes run to the end
-    Records(OBJ_DIRECTORY, kOpen, 5, &WordListForm<PhoneLibStationsCallback>, G::PhoneLib, 2, 1).From(kWordAfterHead).Gated(Gate::Word0NotZero)
+    Records<WordListForm, &E::phoneLib, &PhoneLibCallbacks::stations>(OBJ_DIRECTORY, kOpen, 5, 1).From(kWordAfterHead).Gated(Gate::Word0NotZero)
         .Len(Length::Tail),
-    Ack(OBJ_DIRECTORY, 2, G::PhoneLib, 3),
-    Ack(OBJ_DIRECTORY, 3, G::PhoneLib, 3),
-    Ack(OBJ_DIRECTORY, 4, G::PhoneLib, 3),
-    Ack(OBJ_DIRECTORY, 5, G::PhoneLib, 3).Resp(4),
-    Lists(OBJ_DIRECTORY, kRecord, 6, &ListAndListForm<PhoneLibDirectoryCallback>, G::PhoneLib, 1, kChangedPhones).Len(Length::Tail),
-    Lists(OBJ_DIRECTORY, kRecord, 7, &ListAndListForm<PhoneLibDirectoryCallback>, G::PhoneLib, 1, kChangedPhones).Len(Length::Tail),
-    Lists(OBJ_DIRECTORY, kRecord, 8, &ListAndListForm<PhoneLibDirectoryCallback>, G::PhoneLib, 1, kChangedPhones).Len(Length::Tail),
-    Lists(OBJ_DIRECTORY, kRecord, 9, &ListAndListForm<PhoneLibDirectoryCallback>, G::PhoneLib, 1, kChangedPhones).Len(Length::Tail),
-    Commit(OBJ_DIRECTORY, 12, G::PhoneLib, 3),
-    Opened(OBJ_GROUP_FOLDER, kOpen, 0, G::FGroup, kSameStep),
-    Opened(OBJ_GROUP_FOLDER, kOpen, 1, G::FGroup, kSameStep),
-    Lists(OBJ_GROUP_FOLDER, kOpen, 2, &TwoListsForm<GroupListCallback>, G::FGroup, 1, kGroupLists).Len(Length::Tail),
-    Ack(OBJ_GROUP_FOLDER, 2, G::FGroup, 2),
-    Commit(OBJ_GROUP_FOLDER, 6, G::FGroup, 2),
-    Opened(OBJ_GROUP, kOpen, 0, G::GroupAbonent, kSameStep),
-    Opened(OBJ_GROUP, kOpen, 1, G::GroupAbonent, kSameStep),
-    Lists(OBJ_GROUP, kOpen, 2, &ListAndListForm<GroupPropertyCallback>, G::GroupAbonent, 1, kGroupMembers).Len(Length::Tail),
-    Lists(OBJ_GROUP, kOpen, 3, &ListAndListForm<GroupPropertyCallback>, G::GroupAbonent, 1, kGroupMembers).Len(Length::Tail),
-    Accept(OBJ_GROUP, kOpen, 4, G::GroupAbonent, 2),
-    Accept(OBJ_GROUP, kOpen, 5, G::GroupAbonent, 3),
-    Accept(OBJ_GROUP, kOpen, 6, G::GroupAbonent, 4),
-    Ack(OBJ_GROUP, 2, G::GroupAbonent, 5),
-    Ack(OBJ_GROUP, 3, G::GroupAbonent, 5),
-    Commit(OBJ_GROUP, 9, G::GroupAbonent, 5),
+    Ack<&E::phoneLib>(OBJ_DIRECTORY, 2),
+    Ack<&E::phoneLib>(OBJ_DIRECTORY, 3),
+    Ack<&E::phoneLib>(OBJ_DIRECTORY, 4),
+    Ack<&E::phoneLib>(OBJ_DIRECTORY, 5).Resp(4),
+    Lists<ListAndListForm, &E::phoneLib, &PhoneLibCallbacks::directory>(OBJ_DIRECTORY, kRecord, 6, kChangedPhones).Len(Length::Tail),
+    Lists<ListAndListForm, &E::phoneLib, &PhoneLibCallbacks::directory>(OBJ_DIRECTORY, kRecord, 7, kChangedPhones).Len(Length::Tail),
+    Lists<ListAndListForm, &E::phoneLib, &PhoneLibCallbacks::directory>(OBJ_DIRECTORY, kRecord, 8, kChangedPhones).Len(Length::Tail),
+    Lists<ListAndListForm, &E::phoneLib, &PhoneLibCallbacks::directory>(OBJ_DIRECTORY, kRecord, 9, kChangedPhones).Len(Length::Tail),
+    Commit<&E::phoneLib>(OBJ_DIRECTORY, 12),
+    Opened<&E::fGroup>(OBJ_GROUP_FOLDER, kOpen, 0, kSameStep),
+    Opened<&E::fGroup>(OBJ_GROUP_FOLDER, kOpen, 1, kSameStep),
+    Lists<TwoListsForm, &E::fGroup, &FGroupCallbacks::list>(OBJ_GROUP_FOLDER, kOpen, 2, kGroupLists).Len(Length::Tail),
+    Ack<&E::fGroup>(OBJ_GROUP_FOLDER, 2),
+    Commit<&E::fGroup>(OBJ_GROUP_FOLDER, 6),
+    Opened<&E::groupAbonent>(OBJ_GROUP, kOpen, 0, kSameStep),
+    Opened<&E::groupAbonent>(OBJ_GROUP, kOpen, 1, kSameStep),
+    Lists<ListAndListForm, &E::groupAbonent, &GroupAbonentCallbacks::property>(OBJ_GROUP, kOpen, 2, kGroupMembers).Len(Length::Tail),
+    Lists<ListAndListForm, &E::groupAbonent, &GroupAbonentCallbacks::property>(OBJ_GROUP, kOpen, 3, kGroupMembers).Len(Length::Tail),
+    Accept(OBJ_GROUP, kOpen, 4),
+    Accept(OBJ_GROUP, kOpen, 5),
+    Accept(OBJ_GROUP, kOpen, 6),
+    Ack<&E::groupAbonent>(OBJ_GROUP, 2),
+    Ack<&E::groupAbonent>(OBJ_GROUP, 3),
+    Commit<&E::groupAbonent>(OBJ_GROUP, 9),
     // digital gateway: the parts of its protocols, acknowledged by the group of the step's protocol
-    Opened(OBJ_DIGITAL_GATEWAY, kOpen, 0, G::DG, kSameStep).Via(&OpenedExtraForm<DGOpenedCallback>),
-    Opened(OBJ_DIGITAL_GATEWAY, kOpen, 1, G::DG, kSameStep).Via(&OpenedExtraForm<DGOpenedCallback>),
-    Fixed<DGPropertyCallback>(OBJ_DIGITAL_GATEWAY, kOpen, 2, G::TCPDG, 0, kDGProperty),
-    Lists(OBJ_DIGITAL_GATEWAY, kOpen, 3, &WordTwoListsForm<TCPRemoteSystemsCallback>, G::TCPDG, 1, kRemoteSystems),
-    Records(OBJ_DIGITAL_GATEWAY, kOpen, 7, &ListForm<TCPLocalInterfacesCallback>, G::TCPDG, 2, kLocalAddress).From(kWordAfterHead).CountAt(kAnswerHead)
+    Opened<&E::dg, OpenedExtraForm>(OBJ_DIGITAL_GATEWAY, kOpen, 0, kSameStep),
+    Opened<&E::dg, OpenedExtraForm>(OBJ_DIGITAL_GATEWAY, kOpen, 1, kSameStep),
+    Fixed<&E::tcpDG, &TCPDGCallbacks::property>(OBJ_DIGITAL_GATEWAY, kOpen, 2, kDGProperty),
+    Lists<WordTwoListsForm, &E::tcpDG, &TCPDGCallbacks::remoteSystems>(OBJ_DIGITAL_GATEWAY, kOpen, 3, kRemoteSystems),
+    Records<ListForm, &E::tcpDG, &TCPDGCallbacks::localInterfaces>(OBJ_DIGITAL_GATEWAY, kOpen, 7, kLocalAddress).From(kWordAfterHead).CountAt(kAnswerHead)
         .Len(Length::Tail),
-    Fixed<DGPropertyCallback>(OBJ_DIGITAL_GATEWAY, kOpen, 8, G::QSIGDG, 0, kDGProperty),
-    Records(OBJ_DIGITAL_GATEWAY, kOpen, 9, &ListForm<QSIGAbonentsCallback>, G::QSIGDG, 2, kQsigAbonent).From(kWordAfterHead).CountAt(kAnswerHead),
-    Records(OBJ_DIGITAL_GATEWAY, kOpen, 10, &ListForm<DGBytesCallback>, G::QSIGDG, 1, 1),
-    Lists(OBJ_DIGITAL_GATEWAY, kOpen, 11, &RecordTwoListsForm<QSIGFullConfigCallback>, G::QSIGDG, 3, kQsigFull),
-    Fixed<DGPropertyCallback>(OBJ_DIGITAL_GATEWAY, kOpen, 15, G::SIPDG, 0, kDGProperty),
-    Fixed<DGPropertyCallback>(OBJ_DIGITAL_GATEWAY, kOpen, 16, G::IAX2DG, 0, kDGProperty),
-    Lists(OBJ_DIGITAL_GATEWAY, kOpen, 17, &RecordListForm<DGConfigCallback>, G::DG, 1, kDGConfig),
-    Lists(OBJ_DIGITAL_GATEWAY, kOpen, 19, &RecordListForm<DGConfigCallback>, G::DG, 2, kDGConfig),
-    Ack(OBJ_DIGITAL_GATEWAY, 2, G::TCPDG, 3),
-    Ack(OBJ_DIGITAL_GATEWAY, 8, G::QSIGDG, 4),
-    Ack(OBJ_DIGITAL_GATEWAY, 10, G::QSIGDG, 4),
-    Ack(OBJ_DIGITAL_GATEWAY, 15, G::SIPDG, 1),
-    Ack(OBJ_DIGITAL_GATEWAY, 16, G::IAX2DG, 1),
-    Commit(OBJ_DIGITAL_GATEWAY, 14, G::DG, 3),
-    Ack(OBJ_DIGITAL_GATEWAY, 18, G::DG, 3),
-    Ack(OBJ_DIGITAL_GATEWAY, 20, G::DG, 3),
+    Fixed<&E::qsigDG, &QSIGDGCallbacks::property>(OBJ_DIGITAL_GATEWAY, kOpen, 8, kDGProperty),
+    Records<ListForm, &E::qsigDG, &QSIGDGCallbacks::abonentNumbers>(OBJ_DIGITAL_GATEWAY, kOpen, 9, kQsigAbonent).From(kWordAfterHead).CountAt(kAnswerHead),
+    Records<ListForm, &E::qsigDG, &QSIGDGCallbacks::config>(OBJ_DIGITAL_GATEWAY, kOpen, 10, 1),
+    Lists<RecordTwoListsForm, &E::qsigDG, &QSIGDGCallbacks::fullConfig>(OBJ_DIGITAL_GATEWAY, kOpen, 11, kQsigFull),
+    Fixed<&E::sipDG, &DGProtocolCallbacks::property>(OBJ_DIGITAL_GATEWAY, kOpen, 15, kDGProperty),
+    Fixed<&E::iax2DG, &DGProtocolCallbacks::property>(OBJ_DIGITAL_GATEWAY, kOpen, 16, kDGProperty),
+    Lists<RecordListForm, &E::dg, &DGCallbacks::config>(OBJ_DIGITAL_GATEWAY, kOpen, 17, kDGConfig),
+    Lists<RecordListForm, &E::dg, &DGCallbacks::numPlan>(OBJ_DIGITAL_GATEWAY, kOpen, 19, kDGConfig),
+    Ack<&E::tcpDG>(OBJ_DIGITAL_GATEWAY, 2),
+    Ack<&E::qsigDG>(OBJ_DIGITAL_GATEWAY, 8),
+    Ack<&E::qsigDG>(OBJ_DIGITAL_GATEWAY, 10),
+    Ack<&E::sipDG>(OBJ_DIGITAL_GATEWAY, 15),
+    Ack<&E::iax2DG>(OBJ_DIGITAL_GATEWAY, 16),
+    Commit<&E::dg>(OBJ_DIGITAL_GATEWAY, 14),
+    Ack<&E::dg>(OBJ_DIGITAL_GATEWAY, 18),
+    Ack<&E::dg>(OBJ_DIGITAL_GATEWAY, 20),
     // the gateway folder: the count, a spare word, the systems from offset 80
-    Opened(OBJ_DIGITAL_GATEWAY_FOLDER, kOpen, 0, G::FDG, kSameStep),
-    Opened(OBJ_DIGITAL_GATEWAY_FOLDER, kOpen, 1, G::FDG, kSameStep),
-    Records(OBJ_DIGITAL_GATEWAY_FOLDER, kOpen, 2, &ListForm<RemoteSystemsCallback>, G::FDG, 1, kRemoteSystem).From(kTwoWordsAfterHead).CountAt(kAnswerHead)
+    Opened<&E::fdg>(OBJ_DIGITAL_GATEWAY_FOLDER, kOpen, 0, kSameStep),
+    Opened<&E::fdg>(OBJ_DIGITAL_GATEWAY_FOLDER, kOpen, 1, kSameStep),
+    Records<ListForm, &E::fdg, &FDGCallbacks::remoteSystems>(OBJ_DIGITAL_GATEWAY_FOLDER, kOpen, 2, kRemoteSystem).From(kTwoWordsAfterHead).CountAt(kAnswerHead)
         .Len(Length::Tail),
 };
 // clang-format on
@@ -620,44 +668,25 @@ DecodedAnswer DecodeLists(const StepRow& row, const Message& m, const CurrentObj
     return d;
 }
 
-bool Run(CESClient& client, const ReplyReader& r, uint64_t size, const StepRow& row, const CurrentObject& cur)
+// Declared with the forms above.
+Resp Decode(const StepRow& row, const Arrival& a, DecodedAnswer& d)
 {
-    const CallbackGroup g = client.Callbacks(row.group);
-    switch (row.shape) {
-    case S::Opened: {
-        if (!g.userData || !g.functions[row.function])
-            return row.optional;
-        _CurObjectResponse resp{cur.openEcho.configGuid, cur.objectGuid, cur.openStatus, cur.openEcho.mode, 0,
-                                cur.openEcho.objId};
-        DecodedAnswer d;
+    const CurrentObject& cur = a.cur;
+    if (row.shape == S::Opened) {
         d.word[0] = cur.openEcho.extra;
         d.edit = cur.openEcho.mode == 1;
-        row.invoke(g.functions[row.function], &resp, d, g.userData);
-        return true;
+        return {cur.openEcho.configGuid, cur.objectGuid, cur.openStatus, cur.openEcho.mode, 0, cur.openEcho.objId};
     }
-    case S::Accept:
-        return true;
-    default:
-        break;
-    }
-    void* const ud = row.userData == kOwnGroup ? g.userData : client.Callbacks(row.userData).userData;
-    const AnyCallback f = g.functions[row.function];
-    if (!f || !ud)
-        return row.optional;
-    const Message m{r, size};
-    DecodedAnswer d;
+    const Message m{a.r, a.size};
     switch (row.shape) {
     case S::Ack: d = DecodeAck(row, m, cur); break;
     case S::Fixed: d = DecodeFixed(row, m); break;
     case S::Records: d = DecodeRecords(row, m); break;
-    case S::Lists: d = DecodeLists(row, m, cur); break;
-    default: return false;
+    default: d = DecodeLists(row, m, cur); break;
     }
     const uint32_t step = row.respStep == kCurrentStep ? cur.currentStep : static_cast<uint32_t>(row.respStep);
     d.selector = cur.lastAddress.value;
-    _CurObjectResponse resp = client.PartResponse(d.status, step, d.length);
-    row.invoke(f, &resp, d, ud);
-    return true;
+    return a.client.PartResponse(d.status, step, d.length);
 }
 
 bool RunStep(CESClient& client, const ReplyReader& r, uint64_t size, bool record)
@@ -665,7 +694,10 @@ bool RunStep(CESClient& client, const ReplyReader& r, uint64_t size, bool record
     const CurrentObject cur = client.Current();
     const uint32_t type = cur.openEcho.objType;
     const StepRow* row = FindStepRow(type, record, cur.currentStep);
-    if (!row || !Run(client, r, size, *row, cur))
+    if (!row)
+        return false;
+    // An Accept row takes the answer without a callback.
+    if (row->invoke && !row->invoke(*row, Arrival{client, r, size, cur}))
         return false;
     const uint32_t next = row->next == kKeepStep   ? cur.nextStep
                           : row->next == kSameStep ? cur.currentStep

@@ -1,12 +1,13 @@
 // The object families as data: every answer of an opened object is a row
 // keyed by (object type, open or record answer, step). The row names its
-// decoder shape and the shape's parameters, the callback it reaches (group,
-// position, the signature it is called through, whose user data goes with
-// it), the step the response reports and the step it leaves for the next
-// answer. Six shapes serve every row. Each shape checks its bounds in one
-// place, against the bytes that arrived and in 64-bit arithmetic, before any
-// pointer is handed on; a callback then receives what the shape decoded, in
-// the order of its signature.
+// decoder shape and the shape's parameters, the callback it reaches (its
+// group's row and the function's member there, so that it is called through
+// the type it was registered with; whose user data goes with it), the step
+// the response reports and the step it leaves for the next answer. Six
+// shapes serve every row. Each shape checks its bounds in one place, against
+// the bytes that arrived and in 64-bit arithmetic, before any pointer is
+// handed on; a callback then receives what the shape decoded, in the order
+// of its signature.
 #pragma once
 
 #include <cstddef>
@@ -52,10 +53,16 @@ struct DecodedAnswer {
     bool edit = false;             // the object was opened to edit
 };
 
-// Hands a decoded answer to a row's callback f, called through the exact
-// type it was registered with (Fn of the row's form; see esfamilies.cpp),
-// its arguments in that type's order, the row's user data last.
-using Invoke = void (*)(AnyCallback f, _CurObjectResponse* response, const DecodedAnswer& d, void* userData);
+struct StepRow;
+// An answer as it arrived: the client, the message and the open object.
+struct Arrival;
+// Takes the row's callback from its group's row (typed, by its member),
+// decodes the answer by the row's shape and hands it on, its arguments in
+// the callback's order and the user data last. False when the callback is
+// required but not set.
+using Invoke = bool (*)(const StepRow& row, const Arrival& arrival);
+// The user data of another group than the callback's.
+using UserDataOf = void* (*)(CESClient& client);
 
 // Records: the list is empty (null, count 0) unless the gate holds.
 enum class Gate : uint8_t {
@@ -101,18 +108,14 @@ constexpr int32_t kKeepStep = -1;  // unchanged
 constexpr int32_t kSameStep = -2;  // the step just handled
 // respStep: the step the response reports.
 constexpr int32_t kCurrentStep = -1;
-// userData: the row's own group.
-constexpr Group kOwnGroup = Group::Count;
 
 struct StepRow {
     uint32_t objType = 0;
     bool record = false;  // a save or commit answer (else an open or get answer)
     uint32_t step = 0;    // the mode of an open answer, else the answer's part
     Shape shape = Shape::Accept;
-    Invoke invoke = nullptr;
-    Group group = Group::Count;
-    uint8_t function = 0;           // position of the callback in its group
-    Group userData = kOwnGroup;     // whose user data goes with the call
+    Invoke invoke = nullptr;        // the callback (none for Accept)
+    UserDataOf userData = nullptr;  // whose user data goes with the call (null: its own group's)
     int32_t respStep = kCurrentStep;
     int32_t next = kKeepStep;
     bool optional = false;          // accepted (true) when the callback is not set
