@@ -7,6 +7,8 @@
 #include "applog.h"
 #include "asclientextern.h"
 #include "asynccommand.h"
+#include "asclient.h"
+#include "upload.h"
 #include "baseholder.h"
 #include "esclientextern.h"
 #include "psclientextern.h"
@@ -478,6 +480,10 @@ bool AsyncRequest::OnConnectEvent(const char* who, bool connectEndsAttempt, int 
         self->Post([self, attempt] { self->RetryNamesLater(attempt); });
         break;
     default:
+        // Every other event ends the connection, or makes the bridge end it:
+        // the client reports the end it found once, and a Disconnect after
+        // it reports nothing more, so the attempt is over here.
+        self->inProgress = false;
         if (!self->EndSeen())
             emit self->internalDisconnected(attempt);
         break;
@@ -863,6 +869,49 @@ bool AsyncRequest::ExportConfigSet(uint32_t projectId, uint32_t setId, const _GU
 {
     auto r = IdRecord(projectId, setId, guid);
     return AGetExportConfigSetByZip(&r, path, pathLength, 0);
+}
+
+namespace {
+
+// The refusal an import's last-message text stands for.
+SendRefusal UploadRefusalOf(const std::string& lastMessage, bool connected)
+{
+    using mirel::UploadResult;
+    const std::string text(lastMessage.c_str());   // the texts are kept with their NUL
+    const auto is = [&text](UploadResult r) { return text == mirel::UploadErrorTextOf(r).text; };
+    const std::string writeFailed = mirel::UploadErrorTextOf(UploadResult::WriteFailed).text;
+    if (text.empty() || is(UploadResult::NotListening))
+        return connected ? SendRefusal::Arguments : SendRefusal::NoConnection;
+    if (is(UploadResult::FileOpen) || is(UploadResult::FileShort))
+        return SendRefusal::FileUnreadable;
+    if (is(UploadResult::BadName))
+        return SendRefusal::FileName;
+    // The Windows program adds the system's error code to a failed write.
+    if (is(UploadResult::HeadFailed) || text.compare(0, writeFailed.size(), writeFailed) == 0)
+        return SendRefusal::UploadCut;
+    return SendRefusal::Arguments;
+}
+
+} // namespace
+
+SendRefusal AsyncRequest::ImportRefusal(uint32_t pathLength) const
+{
+    if (pathLength < CASClient::kMinImportPathLength)
+        return SendRefusal::Arguments;
+    std::string text;
+    if (!AGetLastOperationErroreMsg(text))
+        return SendRefusal::NoConnection;
+    return UploadRefusalOf(text, AIsConnected());
+}
+
+SendRefusal AsyncRequest::ExportRefusal(uint32_t pathLength) const
+{
+    return pathLength < CASClient::kMinExportPathLength ? SendRefusal::Arguments : RequestRefusal();
+}
+
+SendRefusal AsyncRequest::RequestRefusal() const
+{
+    return AIsConnected() ? SendRefusal::Arguments : SendRefusal::NoConnection;
 }
 
 bool AsyncRequest::ResetTimeOut() { return ASResetLogOutTimeSpane(); }

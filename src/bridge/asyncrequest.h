@@ -151,6 +151,14 @@ public:
     bool ExportConfigSet(uint32_t projectId, uint32_t setId, const _GUID& guid, const unsigned char* path,
                          uint32_t pathLength);
 
+    // Why the request just refused did not leave the client (GUI thread,
+    // right after a request returned false): an import from its path's
+    // length and the client's text of it, an export from its path's length,
+    // any other request from whether a connection is there.
+    SendRefusal ImportRefusal(uint32_t pathLength) const;
+    SendRefusal ExportRefusal(uint32_t pathLength) const;
+    SendRefusal RequestRefusal() const;
+
     // Restarts the server's inactivity log-out timer.
     bool ResetTimeOut();
 

@@ -79,3 +79,20 @@ QString ServerErrorText(int retCode, int errorCode, int group)
         .arg(errorCode)
         .arg(retCode);
 }
+
+QString RefusalText(SendRefusal why, const QString &path)
+{
+    switch (why) {
+    case SendRefusal::NoConnection:
+        break;
+    case SendRefusal::Arguments:
+        return QString::fromUtf8("Запрос не отправлен: клиент отклонил его параметры.");
+    case SendRefusal::FileUnreadable:
+        return QString::fromUtf8("Файл недоступен для чтения: ") + path;
+    case SendRefusal::FileName:
+        return QString::fromUtf8("Имя файла содержит символы, которых нет в кодировке системы: ") + path;
+    case SendRefusal::UploadCut:
+        return QString::fromUtf8("Импорт не выполнен: соединение с сервером прервалось во время передачи файла.");
+    }
+    return QString::fromUtf8("Запрос не отправлен: нет соединения с сервером.");
+}

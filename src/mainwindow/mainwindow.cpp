@@ -145,11 +145,29 @@ bool MainWindow::IsLoggedIn() const
 
 bool MainWindow::CheckSent(bool sent)
 {
-    if (!sent) {
-        RestoreControls();
-        m_dialogs->Refuse(U("Ошибка"), U("Запрос не отправлен: нет соединения с сервером."));
-    }
+    if (!sent)
+        ReportNotSent(U("Ошибка"), RefusalText(m_request->RequestRefusal()), false);
     return sent;
+}
+
+void MainWindow::ReportNotSent(const QString &title, const QString &text, bool lasting)
+{
+    RestoreControls();
+    if (lasting)
+        ShowLastingFailure(title, text);
+    else
+        m_dialogs->Refuse(title, text);
+}
+
+void MainWindow::ShowLastingFailure(const QString &title, const QString &text)
+{
+    m_lastingFailure = true;
+    m_dialogs->Refuse(title, text);
+    m_lastingFailure = false;
+    if (m_lossWaits) {
+        m_lossWaits = false;
+        m_connection->ContinueAfterLoss(m_lossNext);
+    }
 }
 
 void MainWindow::SendAndWait(const std::function<bool()> &send)
@@ -184,9 +202,7 @@ void MainWindow::OnServerErrorCode(int retCode, int errorCode, int source)
     if (retCode == BridgeResultExportNotWritten && errorCode == 0 && source == ErrorGroupRepository) {
         // The file the user asked for is missing whatever became of the
         // connection: the loss that cut the export does not close this box.
-        m_boxOutlivesConnection = true;
-        m_dialogs->Refuse(U("Ошибка"), U("Сервер выполнил экспорт, но файл не был записан."));
-        m_boxOutlivesConnection = false;
+        ShowLastingFailure(U("Ошибка"), U("Сервер выполнил экспорт, но файл не был записан."));
     } else if (retCode == BridgeResultSaveUnconfirmed && errorCode == 0 && source == ErrorGroupUsers)
         m_dialogs->Refuse(U("Ошибка"), U("Список пользователей не сохранён."));
     else if (retCode != 0 || errorCode != 0)
@@ -219,7 +235,7 @@ void MainWindow::OnPanelSwitch()
 void MainWindow::HideAllForms()
 {
     m_dialogs->CloseByProgram(m_about);
-    if (!m_boxOutlivesConnection)
+    if (!m_lastingFailure)
         m_dialogs->CloseByProgram(m_messageBox);
     m_config->CloseDialogs();
     m_addresses->CloseDialogs();
@@ -280,6 +296,13 @@ void MainWindow::OnDisconnect()
     ForgetSession();
     EnableControls(false);
     HideAllForms();
+    if (m_lastingFailure) {
+        // One dialog speaks at a time: the failure first, then the next
+        // connection with its log-in.
+        m_lossWaits = true;
+        m_lossNext = next;
+        return;
+    }
     m_connection->ContinueAfterLoss(next);
 }
 

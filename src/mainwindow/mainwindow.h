@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "asyncrequest.h"
+#include "connectionrules.h"
 #include "navigatornodecopy.h"
 
 namespace Ui {
@@ -57,9 +58,14 @@ public:
     // Controls back on after a request, unless nobody is logged in or an account
     // is being edited.
     void RestoreControls();
-    // A request that did not leave the client ends the wait and is reported;
-    // gives sent.
+    // A request that did not leave the client ends the wait and is reported
+    // with the reason the client gives; gives sent.
     bool CheckSent(bool sent);
+    // A request that did not leave the client, with its title and text. A
+    // failure the connection ended with (lasting) is read on its own: the
+    // loss does not close it, and what the loss leads to (a new connection,
+    // the log-in) waits until the user has closed it.
+    void ReportNotSent(const QString &title, const QString &text, bool lasting);
     // The controls go off until the reply, the request goes out (send gives
     // whether it left) and the wait for the reply starts.
     void SendAndWait(const std::function<bool()> &send);
@@ -107,6 +113,8 @@ private:
     // Closes every dialog; the code waiting for one does not take the closing
     // for the user's answer.
     void HideAllForms();
+    // Shows a failure as ReportNotSent's lasting one.
+    void ShowLastingFailure(const QString &title, const QString &text);
 
     Ui::MainWindow *ui;
 
@@ -126,6 +134,9 @@ private:
     QTimer m_replyTimer;
 
     uint32_t m_rights = 0;
-    // The message box shows what a lost connection does not undo.
-    bool m_boxOutlivesConnection = false;
+    // The message box shows what a lost connection does not undo; the loss
+    // that came meanwhile goes on when it is closed.
+    bool m_lastingFailure = false;
+    bool m_lossWaits = false;
+    ConnectionRules::AfterLoss m_lossNext = ConnectionRules::AfterLoss::RetryLater;
 };

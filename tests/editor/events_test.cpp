@@ -138,10 +138,11 @@ TEST(EditorEvents, AnswersThroughTheFramingAtTheirSizes)
         const bool error = f.seen.codes.size() > before && f.seen.codes.back() == 4;
         EXPECT_EQ(error, c.error) << c.command << " " << c.size;
     }
-    // An unexpected answer of group 0 or 1 ends the stream after its payload.
-    EXPECT_EQ(f.Feed(Message(0, 6, 10)), CESClientSession::kStreamStopped);
+    // An unexpected answer of group 0 or 1 ends the connection after its
+    // payload, as a protocol error.
+    EXPECT_EQ(f.Feed(Message(0, 6, 10)), mirel::kCodeProtocolError);
     f.session.ResetStream();
-    EXPECT_EQ(f.Feed(Message(1, 26, 3)), CESClientSession::kStreamStopped);
+    EXPECT_EQ(f.Feed(Message(1, 26, 3)), mirel::kCodeProtocolError);
     f.session.ResetStream();
     // Another magic ends it with 60001.
     std::vector<uint8_t> wrong = Message(1, 10, 0);

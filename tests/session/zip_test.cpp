@@ -216,6 +216,66 @@ TEST(ZipExport, BodyReplacesTargetOnlyWhenComplete)
     EXPECT_EQ(dir.Entries(), 0u) << "no temporary file is left behind";
 }
 
+// What the export callbacks received, in order.
+struct Exports {
+    std::mutex mutex;
+    std::vector<std::pair<uint32_t, std::string>> seen;   // project id echoed, path
+    static bool Done(_NavigIdGUIDEX* id, long, std::string path, unsigned long, void* self)
+    {
+        auto* e = static_cast<Exports*>(self);
+        std::lock_guard<std::mutex> lock(e->mutex);
+        e->seen.emplace_back(id ? id->projectId : 0, path);
+        return true;
+    }
+    size_t Count()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return seen.size();
+    }
+};
+
+TEST(ZipExport, ExportsInFlightTogetherEachLandInTheirOwnFile)
+{
+    // Two requests before the first reply: the replies come in the order of
+    // the requests, each with its own body, and each lands where its own
+    // request asked.
+    TempDir dir;
+    const std::string address = Address(95);
+    auto reply = [](unsigned command, uint8_t project, const Bytes& body) {
+        Bytes payload(36, 0);
+        payload[4] = project;
+        Bytes size;
+        mirel_test::AppendLE(size, body.size(), 8);
+        std::copy(size.begin(), size.end(), payload.begin() + 28);
+        return Concat({Message(0, command, payload), body});
+    };
+    const Bytes bodyA = Pattern(30000, 3), bodyB = Pattern(20000, 9);
+    ScriptedPeer peer(address, 62001);
+    peer.Send(Established()).ReadMessage().ReadMessage().ReadMessage()
+        .Send(Concat({reply(50, 1, bodyA), reply(51, 2, bodyB), reply(50, 3, {})})).Stall();
+    ASSERT_TRUE(peer.Start()) << peer.Error();
+    Connected conn;
+    Exports exports;
+    conn.client.SetCallbackExportCfg(&Exports::Done, &exports);
+    conn.client.SetCallbackExportCfgSet(&Exports::Done, &exports);
+    ASSERT_TRUE(conn.Start(address));
+    const std::string a = dir.File("a.zip"), b = dir.File("b.zip"), c = dir.File("c.zip");
+    _NavigIdGUIDEX id{};
+    for (const std::pair<std::string, unsigned>& target : {std::make_pair(a, 50u), {b, 51u}, {c, 50u}}) {
+        ASSERT_TRUE(conn.client.GetExportConfig(&id, reinterpret_cast<const uint8_t*>(target.first.c_str()),
+                                                target.first.size(), target.second, 0));
+    }
+    ASSERT_TRUE(WaitUntil([&] { return exports.Count() == 3; }));
+    EXPECT_EQ(exports.seen[0], std::make_pair(1u, a));
+    EXPECT_EQ(exports.seen[1], std::make_pair(2u, b));
+    // A reply without a body writes nothing, but still answers its own
+    // request: a later export does not inherit its target.
+    EXPECT_EQ(exports.seen[2], std::make_pair(3u, std::string()));
+    EXPECT_EQ(ReadFile(a), bodyA);
+    EXPECT_EQ(ReadFile(b), bodyB);
+    EXPECT_EQ(dir.Entries(), 2u);
+}
+
 TEST(ZipImport, WriteFailureMidUploadEndsTheConnection)
 {
     TempDir dir;

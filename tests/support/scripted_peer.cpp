@@ -254,6 +254,12 @@ ScriptedPeer& ScriptedPeer::Close()
     return *this;
 }
 
+ScriptedPeer& ScriptedPeer::Reset()
+{
+    m_script.push_back({Step::Kind::Reset, {}, 0, Millis(0)});
+    return *this;
+}
+
 ScriptedPeer& ScriptedPeer::AcceptNext(Millis timeout)
 {
     m_script.push_back({Step::Kind::AcceptNext, {}, 0, timeout});
@@ -360,6 +366,18 @@ void ScriptedPeer::CloseConnection()
     m_connFd = -1;
 }
 
+void ScriptedPeer::ResetConnection()
+{
+    if (m_connFd < 0) return;
+    // A zero linger time makes the close send a reset.
+    linger abort{};
+    abort.l_onoff = 1;
+    abort.l_linger = 0;
+    setsockopt(Sock(m_connFd), SOL_SOCKET, SO_LINGER, reinterpret_cast<const char*>(&abort), sizeof abort);
+    CloseFd(m_connFd);
+    m_connFd = -1;
+}
+
 void ScriptedPeer::Run()
 {
     bool ok = Accept(kForever);
@@ -454,6 +472,9 @@ bool ScriptedPeer::RunStep(const Step& step)
         return true;  // a stall cut short by Stop() is still a stall
     case Step::Kind::Close:
         CloseConnection();
+        return true;
+    case Step::Kind::Reset:
+        ResetConnection();
         return true;
     case Step::Kind::AcceptNext:
         return Accept(step.time);

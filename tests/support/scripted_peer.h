@@ -69,6 +69,8 @@ public:
     ScriptedPeer& Stall(Millis time = kForever);
     // Shuts the connection down and closes it.
     ScriptedPeer& Close();
+    // Aborts the connection: the client sees a reset, not an end of stream.
+    ScriptedPeer& Reset();
     // Closes the current connection (if any) and accepts the next client.
     ScriptedPeer& AcceptNext(Millis timeout = kDefaultStepTimeout);
 
@@ -104,7 +106,7 @@ public:
 
 private:
     struct Step {
-        enum class Kind { Send, Delay, Read, ReadMessage, WaitClientClose, Stall, Close, AcceptNext };
+        enum class Kind { Send, Delay, Read, ReadMessage, WaitClientClose, Stall, Close, Reset, AcceptNext };
         Kind kind;
         Bytes bytes;
         size_t count = 0;        // Read: bytes; Send: chunk size (0 = whole)
@@ -122,6 +124,7 @@ private:
     bool Sleep(Millis time);
     void Fail(const std::string& why);
     void CloseConnection();
+    void ResetConnection();
     void Record(const uint8_t* data, size_t n);
 
     const std::string m_address;

@@ -3,6 +3,7 @@
 // directory with its own settings file; modal dialogs are answered by the
 // WindowBot from the event loop.
 #include "adminsettings.h"
+#include "asclientextern.h"
 #include "asyncrequest.h"
 #include "mainwindow.h"
 #include "mireltestserver.h"
@@ -92,6 +93,26 @@ bool KeepAliveRoundTrip(MainWindow *window, const MirelTestServer &server)
            QTest::qWaitFor([&] { return server.requests(3, 4).size() > before; }, kWait);
 }
 
+// The connections the server has taken.
+int Connections(const MirelTestServer &server)
+{
+    int n = 0;
+    for (const QVariantMap &m : server.recordedMaps())
+        n += m.contains("opened");
+    return n;
+}
+
+// The window's admin session gives up a write that the server takes nothing
+// of for 30 s; the cases that need the end sooner shorten it.
+void ShortenStallLimit(int ms)
+{
+    g_pRemoteAClient.With(false, [ms](CASClient &client) {
+        if (client.Session())
+            client.Session()->SetMessageStallMs(ms);
+        return true;
+    });
+}
+
 // Answers the window's file dialog with a path, typed as a user would.
 void ChooseFile(QDialog *d, const QString &path)
 {
@@ -151,6 +172,12 @@ private slots:
     void cutExportSaysSoAndLeavesNoFile();
     void signalDuringExportEndsThroughTheWindow_data();
     void signalDuringExportEndsThroughTheWindow();
+    void importThatEndsTheConnectionIsReadFirst_data();
+    void importThatEndsTheConnectionIsReadFirst();
+    void exportFailureIsReadBeforeTheNextLogIn();
+    void exportsInFlightTogetherLandInTheirOwnFiles();
+    void refusedSendsNameTheirReason_data();
+    void refusedSendsNameTheirReason();
     void hostileServer_data();
     void hostileServer();
 
@@ -175,6 +202,13 @@ private:
     // Exports "Базовый набор" into a new folder "exports" whose path it gives;
     // the server's export reply stops after its first bytes by fault.
     QString StartCutExport(MirelTestServer &server, const QString &fault);
+    // Exports the tree's object called name to path (typed without ".zip");
+    // the reply is not waited for.
+    bool Export(const QString &name, const QString &path);
+    // The bot answers the next message box once it has stayed up for
+    // holdMs after the window lost its connection; alone tells whether, all
+    // that time, it was the only dialog and no new connection was made.
+    void HoldFailureBox(MirelTestServer &server, int holdMs, bool &answered, bool &alone, QString &text);
 
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<WindowBot> m_bot;
@@ -309,6 +343,44 @@ QString WindowTest::StartCutExport(MirelTestServer &server, const QString &fault
         return QString();
     Button("SaveButton")->click();
     return WaitRequests(server, 0, 51, 1) ? exportDir : QString();
+}
+
+bool WindowTest::Export(const QString &name, const QString &path)
+{
+    m_bot->On("QFileDialog", [path](QDialog *d) { ChooseFile(d, path); }, 1);
+    if (!ClickTree(name))
+        return false;
+    Button("SaveButton")->click();
+    return true;
+}
+
+void WindowTest::HoldFailureBox(MirelTestServer &server, int holdMs, bool &answered, bool &alone, QString &text)
+{
+    m_bot->On("MessageBoxForm", [this, &server, holdMs, &answered, &alone, &text](QDialog *d) {
+        text = d->findChild<QLabel *>("FirstString")->text();
+        const int connections = Connections(server);
+        auto *poll = new QTimer(d);
+        auto *since = new QElapsedTimer;
+        alone = true;
+        connect(poll, &QTimer::timeout, d, [this, d, poll, since, holdMs, connections, &server, &answered, &alone] {
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (w != d && qobject_cast<QDialog *>(w) && w->isVisible())
+                    alone = false;
+            if (Connections(server) != connections)
+                alone = false;
+            if (Button("Logout")->isEnabled())
+                return;   // the loss has not reached the window yet
+            if (!since->isValid())
+                since->start();
+            if (since->elapsed() < holdMs)
+                return;
+            poll->stop();
+            delete since;
+            answered = true;
+            WindowBot::Click(d, "cancelButton");
+        });
+        poll->start(20);
+    }, 1);
 }
 
 // ---------------------------------------------------------------------------
@@ -1545,6 +1617,186 @@ qint64 ResidentKb()
 }
 
 } // namespace
+
+void WindowTest::importThatEndsTheConnectionIsReadFirst_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("address");
+    QTest::newRow("server stops reading") << R"("upload_pause_after_bytes": 100000, "upload_pause_seconds": 4)"
+                                          << "127.0.17.2";
+    QTest::newRow("server resets") << R"("upload_close_after_bytes": 100000)" << "127.0.17.3";
+}
+
+void WindowTest::importThatEndsTheConnectionIsReadFirst()
+{
+    // An import that breaks off midway: the user is told the import failed,
+    // and reads it on its own; then the window goes the way of every lost
+    // connection (views emptied, a new connection, the log-in).
+    QFETCH(QString, fault);
+    QFETCH(QString, address);
+    MirelTestServer server(address);
+    server.setScenarioJson(QString(R"({"base": "default.json", "connection": {"receive_buffer": 65536},
+                                       "faults": [{"group": 0, "command": 49, "times": 1, %1}]})")
+                               .arg(fault)
+                               .toUtf8());
+    QVERIFY2(server.start(), qPrintable(server.errorString()));
+    WriteIni(address, "");
+    AnswerLogin(kAdmin, kAdminPassword, 0);
+    Start();
+    QTRY_VERIFY_WITH_TIMEOUT(LoggedIn(), kWait);
+    ShortenStallLimit(1000);
+    // Far larger than the two sockets' buffers.
+    QFile zip(m_dir->filePath("big.zip"));
+    QVERIFY(zip.open(QIODevice::WriteOnly) && zip.resize(64 << 20));
+    zip.close();
+
+    bool answered = false, alone = false;
+    QString text;
+    HoldFailureBox(server, 1500, answered, alone, text);
+    AcceptAction(U("Импорт"));
+    m_bot->On("QFileDialog", [&zip](QDialog *d) { ChooseFile(d, zip.fileName()); }, 1);
+    QVERIFY(ClickTree(U("Станция Север")));
+    Button("LoadButton")->click();
+    QTRY_VERIFY_WITH_TIMEOUT(answered, 45000);
+    QCOMPARE(text, U("Импорт не выполнен: соединение с сервером прервалось во время передачи файла."));
+    QVERIFY2(alone, "while the failure was up, no other dialog and no new connection");
+    QCOMPARE(m_bot->Count("LoginForm"), 1);
+    QTRY_VERIFY_WITH_TIMEOUT(LoggedIn(), 20000);
+    QCOMPARE(m_bot->Count("LoginForm"), 2);
+    QCOMPARE(m_bot->Messages().size(), 1);
+}
+
+void WindowTest::exportFailureIsReadBeforeTheNextLogIn()
+{
+    // The failure of a cut export is read first; closed, it lets the next
+    // connection ask for the log-in, whose refusal and retry go on as always.
+    MirelTestServer server("127.0.17.4");
+    bool answered = false, alone = false;
+    QString text;
+    HoldFailureBox(server, 1500, answered, alone, text);
+    QVERIFY(!StartCutExport(server, "close_after_bytes").isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(answered, kWait);
+    QCOMPARE(text, U("Сервер выполнил экспорт, но файл не был записан."));
+    QVERIFY2(alone, "while the failure was up, no other dialog and no new connection");
+    // A wrong password first: its refusal is shown, then the log-in again.
+    int logins = 0;
+    m_bot->On("LoginForm", [&logins](QDialog *d) {
+        WindowBot::Type(d, "UserName", kAdmin);
+        WindowBot::Type(d, "Password", ++logins == 1 ? "wrong" : kAdminPassword);
+        WindowBot::Click(d, "okButton");
+    });
+    m_bot->On("MessageBoxForm", [](QDialog *d) { WindowBot::Click(d, "cancelButton"); }, 1);
+    QTRY_VERIFY_WITH_TIMEOUT(LoggedIn(), 2 * kWait);
+    m_bot->Off("LoginForm");
+    QCOMPARE(m_bot->Count("LoginForm"), 3);
+    QCOMPARE(m_bot->Messages().size(), 2);
+    QCOMPARE(m_bot->Messages().last(), U("Неверный пароль"));
+}
+
+void WindowTest::exportsInFlightTogetherLandInTheirOwnFiles()
+{
+    // A second export sent while the first one's reply is delayed: each file
+    // gets its own object's bytes (the server makes the same zip for the same
+    // object each time, so exporting each alone afterwards shows them).
+    MirelTestServer server("127.0.17.5");
+    server.setScenarioJson(R"({"base": "default.json", "faults": [{"group": 0, "command": 51, "times": 1, "delay": 1}]})");
+    QVERIFY2(server.start(), qPrintable(server.errorString()));
+    WriteIni(server.host(), "");
+    AnswerLogin(kAdmin, kAdminPassword);
+    Start();
+    QTRY_VERIFY_WITH_TIMEOUT(LoggedIn(), kWait);
+    const QString dir = m_dir->filePath("exports");
+    QVERIFY(QDir().mkpath(dir));
+    QVERIFY(Export(U("Базовый набор"), dir + "/set"));
+    QVERIFY(WaitRequests(server, 0, 51, 1));
+    QVERIFY(Export(U("Основная"), dir + "/config"));
+    QVERIFY(WaitRequests(server, 0, 50, 1));
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(dir + "/set.zip") && QFileInfo::exists(dir + "/config.zip"), kWait);
+    QVERIFY(Export(U("Базовый набор"), dir + "/set_alone"));
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(dir + "/set_alone.zip"), kWait);
+    QVERIFY(Export(U("Основная"), dir + "/config_alone"));
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(dir + "/config_alone.zip"), kWait);
+    auto bytes = [](const QString &path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    QVERIFY(bytes(dir + "/set.zip") != bytes(dir + "/config.zip"));
+    QCOMPARE(bytes(dir + "/set.zip"), bytes(dir + "/set_alone.zip"));
+    QCOMPARE(bytes(dir + "/config.zip"), bytes(dir + "/config_alone.zip"));
+    QVERIFY(m_bot->Messages().isEmpty());
+    QCOMPARE(AdminSettings::ReadSavePath(), dir);
+
+    // Declining to replace a file sends nothing and leaves the directory of
+    // the last export as it was.
+    const QString other = m_dir->filePath("other");
+    QVERIFY(QDir().mkpath(other));
+    QFile existing(other + "/x.zip");
+    QVERIFY(existing.open(QIODevice::WriteOnly));
+    existing.close();
+    m_bot->On("MessageBoxForm", [](QDialog *d) { WindowBot::Click(d, "cancelButton"); }, 1);
+    QVERIFY(Export(U("Основная"), other + "/x"));
+    QTRY_COMPARE_WITH_TIMEOUT(m_bot->Messages().size(), 1, kWait);
+    QVERIFY(m_bot->Messages().last().contains(U("уже существует")));
+    QVERIFY(KeepAliveRoundTrip(m_window.get(), server));
+    QCOMPARE(server.requests(0, 50).size(), 2);
+    QCOMPARE(AdminSettings::ReadSavePath(), dir);
+}
+
+void WindowTest::refusedSendsNameTheirReason_data()
+{
+    QTest::addColumn<QString>("what");
+    QTest::addColumn<QString>("address");
+    QTest::newRow("an export path the client refuses") << "short path" << "127.0.17.6";
+    QTest::newRow("a file name the system cannot write") << "name" << "127.0.17.7";
+}
+
+void WindowTest::refusedSendsNameTheirReason()
+{
+    // A request the client refuses while the connection is up is not
+    // reported as "no connection"; nothing is sent and the connection stays.
+    QFETCH(QString, what);
+    QFETCH(QString, address);
+#if defined(_WIN32)
+    if (what == "short path")
+        QSKIP("every absolute path is longer than the client's least one here");
+#else
+    if (what == "name")
+        QSKIP("the Linux program takes any UTF-8 name");
+#endif
+    MirelTestServer server(address);
+    QVERIFY2(server.start(), qPrintable(server.errorString()));
+    WriteIni(address, "");
+    AnswerLogin(kAdmin, kAdminPassword);
+    Start();
+    QTRY_VERIFY_WITH_TIMEOUT(LoggedIn(), kWait);
+    m_bot->On("MessageBoxForm", [](QDialog *d) { WindowBot::Click(d, "cancelButton"); }, 1);
+    QString expected;
+    int group = 0, command = 0;
+    if (what == "short path") {
+        // "/a.zip": six bytes, fewer than an export path needs.
+        QVERIFY(Export(U("Основная"), "/a"));
+        expected = U("Запрос не отправлен: клиент отклонил его параметры.");
+        command = 50;
+    } else {
+        // α is in no ANSI code page the file system could be asked for it in.
+        QFile zip(m_dir->filePath(U("тест α.zip")));
+        QVERIFY(zip.open(QIODevice::WriteOnly));
+        zip.write("PK\x05\x06", 4);
+        zip.close();
+        AcceptAction(U("Импорт"));
+        m_bot->On("QFileDialog", [&zip](QDialog *d) { ChooseFile(d, zip.fileName()); }, 1);
+        QVERIFY(ClickTree(U("Станция Север")));
+        Button("LoadButton")->click();
+        expected = U("Имя файла содержит символы, которых нет в кодировке системы: ") +
+                   QDir::toNativeSeparators(zip.fileName());
+        command = 49;
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(m_bot->Messages().size(), 1, kWait);
+    QCOMPARE(m_bot->Messages().first(), expected);
+    QVERIFY(KeepAliveRoundTrip(m_window.get(), server));
+    QCOMPARE(server.requests(group, command).size(), 0);
+    QVERIFY(LoggedIn());
+}
 
 void WindowTest::hostileServer_data()
 {

@@ -319,12 +319,9 @@ class ConsoleConnection(base.Connection):
 
     def __init__(self, server, sock):
         super().__init__(server, sock)
-        settings = server.conn_settings if base.applies_to(server.conn_settings, server.conn_no) else {}
-        self.receive_buffer = settings.get("receive_buffer")
         self.edit_mode = False
         self.updating_until = None
         self.upload = None          # the request whose file is arriving
-        self.paused_until = 0.0     # not reading the socket until then
         self.followups = []
         self.sound_seq = 0
 
@@ -424,15 +421,6 @@ class ConsoleConnection(base.Connection):
             traceback.print_exc()
             self.server.write_record({"conn": self.server.conn_no, "error": "server fault: %r" % e})
             self.end_quietly()
-
-    def abort(self):
-        """Ends the connection at once, the way a crashed server would: the
-        client's next write fails instead of filling a drain."""
-        try:
-            self.sock.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
-        except OSError:
-            pass
-        raise base.ConnectionDone()
 
     def process_input(self):
         while not self.stalled and self.paused_until <= time.monotonic():

@@ -853,6 +853,10 @@ class Connection:
         self.session_message = settings.get("session_message", True) or not applies_to(settings, server.conn_no)
         self.session_delay = float(settings.get("session_message_delay", 0)) if applies_to(settings, server.conn_no) else 0
         self.close_after_sent = settings.get("close_after_sent") if applies_to(settings, server.conn_no) else None
+        self.receive_buffer = settings.get("receive_buffer") if applies_to(settings, server.conn_no) else None
+        self.paused_until = 0.0     # not reading the socket until then
+        self.import_fault = None    # the fault of the zip import whose body is arriving
+        self.import_paused = False
         self.hostile = Hostile(server.hostile, server.conn_no) if server.hostile is not None else None
 
     # Sending ----------------------------------------------------------------
@@ -876,6 +880,15 @@ class Connection:
             self.sock.settimeout(0.2)
             while self.sock.recv(65536):
                 pass
+        except OSError:
+            pass
+        raise ConnectionDone()
+
+    def abort(self):
+        """Ends the connection at once, the way a crashed server would: the
+        client's next write fails instead of filling a drain."""
+        try:
+            self.sock.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
         except OSError:
             pass
         raise ConnectionDone()
@@ -969,6 +982,8 @@ class Connection:
     def run(self):
         try:
             self.sock.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
+            if self.receive_buffer:
+                self.sock.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, int(self.receive_buffer))
             if self.session_delay:
                 time.sleep(self.session_delay)
             if self.hostile is not None and not self.hostile.opening(self):
@@ -983,6 +998,11 @@ class Connection:
                     self.fire_events()
                     if self.hostile is not None:
                         self.hostile.tick(self)
+                wait = self.paused_until - time.monotonic()
+                if wait > 0:
+                    # Not reading: the client's writes fill the socket buffers.
+                    time.sleep(min(wait, 0.05))
+                    continue
                 ready, _, _ = select.select([self.sock], [], [], 0.05)
                 if not ready:
                     continue
@@ -1058,12 +1078,34 @@ class Connection:
             body_len = struct.unpack_from("<Q", payload, plen - 8)[0]
             if body_len > MAX_ZIP_BODY:
                 raise ProtocolViolation("zip body of %d bytes too large" % body_len)
+            if self.import_fault is None:
+                self.import_fault = self.server.find_fault(Request(group, command, status, length, param, payload)) or {}
+                self.import_paused = False
+            self.import_body_fault(self.import_fault, len(buf) - HEADER_SIZE - plen, body_len)
         total = HEADER_SIZE + plen + body_len
         if len(buf) < total:
             return None
         body = bytes(buf[HEADER_SIZE + plen:total])
         del buf[:total]
+        self.import_fault = None
         return Request(group, command, status, length, param, payload, body)
+
+    def import_body_fault(self, fault, received, size):
+        """The import faults that act while the body arrives: a reset once
+        upload_close_after_bytes of it are in, or a pause in reading
+        (upload_pause_seconds, 5 by default) once upload_pause_after_bytes
+        are."""
+        close_at = fault.get("upload_close_after_bytes")
+        if close_at is not None and received >= int(close_at) and received < size:
+            self.server.write_record({"conn": self.server.conn_no, "error": "connection ended inside an import",
+                                      "received": received, "size": size})
+            self.server.log("import cut after %d of %d bytes" % (received, size))
+            self.abort()
+        pause_at = fault.get("upload_pause_after_bytes")
+        if pause_at is not None and not self.import_paused and received >= int(pause_at) and received < size:
+            self.import_paused = True
+            self.paused_until = time.monotonic() + float(fault.get("upload_pause_seconds", 5))
+            self.server.log("import paused after %d of %d bytes" % (received, size))
 
     # Dispatch ---------------------------------------------------------------
     # Every role runs a request through these same steps; a role's connection

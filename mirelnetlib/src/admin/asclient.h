@@ -213,6 +213,10 @@ public:
     bool CopyAsProjectFolder(_NavigIdGUIDRenameUTF8* rec);
     bool CopyAsConfigSetFolder(_NavigIdGUIDCopyToUTF8* rec);
     bool CopyAsConfigToOtherSetFolder(_NavigIdGUIDCopyToUTF8* rec);
+    // The zip requests refuse a path shorter than these (bytes), sending
+    // nothing and leaving the last message as it was.
+    static constexpr unsigned long kMinImportPathLength = 3;
+    static constexpr unsigned long kMinExportPathLength = 8;
     bool SendImportConfigByZip(_NavigIdImportCfgUTF8* rec, const uint8_t* path, unsigned long pathLen,
                                unsigned long param);
     bool SendImportConfigSetByZip(_NavigIdImportCfgSetUTF8* rec, const uint8_t* path, unsigned long pathLen,

@@ -157,6 +157,8 @@ bool AGetExportConfigSetByZip(_NavigIdGUIDEX* id, const unsigned char* path, uns
 {
     return WITH_CLIENT(GetExportConfig(id, path, pathLength, 51, param));
 }
+bool AGetLastOperationErroreMsg(std::string& out) { return WITH_CLIENT(GetLasMsg(out)); }
+bool AIsConnected() { return WITH_CLIENT(HasConnection()); }
 
 #undef WITH_CLIENT
 #undef REGISTER

@@ -110,6 +110,12 @@ bool AGetExportConfigByZip(_NavigIdGUIDEX* id, const unsigned char* path, unsign
                            unsigned long param);
 bool AGetExportConfigSetByZip(_NavigIdGUIDEX* id, const unsigned char* path, unsigned long pathLength,
                               unsigned long param);
+// Why the last import was not sent: appends the session's last-message
+// bytes (empty after one that was sent); false without a client or session.
+bool AGetLastOperationErroreMsg(std::string& out);
+// True while the client is connected and its connection still takes
+// requests (false from the moment a failed write or upload ended it).
+bool AIsConnected();
 
 // --- navigator node readers (work without a client). node is a holder of
 // the tree handed to the navigator callback; type is the class the caller

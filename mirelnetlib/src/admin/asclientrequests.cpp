@@ -229,7 +229,7 @@ template <typename Record>
 bool SendZipImport(CASClientSession* session, bool connected, unsigned command, const Record* rec,
                    const uint8_t* path, unsigned long pathLen, unsigned long param)
 {
-    if (!rec || !path || pathLen < 3)
+    if (!rec || !path || pathLen < CASClient::kMinImportPathLength)
         return false;
     CMIRELBuffer buffer;
     if (!BuildZipImport(buffer, command, rec, param) || !session)
@@ -259,13 +259,17 @@ bool CASClient::SendImportConfigSetByZip(_NavigIdImportCfgSetUTF8* rec, const ui
 bool CASClient::GetExportConfig(_NavigIdGUIDEX* id, const uint8_t* path, unsigned long pathLen, unsigned command,
                                 unsigned long param)
 {
-    if (!id || !path || pathLen < 8 || !m_session)
+    if (!id || !path || pathLen < kMinExportPathLength || !m_session || !IsConnected())
         return false;
-    m_session->SetFolderPathForExportZip(path, pathLen);
     static const uint64_t zero = 0;
     const void* parts[] = {id, &zero};
     const uint64_t sizes[] = {sizeof *id, sizeof zero};
-    return SendParts(0, command == 51 ? 51 : 50, parts, sizes, 2, false, param);
+    CMIRELBuffer buffer;
+    if (!m_core.BuildMessage(0, command == 51 ? 51 : 50, parts, sizes, 2, param, buffer))
+        return false;
+    // The request and the target of its reply are queued together.
+    return m_session->SendExportRequest(reinterpret_cast<char*>(buffer.data()), static_cast<int>(buffer.size()), path,
+                                        pathLen) == CASClientSession::SendOutcome::Sent;
 }
 
 // --- configurations and units ----------------------------------------------

@@ -174,6 +174,15 @@ void CASClientSession::OnExport(const mirel::Route&, mirel::MessageDecoder& deco
     m_exportMessage = &message;
     m_export.status = static_cast<int>(header.status);
     m_export.fileSize = static_cast<long>(size);
+    std::string target;
+    {
+        // Every reply answers one request, failed or not.
+        std::lock_guard<std::mutex> lock(m_pathMutex);
+        if (!m_exportTargets.empty()) {
+            target = std::move(m_exportTargets.front());
+            m_exportTargets.pop_front();
+        }
+    }
     if (header.status != 0 || size < 1) {
         if (SessionExportCallback done = ExportSlot())
             done(m_export.status, &message, m_export.fileSize, std::string(), slots.context);
@@ -181,10 +190,7 @@ void CASClientSession::OnExport(const mirel::Route&, mirel::MessageDecoder& deco
     }
     // The body goes to a temporary file beside the target, renamed over it
     // only when every byte arrived and was written.
-    {
-        std::lock_guard<std::mutex> lock(m_pathMutex);
-        m_export.target = UTF8ToANSI(m_exportPath);
-    }
+    m_export.target = target.empty() ? std::string() : UTF8ToANSI(target);
     m_export.active = true;
     if (!m_export.target.empty()) {
         RemoveStaleExportParts(m_export.target);
@@ -246,15 +252,43 @@ void CASClientSession::FinishExport(bool complete)
         done(m_export.status, m_exportMessage, m_export.fileSize, result, CurrentSlots().context);
 }
 
+std::string CASClientSession::TargetText(const uint8_t* path, unsigned long len)
+{
+    std::string text(reinterpret_cast<const char*>(path), path ? len : 0);
+    // A caller may count the terminating NUL.
+    const size_t nul = text.find('\0');
+    if (nul != std::string::npos)
+        text.resize(nul);
+    return text;
+}
+
 bool CASClientSession::SetFolderPathForExportZip(const uint8_t* path, unsigned long len)
 {
+    std::string target = TargetText(path, len);
     std::lock_guard<std::mutex> lock(m_pathMutex);
-    m_exportPath.assign(reinterpret_cast<const char*>(path), len);
-    // A caller may count the terminating NUL.
-    const size_t nul = m_exportPath.find('\0');
-    if (nul != std::string::npos)
-        m_exportPath.resize(nul);
+    m_exportTargets.push_back(std::move(target));
     return true;
+}
+
+CASClientSession::SendOutcome CASClientSession::SendExportRequest(const char* data, int len, const uint8_t* path,
+                                                                  unsigned long pathLen)
+{
+    struct Queued {
+        CASClientSession* self;
+        std::string target;
+    } queued{this, TargetText(path, pathLen)};
+    return SendQueued(data, len, [](void* context) {
+        auto* q = static_cast<Queued*>(context);
+        std::lock_guard<std::mutex> lock(q->self->m_pathMutex);
+        q->self->m_exportTargets.push_back(std::move(q->target));
+    }, &queued);
+}
+
+void CASClientSession::OnConnectionEnded()
+{
+    // The replies these waited for will never come.
+    std::lock_guard<std::mutex> lock(m_pathMutex);
+    m_exportTargets.clear();
 }
 
 bool CASClientSession::SetFolderPathForTx(const char* path)
@@ -284,7 +318,7 @@ bool CASClientSession::SendImportCfgZipProc(CMIRELBuffer* request, const uint8_t
             return mirel::UploadResult::BadRequest;
         mirel::UploadFile file;
         if (!file.Open(path, pathLen))
-            return mirel::UploadResult::FileOpen;
+            return file.Failure();
         const mirel::UploadResult placed =
             mirel::PlaceUploadSize(request->data(), request->size(), kImportSizeRule, recordSize, file.size());
         if (placed != mirel::UploadResult::Sent)

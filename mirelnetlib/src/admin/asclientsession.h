@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <mutex>
 #include <string>
 
@@ -55,16 +56,27 @@ public:
     // last-message buffer on failure, nothing on success.
     bool SendImportCfgZipProc(CMIRELBuffer* request, const uint8_t* path, uint32_t pathLen, uint32_t recordSize);
 
-    // Zip export: where the next export reply's file goes.
+    // Zip export. Replies come back in the order of their requests, so each
+    // request queues the target of its own reply, and each reply takes the
+    // oldest target queued (none: its body is read and dropped). The queue
+    // is emptied when the connection ends.
+    // Queues len bytes of path (a NUL ends them) for the next reply.
     bool SetFolderPathForExportZip(const uint8_t* path, unsigned long len);
+    // Writes an export request (a whole message) and queues its target,
+    // under the transmit lock, so that the queue is in the order of the
+    // requests on the wire. Fails as Send does; nothing is queued then
+    // unless the write failed, which ends the connection.
+    SendOutcome SendExportRequest(const char* data, int len, const uint8_t* path, unsigned long pathLen);
     bool SetFolderPathForTx(const char* path);
 
 protected:
     void OnExport(const mirel::Route& route, mirel::MessageDecoder& decoder, const Slots& slots) override;
     void OnBody(const uint8_t* data, size_t n, bool last) override;
     void OnBodyAborted() override;
+    void OnConnectionEnded() override;
 
 private:
+    static std::string TargetText(const uint8_t* path, unsigned long len);
     void FinishExport(bool written);
     SessionExportCallback ExportSlot();
 
@@ -72,7 +84,7 @@ private:
     SessionExportCallback m_exportDone = nullptr;
 
     std::mutex m_pathMutex;
-    std::string m_exportPath;
+    std::deque<std::string> m_exportTargets;   // UTF-8, oldest first
     std::string m_txFolder;
 
     // The export whose body is being received (receive thread only).

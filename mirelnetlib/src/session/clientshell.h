@@ -43,6 +43,13 @@ public:
     void SetProcDisconnect() { m_core.SetState(kClientDisconnecting); }
     bool IsDisconnected() { return m_core.IsDisconnected(); }
     bool IsConnected() { return m_core.IsConnected(); }
+    // Connected, and the connection still takes requests: false as soon as
+    // it ended (its receive thread may not have reported it yet).
+    bool HasConnection()
+    {
+        S* session = m_session.get();
+        return session && IsConnected() && session->IsListening();
+    }
     int State() { return m_core.State(); }
 
     // --- connection

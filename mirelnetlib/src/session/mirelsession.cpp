@@ -48,6 +48,7 @@ MessagePlan CMirelSession::PlanThunk(const PacketHeader& header, void* self)
 
 void CMirelSession::OnBody(const uint8_t*, size_t, bool) {}
 void CMirelSession::OnBodyAborted() {}
+void CMirelSession::OnConnectionEnded() {}
 
 bool CMirelSession::IniteIP(uint32_t ipv4, uint32_t timeoutMs)
 {
@@ -77,6 +78,7 @@ bool CMirelSession::StartTransmit()
     m_stopRequested.store(false);
     m_shutdownSent.store(false);
     m_loopDone.store(false);
+    m_endCode.store(kEndNone);
     m_threadFinished = false;
     Wake_drain(m_wakeFd);
     return m_thread.Start(&CMirelSession::ReceiveThreadEntry, this, kThreadLingerMs, &m_threadFinished);
@@ -97,12 +99,26 @@ void CMirelSession::Wake()
     Wake_signal(m_wakeFd);
 }
 
-void CMirelSession::ReportLoss(int code)
+bool CMirelSession::ClaimEnd(int code)
 {
+    int open = kEndNone;
+    return m_endCode.compare_exchange_strong(open, code);
+}
+
+void CMirelSession::ReportEnd()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_txMutex);
+        m_listening.store(false);
+    }
     if (m_role.bodyEndsBeforeLoss)
         AbortTrailingBody();
-    if (!Stopping())
-        Report(code);
+    const int code = m_endCode.load();
+    // A session being stopped has no owner left to tell; Disconnect tells
+    // its owner itself.
+    if (m_stopRequested.load() || code == kEndNone || code == kEndIdle || code == kEndByCaller)
+        return;
+    Report(code);
 }
 
 void CMirelSession::ThreadBody()
@@ -115,14 +131,20 @@ void CMirelSession::ThreadBody()
             continue;
         }
         attempted = true;
-        const int code = ConnectStep();
-        if (code == 0)
-            ReceiveLoop();
-        else if (code > 0 && !Stopping())
-            Report(code);
+        // Whoever ends the connection records why (the first to do so wins);
+        // it is reported here, once, whatever ended it.
+        int end = ConnectStep();
+        if (end == 0)
+            end = ReceiveLoop();
+        if (end > 0)
+            ClaimEnd(end);
+        ReportEnd();
+        ResetStream();
+        OnConnectionEnded();
         DropSocket();
         m_address.store(0);
     }
+    ClaimEnd(kEndIdle);
     ResetStream();
     m_threadFinished = true;
     Report(kCodeThreadEnded);
@@ -164,13 +186,13 @@ int CMirelSession::ConnectStep()
     return code == kSocketConnectCancelled ? -1 : code;
 }
 
-void CMirelSession::ReceiveLoop()
+int CMirelSession::ReceiveLoop()
 {
     sSocket* sock;
     {
         std::lock_guard<std::mutex> lock(m_txMutex);
         if (Stopping())
-            return;
+            return kEndNone;
         m_listening.store(true);
         sock = m_socket;   // stays open until this thread closes it
     }
@@ -180,28 +202,27 @@ void CMirelSession::ReceiveLoop()
 
     for (;;) {
         if (m_stopRequested.load())
-            return;
+            return kEndNone;
         int timeout = -1;
         if (!m_listening.load()) {
             // Listening ended: at once, unless our shutdown message went out,
-            // after which the server's last words are still taken in.
+            // after which the server's last words are still taken in. Who
+            // ended it has recorded why.
             if (!m_shutdownSent.load())
-                return;
+                return kEndNone;
             if (drainDeadline < 0)
                 drainDeadline = NowMs() + kDrainAfterShutdownMs;
             const int64_t left = drainDeadline - NowMs();
             if (left <= 0)
-                return;
+                return kEndNone;
             timeout = static_cast<int>(left);
         }
         if (!m_decoder.atBoundary()) {
             // A message has started: a peer that stops sending in its middle
             // would otherwise be waited for without end.
             const int64_t left = lastByte + m_stallMs.load() - NowMs();
-            if (left <= 0) {
-                ReportLoss(kCodeMessageStalled);
-                return;
-            }
+            if (left <= 0)
+                return kCodeMessageStalled;
             if (timeout < 0 || left < timeout)
                 timeout = static_cast<int>(left);
         }
@@ -211,42 +232,33 @@ void CMirelSession::ReceiveLoop()
         case kWaitWoken:      // the flags at the top of the loop decide
         case kWaitTimedOut:   // so do the deadlines
             continue;
-        case kWaitClosed:     // the socket was closed under the loop (CloseClnSocket)
-            ReportLoss(kCodeBroken);
-            return;
+        case kWaitClosed:     // the socket was closed under the loop
+            return kCodeBroken;
         default:
-            if (m_role.bodyEndsBeforeLoss)
-                AbortTrailingBody();
-            Report(kCodeWaitFailed);
-            return;
+            return kCodeWaitFailed;
         }
 
-        // A sender that ended the connection (its message went out in part)
-        // has told the owner already; the end it made is not read as a loss.
+        // A sender that ended the connection has recorded why; what the
+        // end it made looks like to a read is not the reason.
         if (!m_listening.load() && !m_shutdownSent.load())
-            return;
+            return kEndNone;
         const int got = Socket_read(sock, chunk.data(), static_cast<int>(chunk.size()));
         if (got == kSocketWouldBlock)
             continue;
-        if (got == kSocketClosed) {
-            ReportLoss(kCodeBroken);
-            return;
-        }
+        if (got == kSocketClosed)
+            return kCodeBroken;
         if (got < 0) {
             // Inside a message a failed read is a read error; between
             // messages it is a broken connection.
-            ReportLoss(m_decoder.atBoundary() ? kCodeBroken : kCodeReadFailedBase + Socket_lastError(sock));
-            return;
+            return m_decoder.atBoundary() ? kCodeBroken : kCodeReadFailedBase + Socket_lastError(sock);
         }
         lastByte = NowMs();
 
         const int end = Consume(chunk.data(), static_cast<size_t>(got));
         if (end == kStreamStopped)
-            return;
-        if (end != 0) {
-            Report(end);
-            return;
-        }
+            return kEndNone;
+        if (end != 0)
+            return end;
     }
 }
 
@@ -263,7 +275,7 @@ int CMirelSession::Consume(const uint8_t* data, size_t n)
             m_inMessage = false;
             if (m_endAfterMessage) {
                 m_endAfterMessage = false;
-                return kStreamStopped;
+                return m_stopRequested.load() ? kStreamStopped : static_cast<int>(kCodeProtocolError);
             }
             break;
         case MessageDecoder::Event::Body:
@@ -330,8 +342,9 @@ bool CMirelSession::WriteLocked(const uint8_t* data, size_t n)
     return true;
 }
 
-void CMirelSession::EndConnectionLocked()
+void CMirelSession::EndConnectionLocked(int code)
 {
+    ClaimEnd(code);
     m_listening.store(false);
     if (m_socket)
         Socket_shutdown(m_socket);
@@ -343,21 +356,21 @@ bool CMirelSession::SendCommand(const char* data, int len)
     return Send(data, len) == SendOutcome::Sent;
 }
 
-CMirelSession::SendOutcome CMirelSession::Send(const char* data, int len)
+CMirelSession::SendOutcome CMirelSession::SendQueued(const char* data, int len, void (*queued)(void*),
+                                                     void* context)
 {
     if (len < 1 || !data)
         return SendOutcome::NoData;
-    {
-        std::lock_guard<std::mutex> lock(m_txMutex);
-        if (!m_listening.load())
-            return SendOutcome::NotListening;
-        if (WriteLocked(reinterpret_cast<const uint8_t*>(data), static_cast<size_t>(len)))
-            return SendOutcome::Sent;
-        // Part of the message may be on its way: the server would read the
-        // next message from its middle.
-        EndConnectionLocked();
-    }
-    Report(kCodeWriteFailed);
+    std::lock_guard<std::mutex> lock(m_txMutex);
+    if (!m_listening.load() || !m_socket || m_socket->fd < 0)
+        return SendOutcome::NotListening;
+    if (queued)
+        queued(context);
+    if (WriteLocked(reinterpret_cast<const uint8_t*>(data), static_cast<size_t>(len)))
+        return SendOutcome::Sent;
+    // Part of the message may be on its way: the server would read the
+    // next message from its middle.
+    EndConnectionLocked(kCodeWriteFailed);
     return SendOutcome::WriteFailed;
 }
 
@@ -369,42 +382,38 @@ bool CMirelSession::SendShutdown(uint64_t param)
     header.param = param;
     uint8_t bytes[kPacketHeaderSize];
     header.encode(bytes);
-    bool written;
-    {
-        std::lock_guard<std::mutex> lock(m_txMutex);
-        if (!m_listening.load())
-            return false;
-        written = WriteLocked(bytes, sizeof bytes);
-        if (written) {
-            // Nothing may follow the shutdown message on the wire.
-            m_shutdownSent.store(true);
-            m_listening.store(false);
-        } else {
-            EndConnectionLocked();
-        }
+    std::lock_guard<std::mutex> lock(m_txMutex);
+    if (!m_listening.load())
+        return false;
+    if (!WriteLocked(bytes, sizeof bytes)) {
+        EndConnectionLocked(kCodeWriteFailed);
+        return false;
     }
-    if (!written)
-        Report(kCodeWriteFailed);
-    return written;
+    // Nothing may follow the shutdown message on the wire; the connection
+    // ends as asked for, whatever the server does with its last words.
+    ClaimEnd(kCodeDisconnected);
+    m_shutdownSent.store(true);
+    m_listening.store(false);
+    Wake();
+    return true;
 }
 
 bool CMirelSession::Disconnect(uint64_t param)
 {
     const bool wasListening = m_listening.load();
+    // The owner ends the connection: unless it had ended already, its end
+    // is this one, reported here rather than by the receive thread.
+    const bool ends = ClaimEnd(kEndByCaller);
     m_exitRequested.store(true);
     const bool sent = SendShutdown(param);
     Wake();
-    if (!sent) {
-        Report(kCodeDisconnected);
-        return false;
-    }
-    if (t_receiveThreadOf != this) {
+    if (sent && t_receiveThreadOf != this) {
         std::unique_lock<std::mutex> lock(m_doneMutex);
         m_doneCv.wait_for(lock, std::chrono::milliseconds(kDisconnectWaitMs), [this] { return m_loopDone.load(); });
     }
-    if (wasListening)
+    if (ends)
         Report(kCodeDisconnected);
-    return wasListening;
+    return sent && wasListening;
 }
 
 void CMirelSession::Stop()
@@ -417,17 +426,19 @@ void CMirelSession::Stop()
 
 bool CMirelSession::CloseClnSocket()
 {
-    if (!OnReceiveThread() && m_thread.IsRunning()) {
-        // The receive thread is using the descriptor: closing it under that
-        // thread would let the number be reused under its poll. A connected
-        // socket is shut down (the thread sees the end and closes it); a
-        // pending connect is given up.
+    if (m_thread.IsRunning()) {
+        // The receive thread is using the descriptor (also when this is a
+        // callback on it): closing it under that thread would let the number
+        // be reused under its poll, or free what its loop still holds. A
+        // connected socket is shut down (the thread sees the end and closes
+        // it); a pending connect is given up.
         std::lock_guard<std::mutex> lock(m_txMutex);
         if (m_listening.load() && m_socket && m_socket->fd >= 0) {
             // The loop then always sees the end of stream (3); a send in
             // between fails like one on a closed socket.
             Socket_shutdown(m_socket);
         } else {
+            ClaimEnd(kCodeDisconnected);
             m_exitRequested.store(true);
             Wake();
         }
@@ -477,9 +488,12 @@ UploadResult CMirelSession::StreamUpload(const uint8_t* head, size_t headLen, co
     // the upload's parts: any failure from here on must end the connection.
     m_uploadWriteError.store(0);
     auto endConnection = [this](UploadResult result) {
-        if (result == UploadResult::WriteFailed || result == UploadResult::HeadFailed)
+        const bool writeFailed = result == UploadResult::WriteFailed || result == UploadResult::HeadFailed;
+        if (writeFailed)
             m_uploadWriteError.store(Socket_lastError(m_socket));
-        EndConnectionLocked();
+        // A file that gave fewer bytes than announced breaks the stream
+        // as a cut connection does.
+        EndConnectionLocked(writeFailed ? kCodeWriteFailed : kCodeBroken);
         return result;
     };
     if (!WriteLocked(head, headLen))

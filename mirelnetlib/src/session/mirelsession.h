@@ -7,8 +7,12 @@
 //
 // Threads: Run, the sends and Disconnect are called from the owner's threads
 // (also from inside a callback on the receive thread); the hooks and every
-// report except 1 and 8001 run on the receive thread. No lock is held while a
-// hook or a report runs. The receive thread waits on the socket and on a
+// report except Disconnect's 1 run on the receive thread. A connection ends
+// in one place: whoever ends it (a failed or stalled write, an upload, the
+// decoder, the peer, a stall, the shutdown message) records why, the first
+// record wins, and the receive thread reports it once as its loop ends,
+// before the thread's end (-1). No lock is held while a hook or a report
+// runs. The receive thread waits on the socket and on a
 // wake handle, so it costs nothing while idle and ends promptly when asked:
 // stop flag, wake, join.
 #pragma once
@@ -70,18 +74,25 @@ public:
 
     // Writes len bytes whole; false when len < 1, data is null or the session
     // is not listening. A failed or partial write leaves the stream out of
-    // step, so it ends the connection, and reports 8001 (after the lock is
-    // gone).
+    // step, so it ends the connection with 8001 (reported as every end is,
+    // once, by the receive thread).
     bool SendCommand(const char* data, int len);
     enum class SendOutcome { Sent, NoData, NotListening, WriteFailed };
     // SendCommand, telling why it failed.
-    SendOutcome Send(const char* data, int len);
+    SendOutcome Send(const char* data, int len) { return SendQueued(data, len, nullptr, nullptr); }
+    // Send, with queued(context) run under the transmit lock once the
+    // message is sure to be written: what it records (the owner of the
+    // reply) stands in the order of the messages on the wire.
+    SendOutcome SendQueued(const char* data, int len, void (*queued)(void*), void* context);
     // The bare shutdown header (param in its param field); false when not
-    // listening. A failed write ends the connection as above.
+    // listening. The connection then ends as asked for (1); a failed write
+    // ends it as above.
     bool SendShutdown(uint64_t param = 0);
     // Ends the session: sends the shutdown message when listening, stops the
     // receive loop and, unless called on the receive thread, waits for it.
-    // Reports 1. Returns whether the session was listening.
+    // Reports 1 when it is what ends the connection (a pending connect, or a
+    // connection still up); a connection that had ended already keeps the
+    // one report of its own end. Returns whether the session was listening.
     bool Disconnect(uint64_t param = 0);
     bool Exite() { return Disconnect(); }
     // Stops and joins the receive thread (connect and linger cut short).
@@ -106,7 +117,8 @@ public:
     // come between its parts: head (a whole request), then each part in
     // order (bytes, or exactly part.size bytes of its file in blocks of at
     // most kUploadBlock). A failure after the head was started leaves the
-    // stream out of step, so the connection is ended. Returns Sent,
+    // stream out of step, so the connection is ended (8001 for a failed
+    // write, 3 for a file that gave fewer bytes). Returns Sent,
     // NotListening, HeadFailed, FileShort or WriteFailed.
     UploadResult StreamUpload(const uint8_t* head, size_t headLen, const UploadPart* parts, size_t count);
     UploadResult StreamUpload(const uint8_t* head, size_t headLen, std::FILE* file, uint64_t fileSize)
@@ -124,8 +136,9 @@ public:
     // named file, listening, the file's name (the one extension check, or
     // the path's ending), the file's opening, a size that fits. Leaves the
     // outcome's text in the last-message buffer (empty on success). A
-    // failure after the request started ended the connection and is
-    // reported: 8001 for a failed write, 3 for a file that gave fewer bytes.
+    // failure after the request started ended the connection, which is
+    // reported as every end is: 8001 for a failed write, 3 for a file that
+    // gave fewer bytes.
     bool SendFileAfterRequest(const char* request, int length, const FileAfterRequest& file);
     // Leaves the text of an upload's result in the last-message buffer.
     // withWriteError: a failed write of the file names the system's error
@@ -168,28 +181,39 @@ protected:
     virtual void Report(int code) = 0;
 
     bool StopRequested() const { return m_stopRequested.load(); }
-    // From OnMessage: the loop ends once this message is handled, quietly
-    // (the thread's end, -1, is the only report).
+    // From OnMessage: the connection ends once this message is handled, as a
+    // protocol error (kCodeProtocolError).
     void EndLoopAfterMessage() { m_endAfterMessage = true; }
+    // The connection has ended and its end was reported; nothing more of it
+    // will be read. On the receive thread, before the thread's end (-1).
+    virtual void OnConnectionEnded();
     // The derived destructor must call Stop() before its members go away:
     // the receive thread calls the hooks above.
 
 private:
     static void ReceiveThreadEntry(void* self);
     void ThreadBody();
-    int ConnectStep();        // 0 connected, else the code to report
-    void ReceiveLoop();
+    int ConnectStep();        // 0 connected, else the code of the end
+    // The code of the end the loop found, or kEndNone when the connection was
+    // ended elsewhere (a sender, Disconnect) or the session is being stopped.
+    int ReceiveLoop();
     // Ends listening and destroys the socket: it is taken under m_txMutex
     // and destroyed after the lock is gone, since destroying pauses.
     void DropSocket();
     bool WriteLocked(const uint8_t* data, size_t n);
-    // Under m_txMutex: ends listening and shuts the socket down, so the
-    // receive loop sees the end; for a stream left out of step.
-    void EndConnectionLocked();
+    // Under m_txMutex: records code as the end (unless one was recorded),
+    // ends listening and shuts the socket down, so that the receive loop sees
+    // the end at once; for a stream left out of step.
+    void EndConnectionLocked(int code);
     void Wake();
     bool Stopping() const;
-    // Reports the end of a connection unless it was asked for.
-    void ReportLoss(int code);
+    // The end of the current connection: the first code recorded wins. False
+    // when an end was recorded already (or no connection is under way).
+    bool ClaimEnd(int code);
+    // On the receive thread, once the connection is over: no send goes out
+    // any more, a pending body's owner is told first where the role asks
+    // for it, then the recorded end is reported, once.
+    void ReportEnd();
     // A trailing body still expected is given up: OnBodyAborted, decoder reset.
     void AbortTrailingBody();
     void DrainAfterShutdown();
@@ -206,6 +230,12 @@ private:
     std::atomic<bool> m_stopRequested{false};
     std::atomic<bool> m_shutdownSent{false};
     std::atomic<bool> m_loopDone{false};
+    // The recorded end of the current connection: a connection code, or one
+    // of the markers below.
+    static constexpr int kEndNone = INT32_MIN;          // under way, no end yet
+    static constexpr int kEndIdle = INT32_MIN + 1;      // no connection to end
+    static constexpr int kEndByCaller = INT32_MIN + 2;  // Disconnect reports it
+    std::atomic<int> m_endCode{kEndIdle};
     bool m_threadFinished = false;    // handed to MIRELThread, not read here
 
     sSocket* m_socket = nullptr;      // owned; guarded by m_txMutex

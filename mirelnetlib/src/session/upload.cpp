@@ -24,6 +24,7 @@ UploadErrorText UploadErrorTextOf(UploadResult result)
     case UploadResult::NoRequest: return {"ERR_HEADER_POINT", true};
     case UploadResult::BadRequest: return {"ERR_HEADER_LENGHT", true};
     case UploadResult::FileOpen: return {"ERR_FOPEN_RB", true};
+    case UploadResult::BadName: return {"ERR_FILE_NAME", true};
     case UploadResult::TooLarge: return {"ERR_FILE_TOO_LARGE", true};
     case UploadResult::HeadFailed: return {"ERR_IO_SEND_HEADER", true};
     case UploadResult::FileShort: return {"ERR_IO_SEND_FILE_PART", true};
@@ -63,15 +64,22 @@ bool UploadFile::Open(const uint8_t* path, size_t pathLen)
     const size_t nul = name.find('\0');
     if (nul != std::string::npos)
         name.resize(nul);
-    m_file = File_openRead(UTF8ToANSI(name));
+    const std::string native = UTF8ToANSI(name);
+    if (native.empty() && !name.empty()) {
+        m_failure = UploadResult::BadName;
+        return false;
+    }
+    m_file = File_openRead(native);
     const int64_t size = File_size(m_file);
     if (size < 0) {
         if (m_file)
             std::fclose(m_file);
         m_file = nullptr;
+        m_failure = UploadResult::FileOpen;
         return false;
     }
     m_size = static_cast<uint64_t>(size);
+    m_failure = UploadResult::Sent;
     return true;
 }
 
@@ -149,7 +157,7 @@ UploadResult CMirelSession::StreamFileAfterRequest(const char* request, int leng
     }
     UploadFile opened;
     if (!opened.Open(reinterpret_cast<const uint8_t*>(path.data()), path.size()))
-        return UploadResult::FileOpen;
+        return opened.Failure();
     std::vector<uint8_t> head(request, request + length);
     UploadResult result = PlaceUploadSize(head.data(), head.size(), SizeRule::AddToLength, 0, opened.size());
     if (result != UploadResult::Sent)
@@ -164,12 +172,6 @@ bool CMirelSession::SendFileAfterRequest(const char* request, int length, const 
     SetLasMsgBytes("", 0);
     const UploadResult result = StreamFileAfterRequest(request, length, file);
     SetUploadResultText(result);
-    // A failure after the request started ended the connection (the stream
-    // is out of step); the owner hears of it now, as of any failed write.
-    if (result == UploadResult::HeadFailed || result == UploadResult::WriteFailed)
-        Report(kCodeWriteFailed);
-    else if (result == UploadResult::FileShort)
-        Report(kCodeBroken);
     return result == UploadResult::Sent;
 }
 

@@ -26,6 +26,7 @@ enum class UploadResult {
     NoRequest,      // no request given
     BadRequest,     // the request has not the size its kind needs
     FileOpen,       // the file cannot be opened or measured
+    BadName,        // the file's name cannot be written in the system's code page
     TooLarge,       // the size does not fit where the rule puts it
     HeadFailed,     // the request could not be written whole
     FileShort,      // the file gave fewer bytes than announced
@@ -93,8 +94,11 @@ public:
     UploadFile& operator=(const UploadFile&) = delete;
 
     // Opens a UTF-8 path (a NUL inside ends it) and measures it in 64 bits.
-    // False when it cannot be opened or measured.
+    // False when it cannot be opened or measured; Failure() then tells
+    // FileOpen from BadName (a name the file system's code page lacks a
+    // character of, which is refused rather than taken as another name).
     bool Open(const uint8_t* path, size_t pathLen);
+    UploadResult Failure() const { return m_failure; }
     std::FILE* file() const { return m_file; }
     uint64_t size() const { return m_size; }
     UploadPart part() const;
@@ -102,6 +106,7 @@ public:
 private:
     std::FILE* m_file = nullptr;
     uint64_t m_size = 0;
+    UploadResult m_failure = UploadResult::Sent;
 };
 
 // Writes size into the request (header and payload, requestLen bytes) by

@@ -9,6 +9,7 @@
 #include "adminsettings.h"
 #include "configurationpage.h"
 #include "dialogrunner.h"
+#include "errormessages.h"
 #include "mainwindow.h"
 #include "treemodel.h"
 #include "userrules.h"
@@ -92,7 +93,14 @@ void ZipCommands::OnImport()
     else
         sent = m_request->ImportConfig(item.projectId, item.setId, name, desc, Utf8Bytes(bytes),
                                        uint32_t(bytes.size()));
-    m_window.CheckSent(sent);
+    if (sent)
+        return;
+    const SendRefusal why = m_request->ImportRefusal(uint32_t(bytes.size()));
+    // An import that broke off the connection is the user's news before the
+    // loss takes its course.
+    const bool endedConnection =
+        why != SendRefusal::NoConnection && m_request->RequestRefusal() == SendRefusal::NoConnection;
+    m_window.ReportNotSent(title, RefusalText(why, QDir::toNativeSeparators(path)), endedConnection);
 }
 
 const VerdictTexts kExportVerdicts = {
@@ -111,7 +119,6 @@ void ZipCommands::OnExport()
     QString chosen, path;
     if (!AskZipFile(true, savePath, m_page.Tree().GetSelectedItemName(), chosen, path))
         return;
-    AdminSettings::WriteSavePath(QFileInfo(path).absolutePath());
     // The dialog asked about the name it was given; the extension added here
     // may name another file that exists.
     if (path != chosen && QFileInfo::exists(path) &&
@@ -127,6 +134,10 @@ void ZipCommands::OnExport()
     else
         sent = m_request->ExportConfigSet(item.projectId, item.setId, item.guid, Utf8Bytes(bytes),
                                           uint32_t(bytes.size()));
-    m_window.CheckSent(sent);
+    if (!sent)
+        return m_window.ReportNotSent(title, RefusalText(m_request->ExportRefusal(uint32_t(bytes.size()))), false);
+    // Each export lands in its own file, also while another is on its way;
+    // the next one starts where this one went.
+    AdminSettings::WriteSavePath(QFileInfo(path).absolutePath());
 }
 
