@@ -1,6 +1,7 @@
 // What the window's commands act on once rows have left the views: a delete
-// or a refreshed tree leaves nothing highlighted and nothing selected. The
-// real window, clicked as a user does, against the test admin server on
+// or a refreshed tree leaves nothing highlighted and nothing selected; the
+// users page's panel shows the highlighted account or nothing. The real
+// window, clicked as a user does, against the test admin server on
 // 127.0.16.x.
 #include "mainwindow.h"
 #include "mireltestserver.h"
@@ -132,6 +133,7 @@ private slots:
     void removalLeavesNothingSelected_data();
     void removalLeavesNothingSelected();
     void removalElsewhereKeepsTheHighlight();
+    void usersPanelShowsTheHighlightedAccount();
 
 private:
     void WriteIni(const QString &ip1, const QString &ip2 = QString());
@@ -145,6 +147,7 @@ private:
     QPushButton *Button(const char *name) const { return W<QPushButton>(name); }
     bool ClickTree(const QString &name);
     bool ClickTable(const QString &name);
+    void ClickUserRow(int row, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<WindowBot> m_bot;
@@ -216,6 +219,12 @@ bool WindowSelectionTest::ClickTable(const QString &name)
         return false;
     QTest::mouseClick(Table()->viewport(), Qt::LeftButton, Qt::NoModifier, Table()->visualRect(i).center());
     return Table()->selectionModel()->isSelected(i);
+}
+
+void WindowSelectionTest::ClickUserRow(int row, Qt::KeyboardModifiers modifiers)
+{
+    const QModelIndex i = Users()->model()->index(row, 0);
+    QTest::mouseClick(Users()->viewport(), Qt::LeftButton, modifiers, Users()->visualRect(i).center());
 }
 
 // ---------------------------------------------------------------------------
@@ -356,6 +365,50 @@ void WindowSelectionTest::removalElsewhereKeepsTheHighlight()
     Button("RMove")->click();
     Button("WSCopy")->click();
     QCOMPARE(presets, QStringList({U("Ночь"), U("Рабочая 1(копия)")}));
+}
+
+// The panel beside the users table shows the account the table highlights,
+// or no account when nothing is highlighted; after a delete the row above
+// is highlighted and shown.
+void WindowSelectionTest::usersPanelShowsTheHighlightedAccount()
+{
+    MirelTestServer server("127.0.16.20");
+    QVERIFY2(server.start(), qPrintable(server.errorString()));
+    WriteIni(server.host());
+    AnswerLogin("admin", "Admin123!");
+    m_bot->On("MessageBoxForm", [](QDialog *d) { WindowBot::Click(d, "okButton"); });  // "Да"
+    Start();
+    QTRY_VERIFY_WITH_TIMEOUT(LoggedIn(), kWait);
+    Button("PanelSwitch")->click();
+    QTRY_VERIFY_WITH_TIMEOUT(Users()->model()->rowCount() == 4 && Button("DeleteUser")->isEnabled(), kWait);
+
+    const char *texts[] = {"UserNameEdit", "UserDescriptionEdit", "AuthLoginEdit"};
+    const char *roles[] = {"AdminButton", "SEngineerButton", "EngineerButton", "WatcherButton"};
+    auto shown = [&] {
+        QStringList out;
+        for (const char *t : texts)
+            out << W<QLineEdit>(t)->text();
+        for (const char *r : roles)
+            out << (Button(r)->isChecked() ? r : "");
+        return out;
+    };
+    const QStringList none{"", "", "", "", "", "", ""};
+    const QStringList shift{U("Старший инженер смены"), "", "shift", "", "SEngineerButton", "", ""};
+    const QStringList watcher{U("Наблюдатель"), U("Без прав администратора"), "watcher", "", "", "", "WatcherButton"};
+
+    ClickUserRow(1);
+    QCOMPARE(shown(), shift);
+    ClickUserRow(1, Qt::ControlModifier);
+    QVERIFY(Users()->selectionModel()->selectedRows().isEmpty());
+    QCOMPARE(shown(), none);
+    ClickUserRow(2);
+    QCOMPARE(shown(), watcher);
+
+    Button("DeleteUser")->click();
+    QVERIFY(server.waitForRequests(5, 4, 1, kWait));
+    QTRY_VERIFY_WITH_TIMEOUT(Users()->model()->rowCount() == 3 && Button("DeleteUser")->isEnabled(), kWait);
+    QCOMPARE(Users()->selectionModel()->selectedRows().value(0).row(), 1);
+    QCOMPARE(shown(), shift);
 }
 
 TARVIK_WINDOW_TEST_MAIN(WindowSelectionTest)
