@@ -1,8 +1,8 @@
 // What the window's commands act on once rows have left the views: a delete
 // or a refreshed tree leaves nothing highlighted and nothing selected; the
-// users page's panel shows the highlighted account or nothing. The real
-// window, clicked as a user does, against the test admin server on
-// 127.0.16.x.
+// users page's panel shows the highlighted account or nothing, and the page
+// shown at a log-in holds its list. The real window, clicked as a user
+// does, against the test admin server on 127.0.16.x.
 #include "mainwindow.h"
 #include "mireltestserver.h"
 #include "windowbot.h"
@@ -134,6 +134,8 @@ private slots:
     void removalLeavesNothingSelected();
     void removalElsewhereKeepsTheHighlight();
     void usersPanelShowsTheHighlightedAccount();
+    void usersPageShownAtLogInHoldsItsList_data();
+    void usersPageShownAtLogInHoldsItsList();
 
 private:
     void WriteIni(const QString &ip1, const QString &ip2 = QString());
@@ -409,6 +411,47 @@ void WindowSelectionTest::usersPanelShowsTheHighlightedAccount()
     QTRY_VERIFY_WITH_TIMEOUT(Users()->model()->rowCount() == 3 && Button("DeleteUser")->isEnabled(), kWait);
     QCOMPARE(Users()->selectionModel()->selectedRows().value(0).row(), 1);
     QCOMPARE(shown(), shift);
+}
+
+void WindowSelectionTest::usersPageShownAtLogInHoldsItsList_data()
+{
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("second");
+    QTest::newRow("may edit") << "admin" << "Admin123!" << "127.0.16.30" << "127.0.16.31";
+    QTest::newRow("view only") << "shift" << "Shift1234" << "127.0.16.32" << "127.0.16.33";
+}
+
+// The connection is lost while the users page is shown; the log-in on the
+// other server fills that page, as switching to it does.
+void WindowSelectionTest::usersPageShownAtLogInHoldsItsList()
+{
+    QFETCH(QString, user);
+    QFETCH(QString, password);
+    QFETCH(QString, first);
+    QFETCH(QString, second);
+    const bool mayEdit = user == "admin";
+    MirelTestServer one(first), two(second);
+    QVERIFY2(one.start(), qPrintable(one.errorString()));
+    QVERIFY2(two.start(), qPrintable(two.errorString()));
+    WriteIni(first, second);
+    AnswerLogin(user, password, 2);
+    Start();
+    QTRY_VERIFY_WITH_TIMEOUT(LoggedIn(), kWait);
+    Button("PanelSwitch")->click();
+    QTRY_VERIFY_WITH_TIMEOUT(Users()->model()->rowCount() == 4 && Button("AddUser")->isEnabled() == mayEdit, kWait);
+
+    one.stop();
+    QTRY_VERIFY_WITH_TIMEOUT(!Button("PanelSwitch")->isEnabled() && Users()->model()->rowCount() == 0, kWait);
+    QTRY_VERIFY_WITH_TIMEOUT(two.requests(5, 0).size() == 1 && LoggedIn(), kWait);
+    QCOMPARE(W<QStackedWidget>("stackedWidget")->currentIndex(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(Users()->model()->rowCount(), 4, kWait);
+    QTRY_COMPARE_WITH_TIMEOUT(Button("AddUser")->isEnabled(), mayEdit, kWait);
+    QVERIFY(Users()->isEnabled());
+    QCOMPARE(Button("EditUser")->isEnabled(), mayEdit);
+    // The zip commands stay off on this page.
+    QVERIFY(!Button("SaveButton")->isEnabled() && !Button("LoadButton")->isEnabled());
 }
 
 TARVIK_WINDOW_TEST_MAIN(WindowSelectionTest)
