@@ -1,7 +1,8 @@
 // What the window's commands act on once rows have left the views: a delete
 // or a refreshed tree leaves nothing highlighted and nothing selected; the
 // users page's panel shows the highlighted account or nothing, and the page
-// shown at a log-in holds its list. The real window, clicked as a user
+// shown at a log-in holds its list; the one-field dialogs start in their
+// field at every opening. The real window, typed at and clicked as a user
 // does, against the test admin server on 127.0.16.x.
 #include "mainwindow.h"
 #include "mireltestserver.h"
@@ -56,6 +57,17 @@ int Commands(const MirelTestServer &server)
     for (const RecordedRequest &r : server.requests())
         n += !(r.group == 3 && r.command == 4);
     return n;
+}
+
+// Keys go where the dialog's keyboard focus is, as a user's typing does.
+void TypeAtFocus(QDialog *d, const QString &text)
+{
+    QTest::keyClicks(d->focusWidget(), text);
+}
+
+QString FocusName(QDialog *d)
+{
+    return d->focusWidget() ? d->focusWidget()->objectName() : QString();
 }
 
 // One node of the navigator tree text as the test server writes it: type
@@ -136,6 +148,8 @@ private slots:
     void usersPanelShowsTheHighlightedAccount();
     void usersPageShownAtLogInHoldsItsList_data();
     void usersPageShownAtLogInHoldsItsList();
+    void oneFieldDialogStartsInItsField_data();
+    void oneFieldDialogStartsInItsField();
 
 private:
     void WriteIni(const QString &ip1, const QString &ip2 = QString());
@@ -150,6 +164,8 @@ private:
     bool ClickTree(const QString &name);
     bool ClickTable(const QString &name);
     void ClickUserRow(int row, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+    // Picks the entry of the context menu that the next right click opens.
+    void ChooseFromNextMenu(const QString &entry);
 
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<WindowBot> m_bot;
@@ -227,6 +243,27 @@ void WindowSelectionTest::ClickUserRow(int row, Qt::KeyboardModifiers modifiers)
 {
     const QModelIndex i = Users()->model()->index(row, 0);
     QTest::mouseClick(Users()->viewport(), Qt::LeftButton, modifiers, Users()->visualRect(i).center());
+}
+
+void WindowSelectionTest::ChooseFromNextMenu(const QString &entry)
+{
+    auto *look = new QTimer(m_window.get());
+    connect(look, &QTimer::timeout, look, [look, entry] {
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        look->stop();
+        look->deleteLater();
+        for (QAction *a : menu->actions()) {
+            if (a->text() == entry) {
+                menu->setActiveAction(a);
+                QTest::keyClick(menu, Qt::Key_Return);
+                return;
+            }
+        }
+        menu->close();
+    });
+    look->start(10);
 }
 
 // ---------------------------------------------------------------------------
@@ -452,6 +489,64 @@ void WindowSelectionTest::usersPageShownAtLogInHoldsItsList()
     QCOMPARE(Button("EditUser")->isEnabled(), mayEdit);
     // The zip commands stay off on this page.
     QVERIFY(!Button("SaveButton")->isEnabled() && !Button("LoadButton")->isEnabled());
+}
+
+void WindowSelectionTest::oneFieldDialogStartsInItsField_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<int>("command");
+    QTest::addColumn<QString>("field");
+    QTest::newRow("rename") << "127.0.16.40" << U("Переименовать") << 31 << "name";
+    QTest::newRow("describe") << "127.0.16.41" << U("Изменить описание") << 27 << "text";
+}
+
+// Every opening starts in the text field with the text selected, so that
+// what the user types replaces it. The first opening is closed with a click
+// on "ОК", which takes the focus: were the second to start there, the typed
+// blank would press "ОК" and send the old text.
+void WindowSelectionTest::oneFieldDialogStartsInItsField()
+{
+    QFETCH(QString, address);
+    QFETCH(QString, entry);
+    QFETCH(int, command);
+    QFETCH(QString, field);
+    MirelTestServer server(address);
+    QVERIFY2(server.start(), qPrintable(server.errorString()));
+    WriteIni(address);
+    AnswerLogin("admin", "Admin123!");
+    Start();
+    QTRY_VERIFY_WITH_TIMEOUT(LoggedIn(), kWait);
+
+    QStringList openings;
+    auto open = [&](const std::function<void(QDialog *)> &answer) {
+        m_bot->On("OneFieldForm", [&openings, answer](QDialog *d) {
+            auto *edit = d->findChild<QLineEdit *>("Edit");
+            openings << FocusName(d) + (edit->selectedText() == edit->text() ? " selected" : " not selected");
+            answer(d);
+        }, 1);
+        Tree()->expandAll();
+        // The second set of the first project, whatever its name became.
+        const QModelIndex set = Tree()->model()->index(1, 0, Tree()->model()->index(0, 0));
+        ChooseFromNextMenu(entry);
+        emit Tree()->customContextMenuRequested(Tree()->visualRect(set).center());
+    };
+
+    open([](QDialog *d) {
+        TypeAtFocus(d, QString("First"));
+        QTest::mouseClick(d->findChild<QPushButton *>("okButton"), Qt::LeftButton);
+    });
+    QVERIFY(server.waitForRequests(0, command, 1, kWait));
+    QCOMPARE(server.requests(0, command).last().fields.value(field).toString(), QString("First"));
+    QTRY_VERIFY_WITH_TIMEOUT(Button("RAddFolder")->isEnabled(), kWait);
+
+    open([](QDialog *d) {
+        TypeAtFocus(d, QString("Second 2"));
+        QTest::keyClick(d->focusWidget(), Qt::Key_Return);
+    });
+    QVERIFY(server.waitForRequests(0, command, 2, kWait));
+    QCOMPARE(server.requests(0, command).last().fields.value(field).toString(), QString("Second 2"));
+    QCOMPARE(openings, QStringList({"Edit selected", "Edit selected"}));
 }
 
 TARVIK_WINDOW_TEST_MAIN(WindowSelectionTest)
