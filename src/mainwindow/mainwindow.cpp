@@ -264,6 +264,10 @@ void MainWindow::OnLogInResult(bool ok, int errorCode, QString userName, quint32
     m_config->AttachLiveModels(true);
     m_rights = rights;
     EnableControls(true);
+    // A lost connection leaves the users page shown but emptied: it asks for
+    // its list again, as switching to it does.
+    if (ui->stackedWidget->currentIndex() == 1)
+        CheckSent((m_rights & kRightEditUsers) ? m_request->GetUserList() : m_request->OpenUserToView());
 }
 
 void MainWindow::ForgetSession()

@@ -4,6 +4,8 @@
 #include "TitleWidget.h"
 #include "ui_OneFieldForm.h"
 
+#include <QShowEvent>
+
 OneFieldForm::OneFieldForm(QWidget* parent, Qt::WindowFlags f)
     : QDialog(parent, f), m_ui(new Ui::OneFieldForm)
 {
@@ -16,6 +18,17 @@ OneFieldForm::OneFieldForm(QWidget* parent, Qt::WindowFlags f)
 OneFieldForm::~OneFieldForm()
 {
     delete m_ui;
+}
+
+void OneFieldForm::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    // The dialog is reused: without this the focus stays where the last
+    // opening left it, on "ОК" after a click there, and a typed blank would
+    // confirm the old text. Every opening starts as the first: in the field,
+    // its text selected, so that typing replaces it.
+    m_ui->Edit->selectAll();
+    m_ui->Edit->setFocus(Qt::OtherFocusReason);
 }
 
 void OneFieldForm::SetTitle(const QString& text)

@@ -33,6 +33,9 @@ public:
     // Off by default: a description is free text.
     void SetNameCheck(bool on);
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private slots:
     void on_okButton_clicked();
     void on_cancelButton_clicked();

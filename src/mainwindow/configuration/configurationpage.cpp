@@ -1,6 +1,7 @@
 #include "configurationpage.h"
 #include "ui_mainwindow.h"
 
+#include <QAbstractItemView>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QMenu>
@@ -55,6 +56,36 @@ void SetUpHeader(QHeaderView *header)
     header->setMaximumSectionSize(kNameColumnMaxWidth);
     header->setSectionResizeMode(1, QHeaderView::Stretch);
     header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+}
+
+// Whether the index lies in rows first..last under parent, or below them.
+bool Leaving(QModelIndex index, const QModelIndex &parent, int first, int last)
+{
+    for (; index.isValid(); index = index.parent())
+        if (index.row() >= first && index.row() <= last && index.parent() == parent)
+            return true;
+    return false;
+}
+
+// Rows are about to leave the model the view shows. A view whose current
+// row leaves makes a neighbour current, and in single selection highlights
+// it: that would be an object the user never picked, and the next command
+// would act on it. So what points into the leaving rows lets go first; the
+// rest of the selection stays.
+void ForgetLeavingRows(QAbstractItemView *view, const QAbstractItemModel *model, const QModelIndex &parent,
+                       int first, int last)
+{
+    QItemSelectionModel *selection = view->selectionModel();
+    if (view->model() != model || !selection)
+        return;
+    if (Leaving(selection->currentIndex(), parent, first, last))
+        selection->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+    for (const QModelIndex &picked : selection->selectedIndexes()) {
+        if (Leaving(picked, parent, first, last)) {
+            selection->clearSelection();
+            break;
+        }
+    }
 }
 
 } // namespace
@@ -115,6 +146,17 @@ ConfigurationPage::ConfigurationPage(const PageContext &context)
     m_emptyTableModel = std::make_unique<TableModel>();
     m_workSetDelegate = new TableDelegate(TableType(0), m_ui->WorkConfigTable);
     m_treeDelegate = std::make_unique<TreeDelegate>(nullptr);
+    // Connected before any view shows the live models, so that this runs
+    // before the view's own answer to the removal (slots run in the order
+    // they were connected; setModel connects the view anew each time).
+    connect(m_treeModel.get(), &QAbstractItemModel::rowsAboutToBeRemoved, this,
+            [this](const QModelIndex &parent, int first, int last) {
+                ForgetLeavingRows(m_ui->RepositoryTree, m_treeModel.get(), parent, first, last);
+            });
+    connect(m_tableModel.get(), &QAbstractItemModel::rowsAboutToBeRemoved, this,
+            [this](const QModelIndex &parent, int first, int last) {
+                ForgetLeavingRows(m_ui->WorkConfigTable, m_tableModel.get(), parent, first, last);
+            });
     m_ui->RepositoryTree->setModel(m_treeModel.get());
     m_ui->WorkConfigTable->setModel(m_tableModel.get());
     FollowViewSelections();

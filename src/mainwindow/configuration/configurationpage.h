@@ -24,7 +24,9 @@ _NavigIdGUID IdOf(const MSIDetails &details);
 
 // The configuration page: the repository tree and the working-set table, the
 // commands on them (add, delete, copy, rename, describe, activate) and their
-// context menus. The object a command acts on is the one its view highlights.
+// context menus. The object a command acts on is the one its view highlights;
+// a row that leaves a view takes its highlight along, never passing it on to
+// a neighbour.
 //
 // Ownership: the page owns the two models and the empty pair shown while
 // nobody is logged in, the tree's delegate and the action, rename and

@@ -76,7 +76,7 @@ UsersPage::UsersPage(const PageContext &context)
     SetPanelEnabled(false);
 
     connect(m_data, &UserData::userDataChanged, m_model, &UserTableModel::OnUserDataChanged);
-    connect(m_selection, &QItemSelectionModel::currentRowChanged, this, &UsersPage::OnRowChanged);
+    connect(m_selection, &QItemSelectionModel::selectionChanged, this, &UsersPage::ShowHighlighted);
 }
 
 UsersPage::~UsersPage()
@@ -156,10 +156,9 @@ void UsersPage::ShowList(quint32 lastUserId, quint32 count, const DataArr &recor
         if (m_data->GetInternalId(i) == selectedId)
             row = i;
     SelectRow(row);
-    if (row >= 0)
-        OnRowChanged(m_model->index(row, 0), QModelIndex());
-    else
-        ClearPanel();
+    // The highlighted row may hold the same account as before, its texts
+    // refreshed: no selection change tells the panel.
+    ShowHighlighted();
 }
 
 int UsersPage::CurrentRow() const
@@ -187,11 +186,13 @@ void UsersPage::SelectRow(int row)
                                  QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
-void UsersPage::OnRowChanged(const QModelIndex &current, const QModelIndex &)
+void UsersPage::ShowHighlighted()
 {
-    const int row = current.row();
+    // A current row without a highlight (left by a Ctrl+click) is no
+    // account: the panel must not keep showing one the commands do not act on.
+    const int row = CurrentRow();
     if (row < 0 || row >= m_data->Count())
-        return;
+        return ClearPanel();
     m_ui->UserNameEdit->setText(m_data->GetName(row));
     m_ui->UserDescriptionEdit->setText(m_data->GetDescription(row));
     m_ui->AuthLoginEdit->setText(m_data->GetUser(row));
@@ -306,11 +307,7 @@ void UsersPage::OnCancel()
 {
     if (m_adding)
         m_data->DeleteUserDataItem(m_data->Count() - 1);
-    const int row = CurrentRow();
-    if (row >= 0 && row < m_data->Count())
-        OnRowChanged(m_model->index(row, 0), QModelIndex());
-    else
-        ClearPanel();
+    ShowHighlighted();
     EndEdit();
 }
 

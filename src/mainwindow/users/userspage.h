@@ -1,7 +1,5 @@
 #pragma once
 
-#include <QModelIndex>
-
 #include <vector>
 
 #include "asyncrequest.h"
@@ -39,7 +37,8 @@ public:
     void Forget();
 
 private:
-    void OnRowChanged(const QModelIndex &current, const QModelIndex &previous);
+    // The panel shows the highlighted account, or none.
+    void ShowHighlighted();
     void OnAdd();
     void OnEdit();
     void OnDelete();
