@@ -222,7 +222,7 @@ void MainWindow::OnPanelSwitch()
         ui->PanelSwitch->setToolTip(U(kConfigPageTip));
         ui->SaveButton->setEnabled(false);
         ui->LoadButton->setEnabled(false);
-        sent = (m_rights & kRightEditUsers) ? m_request->GetUserList() : m_request->OpenUserToView();
+        sent = AskForUsersPage();
     } else {
         ui->PanelSwitch->setToolTip(U(kUsersPageTip));
         ui->SaveButton->setEnabled(true);
@@ -230,6 +230,11 @@ void MainWindow::OnPanelSwitch()
         sent = m_request->OpenUserToView();
     }
     CheckSent(sent);
+}
+
+bool MainWindow::AskForUsersPage()
+{
+    return (m_rights & kRightEditUsers) ? m_request->GetUserList() : m_request->OpenUserToView();
 }
 
 void MainWindow::HideAllForms()
@@ -267,7 +272,7 @@ void MainWindow::OnLogInResult(bool ok, int errorCode, QString userName, quint32
     // A lost connection leaves the users page shown but emptied: it asks for
     // its list again, as switching to it does.
     if (ui->stackedWidget->currentIndex() == 1)
-        CheckSent((m_rights & kRightEditUsers) ? m_request->GetUserList() : m_request->OpenUserToView());
+        CheckSent(AskForUsersPage());
 }
 
 void MainWindow::ForgetSession()

@@ -105,6 +105,8 @@ private:
     void OnWatchTimerTick();
     void OnAbout();
     void OnPanelSwitch();
+    // The users page's list: to edit with the right to, else to view.
+    bool AskForUsersPage();
     void OnReplyWaitExpired();
     void EndReplyWait();
     // Nothing of the previous user may survive: rights, the edit right of the

@@ -206,6 +206,7 @@ private slots:
     void addressListsOnlyWhileWanted();
     void exportFailuresReported_data();
     void exportFailuresReported();
+    void refusalsNameTheirReason();
     void requestTable_data();
     void requestTable();
     void textFieldsAndKindRefusals();
@@ -673,6 +674,36 @@ void BridgeTest::exportFailuresReported()
         QVERIFY(s.window.WaitFor(expected));
         QCOMPARE(s.window.events, QStringList{expected});
     }
+}
+
+void BridgeTest::refusalsNameTheirReason()
+{
+    // Why a zip request or a plain one was not sent, while the connection is
+    // up and after it is gone.
+    Session s("127.0.4.95");
+    QVERIFY2(s.LogIn(), qPrintable(s.failure));
+    QTemporaryDir dir;
+    const QByteArray missing = (dir.path() + "/missing.zip").toUtf8();
+    const auto* path = reinterpret_cast<const unsigned char*>(missing.constData());
+    const uint32_t length = uint32_t(missing.size());
+    const _GUID set = GuidOf(kSet1);
+    QVERIFY(!s.bridge->ImportConfigSet(1, "I", "", path, length));
+    QVERIFY(s.bridge->ImportRefusal(length) == SendRefusal::FileUnreadable);
+    QVERIFY(!s.bridge->ImportConfigSet(1, "I", "", path, 2));
+    QVERIFY(s.bridge->ImportRefusal(2) == SendRefusal::Arguments);
+    QVERIFY(!s.bridge->ExportConfigSet(1, 1, set, path, 6));
+    QVERIFY(s.bridge->ExportRefusal(6) == SendRefusal::Arguments);
+    QVERIFY2(s.bridge->RequestRefusal() == SendRefusal::Arguments, "the connection is up");
+    QVERIFY2(s.QuietRoundTrip(), qPrintable(s.failure));
+    QCOMPARE(s.server.requests(0, 49).size() + s.server.requests(0, 51).size(), 0);
+
+    s.bridge->Disconnect();
+    QVERIFY(s.window.WaitFor("disconnect"));
+    QVERIFY(!s.bridge->ImportConfigSet(1, "I", "", path, length));
+    QVERIFY(s.bridge->ImportRefusal(length) == SendRefusal::NoConnection);
+    QVERIFY(!s.bridge->ExportConfigSet(1, 1, set, path, length));
+    QVERIFY(s.bridge->ExportRefusal(length) == SendRefusal::NoConnection);
+    QVERIFY(s.bridge->RequestRefusal() == SendRefusal::NoConnection);
 }
 
 // Each request method: the group and command it sends and its payload size.

@@ -9,6 +9,7 @@
 #include "mireltestserver.h"
 #include "quitsignals.h"
 #include "windowbot.h"
+#include "windowcases.h"
 #include "windowtestmain.h"
 
 #include <QAbstractItemModel>
@@ -41,29 +42,12 @@
 using tarvik_test::MirelTestServer;
 using tarvik_test::RecordedRequest;
 
+using namespace windowcases;
+
 namespace {
 
 const char kAdmin[] = "admin";
 const char kAdminPassword[] = "Admin123!";
-constexpr int kWait = 10000;
-
-QString U(const char *s)
-{
-    return QString::fromUtf8(s);
-}
-
-QModelIndex FindByName(const QAbstractItemModel *m, const QString &name, const QModelIndex &parent = QModelIndex())
-{
-    for (int r = 0; r < m->rowCount(parent); ++r) {
-        const QModelIndex i = m->index(r, 0, parent);
-        if (i.data(Qt::DisplayRole).toString() == name)
-            return i;
-        const QModelIndex below = FindByName(m, name, i);
-        if (below.isValid())
-            return below;
-    }
-    return QModelIndex();
-}
 
 int TableRowByName(const QAbstractItemModel *m, const QString &name)
 {
@@ -73,14 +57,6 @@ int TableRowByName(const QAbstractItemModel *m, const QString &name)
     return -1;
 }
 
-// Requests other than the keep-alive, which every dialog button sends.
-int Commands(const MirelTestServer &server)
-{
-    int n = 0;
-    for (const RecordedRequest &r : server.requests())
-        n += !(r.group == 3 && r.command == 4);
-    return n;
-}
 
 // A round trip to the server over the window's own connection: the
 // keep-alive, sent through the window's bridge, is recorded after every
@@ -127,7 +103,7 @@ void ChooseFile(QDialog *d, const QString &path)
 
 } // namespace
 
-class WindowTest : public QObject {
+class WindowTest : public QObject, protected WindowFixture {
     Q_OBJECT
 
 private slots:
@@ -182,17 +158,7 @@ private slots:
     void hostileServer();
 
 private:
-    void WriteIni(const QString &ip1, const QString &ip2, unsigned timeout = 120);
-    MainWindow *Start();
-    void AnswerLogin(const QString &user, const QString &password, int times = 1);
-    bool LoggedIn() const;
     bool RunUntilQuit(int ms);
-    template <class T> T *W(const char *name) const { return m_window->findChild<T *>(name); }
-    QTreeView *Tree() const { return W<QTreeView>("RepositoryTree"); }
-    QTableView *Table() const { return W<QTableView>("WorkConfigTable"); }
-    QTableView *Users() const { return W<QTableView>("UsersTable"); }
-    QPushButton *Button(const char *name) const { return W<QPushButton>(name); }
-    bool ClickTree(const QString &name);
     bool ClickTable(int row);
     void ClickUserRow(int row);
     void AcceptAction(const QString &name = QString(), const QString &desc = QString());
@@ -209,80 +175,22 @@ private:
     // holdMs after the window lost its connection; alone tells whether, all
     // that time, it was the only dialog and no new connection was made.
     void HoldFailureBox(MirelTestServer &server, int holdMs, bool &answered, bool &alone, QString &text);
-
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<WindowBot> m_bot;
-    std::unique_ptr<MainWindow> m_window;
 };
 
 void WindowTest::init()
 {
-    m_dir = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_dir->isValid());
-    QVERIFY(QDir::setCurrent(m_dir->path()));
-    m_bot = std::make_unique<WindowBot>();
+    Open();
 }
 
 void WindowTest::cleanup()
 {
-    m_window.reset();
-    m_bot.reset();
-    // A case that ended the program leaves the application quitting; a short
-    // exec() clears that for the next case.
-    QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
-    QCoreApplication::exec();
-    QDir::setCurrent(QDir::tempPath());
-    m_dir.reset();
-}
-
-void WindowTest::WriteIni(const QString &ip1, const QString &ip2, unsigned timeout)
-{
-    QSettings s("tarvikadmin.ini", QSettings::IniFormat);
-    s.setIniCodec("utf-8");
-    s.setValue("admin_serverName1", "one");
-    s.setValue("admin_serverIp1", ip1);
-    s.setValue("admin_serverName2", "two");
-    s.setValue("admin_serverIp2", ip2);
-    s.setValue("admin_timeout", timeout);
-}
-
-MainWindow *WindowTest::Start()
-{
-    m_window = std::make_unique<MainWindow>();
-    m_window->show();
-    m_window->ConnectToMIRELServer();
-    return m_window.get();
-}
-
-void WindowTest::AnswerLogin(const QString &user, const QString &password, int times)
-{
-    m_bot->On("LoginForm", [user, password](QDialog *d) {
-        WindowBot::Type(d, "UserName", user);
-        WindowBot::Type(d, "Password", password);
-        WindowBot::Click(d, "okButton");
-    }, times);
-}
-
-bool WindowTest::LoggedIn() const
-{
-    return Tree()->model()->rowCount() > 0 && Button("RAddFolder")->isEnabled();
+    Close();
 }
 
 bool WindowTest::RunUntilQuit(int ms)
 {
     QTimer::singleShot(ms, qApp, [] { QCoreApplication::exit(99); });
     return QCoreApplication::exec() == 0;
-}
-
-bool WindowTest::ClickTree(const QString &name)
-{
-    Tree()->expandAll();
-    const QModelIndex i = FindByName(Tree()->model(), name);
-    if (!i.isValid())
-        return false;
-    Tree()->scrollTo(i);
-    QTest::mouseClick(Tree()->viewport(), Qt::LeftButton, Qt::NoModifier, Tree()->visualRect(i).center());
-    return Tree()->currentIndex() == i;
 }
 
 bool WindowTest::ClickTable(int row)
@@ -628,22 +536,6 @@ void WindowTest::contextMenusRenameAndDescribe()
     Start();
     QTRY_VERIFY_WITH_TIMEOUT(LoggedIn(), kWait);
 
-    auto choose = [](const QString &entry) {
-        QTimer::singleShot(100, [entry] {
-            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
-            if (!menu)
-                return;
-            for (QAction *a : menu->actions()) {
-                if (a->text() == entry) {
-                    menu->setActiveAction(a);
-                    QTest::keyClick(menu, Qt::Key_Return);
-                    return;
-                }
-            }
-            menu->close();
-        });
-    };
-
     // Rename a set through the tree's menu.
     Tree()->expandAll();
     const QModelIndex set = FindByName(Tree()->model(), U("Базовый набор"));
@@ -652,7 +544,7 @@ void WindowTest::contextMenusRenameAndDescribe()
         WindowBot::Type(d, "Edit", U("Переименованный"));
         WindowBot::Click(d, "okButton");
     }, 1);
-    choose(U("Переименовать"));
+    ChooseFromNextMenu(U("Переименовать"));
     emit Tree()->customContextMenuRequested(Tree()->visualRect(set).center());
     QVERIFY(WaitRequests(server, 0, 31, 1));
     QCOMPARE(server.requests(0, 31).last().fields.value("name").toString(), U("Переименованный"));
@@ -665,7 +557,7 @@ void WindowTest::contextMenusRenameAndDescribe()
         WindowBot::Type(d, "Edit", U("новое описание"));
         WindowBot::Click(d, "okButton");
     }, 1);
-    choose(U("Изменить описание"));
+    ChooseFromNextMenu(U("Изменить описание"));
     emit Table()->customContextMenuRequested(Table()->visualRect(Table()->model()->index(1, 0)).center());
     QVERIFY(WaitRequests(server, 0, 27, 1));
     const QVariantMap f = server.requests(0, 27).last().fields;
@@ -1378,30 +1270,8 @@ void WindowTest::emptiedViewsTakeTheirSelectionAlong()
     QVERIFY(Table()->selectionModel()->selectedIndexes().isEmpty());
 
     const int before = Commands(now);
-    const struct {
-        const char *button;
-        const char *text;
-    } cases[] = {
-        {"RSetCurrent", "Необходимо выбрать конфигурацию, которую вы хотите назначить активной."},
-        {"SaveButton", "Необходимо выбрать набор или конфигурацию, которую вы хотите экспортировать."},
-        {"RMove", "Необходимо выбрать конфигурацию, которую вы хотите перенести в рабочий набор."},
-        {"RAddSet", "Необходимо выбрать папку, в которую вы хотите добавить набор."},
-        {"RDelete", "Необходимо выбрать элемент дерева для удаления."},
-        {"LoadButton", "Необходимо выбрать набор или проект, куда вы хотите импортировать конфигурацию или набор."},
-        {"RSettings", "Необходимо выбрать набор, для которого необходимо задать адреса."},
-        {"RPaste", "Необходимо выбрать объект, куда вы хотите скопировать."},
-        {"WSSetCurrent", "Необходимо выбрать конфигурацию, которую вы хотите назначить активной."},
-        {"WSDelete", "Необходимо выбрать конфигурацию для удаления."},
-        {"WSCopy", "Необходимо выбрать конфигурацию, копию которой вы хотите сделать."},
-        {"WSMove", "Необходимо выбрать конфигурацию, которую вы хотите перенести в репозиторий."},
-    };
-    for (const auto &c : cases) {
-        const int boxes = m_bot->Messages().size();
-        QVERIFY2(Button(c.button)->isEnabled(), c.button);
-        Button(c.button)->click();
-        QTRY_COMPARE_WITH_TIMEOUT(m_bot->Messages().size(), boxes + 1, kWait);
-        QCOMPARE(m_bot->Messages().last(), U(c.text));
-    }
+    const QString missing = EveryCommandAsksForItsObject(m_window.get(), *m_bot);
+    QVERIFY2(missing.isEmpty(), qPrintable(missing));
     // The copy started before is gone too: a paste onto a set the new
     // session highlights asks for the object to copy.
     QVERIFY(ClickTree(U("Ночной режим")));

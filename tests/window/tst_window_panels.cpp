@@ -5,6 +5,7 @@
 #include "mainwindow.h"
 #include "mireltestserver.h"
 #include "windowbot.h"
+#include "windowcases.h"
 #include "windowtestmain.h"
 
 #include "ExerciseActionForm.h"
@@ -25,9 +26,10 @@
 
 using tarvik_test::MirelTestServer;
 
+using namespace windowcases;
+
 namespace {
 
-constexpr int kWait = 10000;
 
 // Keys go where the dialog's keyboard focus is, as a user's typing does.
 void TypeAtFocus(QDialog *d, const QString &text)
@@ -82,7 +84,7 @@ QStringList CutTextsShown(QWidget *w)
 
 } // namespace
 
-class WindowPanelsTest : public QObject {
+class WindowPanelsTest : public QObject, protected WindowFixture {
     Q_OBJECT
 
 private slots:
@@ -95,57 +97,24 @@ private slots:
 
 private:
     void StartLoggedIn(MirelTestServer &server, const char *user, const char *password);
-    template <class T> T *W(const char *name) const { return m_window->findChild<T *>(name); }
-    QPushButton *Button(const char *name) const { return W<QPushButton>(name); }
-    bool LoggedIn() const
-    {
-        return W<QTreeView>("RepositoryTree")->model()->rowCount() > 0 && Button("RAddFolder")->isEnabled();
-    }
-    void AnswerLogin(const char *user, const char *password);
-
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<WindowBot> m_bot;
-    std::unique_ptr<MainWindow> m_window;
 };
 
 void WindowPanelsTest::init()
 {
-    m_dir = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_dir->isValid());
-    QVERIFY(QDir::setCurrent(m_dir->path()));
-    m_bot = std::make_unique<WindowBot>();
+    Open();
 }
 
 void WindowPanelsTest::cleanup()
 {
-    m_window.reset();
-    m_bot.reset();
-    QDir::setCurrent(QDir::tempPath());
-    m_dir.reset();
-}
-
-void WindowPanelsTest::AnswerLogin(const char *user, const char *password)
-{
-    m_bot->On("LoginForm", [user, password](QDialog *d) {
-        WindowBot::Type(d, "UserName", QString::fromUtf8(user));
-        WindowBot::Type(d, "Password", QString::fromUtf8(password));
-        WindowBot::Click(d, "okButton");
-    }, 1);
+    Close();
 }
 
 void WindowPanelsTest::StartLoggedIn(MirelTestServer &server, const char *user, const char *password)
 {
     QVERIFY2(server.start(), qPrintable(server.errorString()));
-    {
-        QSettings s("tarvikadmin.ini", QSettings::IniFormat);
-        s.setIniCodec("utf-8");
-        s.setValue("admin_serverName1", "one");
-        s.setValue("admin_serverIp1", server.host());
-    }
-    AnswerLogin(user, password);
-    m_window = std::make_unique<MainWindow>();
-    m_window->show();
-    m_window->ConnectToMIRELServer();
+    WriteIni(server.host());
+    AnswerLogin(U(user), U(password));
+    Start();
     QTRY_VERIFY_WITH_TIMEOUT(LoggedIn(), kWait);
 }
 

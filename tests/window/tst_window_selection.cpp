@@ -7,6 +7,7 @@
 #include "mainwindow.h"
 #include "mireltestserver.h"
 #include "windowbot.h"
+#include "windowcases.h"
 #include "windowtestmain.h"
 
 #include <QAbstractItemModel>
@@ -28,36 +29,11 @@
 using tarvik_test::MirelTestServer;
 using tarvik_test::RecordedRequest;
 
+using namespace windowcases;
+
 namespace {
 
-constexpr int kWait = 10000;
 
-QString U(const char *s)
-{
-    return QString::fromUtf8(s);
-}
-
-QModelIndex FindByName(const QAbstractItemModel *m, const QString &name, const QModelIndex &parent = QModelIndex())
-{
-    for (int r = 0; r < m->rowCount(parent); ++r) {
-        const QModelIndex i = m->index(r, 0, parent);
-        if (i.data(Qt::DisplayRole).toString() == name)
-            return i;
-        const QModelIndex below = FindByName(m, name, i);
-        if (below.isValid())
-            return below;
-    }
-    return QModelIndex();
-}
-
-// Requests other than the keep-alive, which every dialog button sends.
-int Commands(const MirelTestServer &server)
-{
-    int n = 0;
-    for (const RecordedRequest &r : server.requests())
-        n += !(r.group == 3 && r.command == 4);
-    return n;
-}
 
 // Keys go where the dialog's keyboard focus is, as a user's typing does.
 void TypeAtFocus(QDialog *d, const QString &text)
@@ -135,7 +111,7 @@ QByteArray ChangedTreeAtNewProject(const QStringList &gone)
 
 } // namespace
 
-class WindowSelectionTest : public QObject {
+class WindowSelectionTest : public QObject, protected WindowFixture {
     Q_OBJECT
 
 private slots:
@@ -152,82 +128,18 @@ private slots:
     void oneFieldDialogStartsInItsField();
 
 private:
-    void WriteIni(const QString &ip1, const QString &ip2 = QString());
-    void Start();
-    void AnswerLogin(const QString &user, const QString &password, int times = 1);
-    bool LoggedIn() const;
-    template <class T> T *W(const char *name) const { return m_window->findChild<T *>(name); }
-    QTreeView *Tree() const { return W<QTreeView>("RepositoryTree"); }
-    QTableView *Table() const { return W<QTableView>("WorkConfigTable"); }
-    QTableView *Users() const { return W<QTableView>("UsersTable"); }
-    QPushButton *Button(const char *name) const { return W<QPushButton>(name); }
-    bool ClickTree(const QString &name);
     bool ClickTable(const QString &name);
     void ClickUserRow(int row, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
-    // Picks the entry of the context menu that the next right click opens.
-    void ChooseFromNextMenu(const QString &entry);
-
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<WindowBot> m_bot;
-    std::unique_ptr<MainWindow> m_window;
 };
 
 void WindowSelectionTest::init()
 {
-    m_dir = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_dir->isValid());
-    QVERIFY(QDir::setCurrent(m_dir->path()));
-    m_bot = std::make_unique<WindowBot>();
+    Open();
 }
 
 void WindowSelectionTest::cleanup()
 {
-    m_window.reset();
-    m_bot.reset();
-    QDir::setCurrent(QDir::tempPath());
-    m_dir.reset();
-}
-
-void WindowSelectionTest::WriteIni(const QString &ip1, const QString &ip2)
-{
-    QSettings s("tarvikadmin.ini", QSettings::IniFormat);
-    s.setIniCodec("utf-8");
-    s.setValue("admin_serverName1", "one");
-    s.setValue("admin_serverIp1", ip1);
-    s.setValue("admin_serverName2", "two");
-    s.setValue("admin_serverIp2", ip2);
-}
-
-void WindowSelectionTest::Start()
-{
-    m_window = std::make_unique<MainWindow>();
-    m_window->show();
-    m_window->ConnectToMIRELServer();
-}
-
-void WindowSelectionTest::AnswerLogin(const QString &user, const QString &password, int times)
-{
-    m_bot->On("LoginForm", [user, password](QDialog *d) {
-        WindowBot::Type(d, "UserName", user);
-        WindowBot::Type(d, "Password", password);
-        WindowBot::Click(d, "okButton");
-    }, times);
-}
-
-bool WindowSelectionTest::LoggedIn() const
-{
-    return Tree()->model()->rowCount() > 0 && Button("RAddFolder")->isEnabled();
-}
-
-bool WindowSelectionTest::ClickTree(const QString &name)
-{
-    Tree()->expandAll();
-    const QModelIndex i = FindByName(Tree()->model(), name);
-    if (!i.isValid())
-        return false;
-    Tree()->scrollTo(i);
-    QTest::mouseClick(Tree()->viewport(), Qt::LeftButton, Qt::NoModifier, Tree()->visualRect(i).center());
-    return Tree()->selectionModel()->isSelected(i);
+    Close();
 }
 
 bool WindowSelectionTest::ClickTable(const QString &name)
@@ -243,27 +155,6 @@ void WindowSelectionTest::ClickUserRow(int row, Qt::KeyboardModifiers modifiers)
 {
     const QModelIndex i = Users()->model()->index(row, 0);
     QTest::mouseClick(Users()->viewport(), Qt::LeftButton, modifiers, Users()->visualRect(i).center());
-}
-
-void WindowSelectionTest::ChooseFromNextMenu(const QString &entry)
-{
-    auto *look = new QTimer(m_window.get());
-    connect(look, &QTimer::timeout, look, [look, entry] {
-        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
-        if (!menu)
-            return;
-        look->stop();
-        look->deleteLater();
-        for (QAction *a : menu->actions()) {
-            if (a->text() == entry) {
-                menu->setActiveAction(a);
-                QTest::keyClick(menu, Qt::Key_Return);
-                return;
-            }
-        }
-        menu->close();
-    });
-    look->start(10);
 }
 
 // ---------------------------------------------------------------------------
@@ -342,30 +233,8 @@ void WindowSelectionTest::removalLeavesNothingSelected()
     QVERIFY(Tree()->selectionModel()->selectedIndexes().isEmpty());
     QVERIFY(Table()->selectionModel()->selectedIndexes().isEmpty());
     const int before = Commands(server);
-    const struct {
-        const char *button;
-        const char *text;
-    } cases[] = {
-        {"RSetCurrent", "Необходимо выбрать конфигурацию, которую вы хотите назначить активной."},
-        {"SaveButton", "Необходимо выбрать набор или конфигурацию, которую вы хотите экспортировать."},
-        {"RMove", "Необходимо выбрать конфигурацию, которую вы хотите перенести в рабочий набор."},
-        {"RAddSet", "Необходимо выбрать папку, в которую вы хотите добавить набор."},
-        {"RDelete", "Необходимо выбрать элемент дерева для удаления."},
-        {"LoadButton", "Необходимо выбрать набор или проект, куда вы хотите импортировать конфигурацию или набор."},
-        {"RSettings", "Необходимо выбрать набор, для которого необходимо задать адреса."},
-        {"RPaste", "Необходимо выбрать объект, куда вы хотите скопировать."},
-        {"WSSetCurrent", "Необходимо выбрать конфигурацию, которую вы хотите назначить активной."},
-        {"WSDelete", "Необходимо выбрать конфигурацию для удаления."},
-        {"WSCopy", "Необходимо выбрать конфигурацию, копию которой вы хотите сделать."},
-        {"WSMove", "Необходимо выбрать конфигурацию, которую вы хотите перенести в репозиторий."},
-    };
-    for (const auto &c : cases) {
-        const int boxes = m_bot->Messages().size();
-        QVERIFY2(Button(c.button)->isEnabled(), c.button);
-        Button(c.button)->click();
-        QTRY_COMPARE_WITH_TIMEOUT(m_bot->Messages().size(), boxes + 1, kWait);
-        QCOMPARE(m_bot->Messages().last(), U(c.text));
-    }
+    const QString missing = EveryCommandAsksForItsObject(m_window.get(), *m_bot);
+    QVERIFY2(missing.isEmpty(), qPrintable(missing));
     // A paste onto a set the user picks now has nothing to copy.
     QVERIFY(ClickTree(U("Базовый набор")));
     const int boxes = m_bot->Messages().size();
