@@ -52,10 +52,16 @@ QString TreeNode(char letter, quint32 id, const QString &name, const QString &de
                  const QString &children)
 {
     auto hex = [](const QString &text) { return QString::fromLatin1(text.toUtf8().toHex().toUpper()); };
+    QString guidText = guid;
+#if defined(_WIN32)
+    // The Windows program reads the tree's GUID texts without braces (the
+    // test server writes them so for it too).
+    guidText.remove('{').remove('}');
+#endif
     return QString("(|%1 [%2][%3][%4][%5]|%6)")
         .arg(QChar(letter))
         .arg(id, 10)
-        .arg(hex(name), hex(desc), hex(guid), children);
+        .arg(hex(name), hex(desc), hex(guidText), children);
 }
 
 // The navigator tree of the default scenario, as another administrator's
