@@ -151,6 +151,7 @@ private slots:
     void importThatEndsTheConnectionIsReadFirst_data();
     void importThatEndsTheConnectionIsReadFirst();
     void exportFailureIsReadBeforeTheNextLogIn();
+    void closingTheWindowWhileAFailureIsReadEndsTheProgram();
     void exportsInFlightTogetherLandInTheirOwnFiles();
     void refusedSendsNameTheirReason_data();
     void refusedSendsNameTheirReason();
@@ -1561,6 +1562,33 @@ void WindowTest::exportFailureIsReadBeforeTheNextLogIn()
     QCOMPARE(m_bot->Count("LoginForm"), 3);
     QCOMPARE(m_bot->Messages().size(), 2);
     QCOMPARE(m_bot->Messages().last(), U("Неверный пароль"));
+}
+
+void WindowTest::closingTheWindowWhileAFailureIsReadEndsTheProgram()
+{
+    // The failure that a lost connection keeps up goes with the window too,
+    // and nothing of the connection's course starts after the close.
+    MirelTestServer server("127.0.17.8");
+    bool closed = false;
+    m_bot->On("MessageBoxForm", [this, &closed](QDialog *d) {
+        auto *poll = new QTimer(d);
+        connect(poll, &QTimer::timeout, d, [this, poll, &closed] {
+            if (Button("Logout")->isEnabled())
+                return;   // the loss has not reached the window yet
+            poll->stop();
+            closed = true;
+            QCloseEvent close;
+            QApplication::sendEvent(m_window->windowHandle(), &close);
+        });
+        poll->start(20);
+    }, 1);
+    QVERIFY(!StartCutExport(server, "close_after_bytes").isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(closed && !m_window->isVisible(), kWait);
+    QTest::qWait(1500);   // longer than the pause before a new attempt
+    QCOMPARE(m_bot->Count("LoginForm"), 1);
+    QCOMPARE(Connections(server), 1);
+    for (QWidget *w : QApplication::topLevelWidgets())
+        QVERIFY2(!w->isVisible() || !qobject_cast<QDialog *>(w), qPrintable(w->objectName()));
 }
 
 void WindowTest::exportsInFlightTogetherLandInTheirOwnFiles()
