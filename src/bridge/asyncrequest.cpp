@@ -5,13 +5,13 @@
 #include <QTimer>
 
 #include "applog.h"
+#include "asclient.h"
 #include "asclientextern.h"
 #include "asynccommand.h"
-#include "asclient.h"
-#include "upload.h"
 #include "baseholder.h"
 #include "esclientextern.h"
 #include "psclientextern.h"
+#include "upload.h"
 
 namespace {
 

@@ -5,6 +5,8 @@
 #include <QCloseEvent>
 #include <QDateTime>
 
+#include <utility>
+
 #include "AboutForm.h"
 #include "MessageBoxForm.h"
 #include "addresslists.h"
@@ -164,10 +166,8 @@ void MainWindow::ShowLastingFailure(const QString &title, const QString &text)
     m_lastingFailure = true;
     m_dialogs->Refuse(title, text);
     m_lastingFailure = false;
-    if (m_lossWaits) {
-        m_lossWaits = false;
-        m_connection->ContinueAfterLoss(m_lossNext);
-    }
+    if (const auto next = std::exchange(m_waitingLoss, std::nullopt))
+        m_connection->ContinueAfterLoss(*next);
 }
 
 void MainWindow::SendAndWait(const std::function<bool()> &send)
@@ -308,8 +308,7 @@ void MainWindow::OnDisconnect()
     if (m_lastingFailure) {
         // One dialog speaks at a time: the failure first, then the next
         // connection with its log-in.
-        m_lossWaits = true;
-        m_lossNext = next;
+        m_waitingLoss = next;
         return;
     }
     m_connection->ContinueAfterLoss(next);

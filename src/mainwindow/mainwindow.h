@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "asyncrequest.h"
 #include "connectionrules.h"
@@ -139,6 +140,5 @@ private:
     // The message box shows what a lost connection does not undo; the loss
     // that came meanwhile goes on when it is closed.
     bool m_lastingFailure = false;
-    bool m_lossWaits = false;
-    ConnectionRules::AfterLoss m_lossNext = ConnectionRules::AfterLoss::RetryLater;
+    std::optional<ConnectionRules::AfterLoss> m_waitingLoss;
 };

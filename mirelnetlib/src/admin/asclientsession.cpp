@@ -262,11 +262,15 @@ std::string CASClientSession::TargetText(const uint8_t* path, unsigned long len)
     return text;
 }
 
-bool CASClientSession::SetFolderPathForExportZip(const uint8_t* path, unsigned long len)
+void CASClientSession::QueueTarget(std::string target)
 {
-    std::string target = TargetText(path, len);
     std::lock_guard<std::mutex> lock(m_pathMutex);
     m_exportTargets.push_back(std::move(target));
+}
+
+bool CASClientSession::SetFolderPathForExportZip(const uint8_t* path, unsigned long len)
+{
+    QueueTarget(TargetText(path, len));
     return true;
 }
 
@@ -279,8 +283,7 @@ CASClientSession::SendOutcome CASClientSession::SendExportRequest(const char* da
     } queued{this, TargetText(path, pathLen)};
     return SendQueued(data, len, [](void* context) {
         auto* q = static_cast<Queued*>(context);
-        std::lock_guard<std::mutex> lock(q->self->m_pathMutex);
-        q->self->m_exportTargets.push_back(std::move(q->target));
+        q->self->QueueTarget(std::move(q->target));
     }, &queued);
 }
 

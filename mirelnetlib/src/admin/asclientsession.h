@@ -77,6 +77,7 @@ protected:
 
 private:
     static std::string TargetText(const uint8_t* path, unsigned long len);
+    void QueueTarget(std::string target);
     void FinishExport(bool written);
     SessionExportCallback ExportSlot();
 

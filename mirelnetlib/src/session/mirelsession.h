@@ -216,7 +216,6 @@ private:
     void ReportEnd();
     // A trailing body still expected is given up: OnBodyAborted, decoder reset.
     void AbortTrailingBody();
-    void DrainAfterShutdown();
 
     UploadResult StreamFileAfterRequest(const char* request, int length, const FileAfterRequest& file);
 
